@@ -1,0 +1,79 @@
+#include "convert_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace tavrik {
+namespace {
+
+using namespace std::string_literals;
+
+struct converted_file {
+    std::string bytes;
+    conversion_summary summary;
+};
+
+converted_file convert(const std::string& input_bytes) {
+    std::istringstream input(input_bytes);
+    std::ostringstream output;
+    const conversion_summary summary = convert_file(input, output);
+    return {output.str(), summary};
+}
+
+const std::string header = "H1\r\nH2\r\nH3\r\nH4\r\n";
+const std::string record = "a,b,c,d,old,f,g,h,i,j,05-MAY-09 1:20:30PM,l";
+const std::string converted = "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM,l";
+
+TEST(ConvertFile, EachLineKeepsItsBytesAndItsLineEnd) {
+    const struct {
+        std::string input;
+        std::string output;
+    } cases[] = {
+        {header + record + "\r\n", header + converted + "\r\n"},
+        {"H1\nH2\nH3\nH4\n" + record + "\n", "H1\nH2\nH3\nH4\n" + converted + "\n"},
+        // Mixed line ends stay mixed.
+        {header + record + "\n" + record + "\r\n", header + converted + "\n" + converted + "\r\n"},
+        // The header is copied even where it looks like a record.
+        {record + "\n" + record + "\r\nH3\nH4\n", record + "\n" + record + "\r\nH3\nH4\n"},
+        // A lone CR, NUL, Ctrl-Z and bytes above 127 are ordinary characters.
+        {"H\r1\r\n\0\r\n\x1a\r\n\xff\xfe\r\n"s + record + ",\r\0\x1a\xe9\r\r\n"s + record + "\r\n",
+         "H\r1\r\n\0\r\n\x1a\r\n\xff\xfe\r\n"s + converted + ",\r\0\x1a\xe9\r\r\n"s + converted + "\r\n"},
+        // A CR is a line end only right before LF.
+        {header + record + "\r", header + converted + "\r\r\n"},
+    };
+    for (const auto& [input, output] : cases) EXPECT_EQ(convert(input).bytes, output) << input;
+}
+
+TEST(ConvertFile, AddsLineEndsInTheFilesOwnStyle) {
+    const struct {
+        std::string input;
+        std::string output;
+    } cases[] = {
+        {header + record, header + converted + "\r\n"},
+        {"H1\nH2\nH3\nH4\n" + record, "H1\nH2\nH3\nH4\n" + converted + "\n"},
+        {"H1\r\nH2\nH3", "H1\r\nH2\nH3\r\n\r\n"},
+        {"H1\nH2\r\n", "H1\nH2\r\n\n\n"},
+        {"H1", "H1\n\n\n\n"},
+        {"", "\n\n\n\n"},
+    };
+    for (const auto& [input, output] : cases) EXPECT_EQ(convert(input).bytes, output) << input;
+}
+
+TEST(ConvertFile, CountsRecordsLeftUnchangedButNotBlankLines) {
+    const converted_file file =
+        convert(header + record + "\r\n\r\n \t \r\nnot a record\r\n" + record + "\r\na,b,c,d,e,f,g,h,i,j,k\r\n");
+    EXPECT_EQ(file.summary.unchanged_records, 2U);
+    EXPECT_EQ(file.summary.first_unchanged_line, 8U);
+    EXPECT_EQ(convert(header + record + "\r\n\r\n").summary.unchanged_records, 0U);
+}
+
+TEST(ConvertFile, HandlesALineOfAMegabyteWhole) {
+    const std::string remark(std::size_t{1} << 20, 'x');
+    EXPECT_EQ(convert(header + record + remark + "\r\n").bytes, header + converted + remark + "\r\n");
+    EXPECT_EQ(convert(remark + "\n" + header + record).bytes, remark + "\n" + header + converted + "\n");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,121 @@
+#include "driver.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <system_error>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+constexpr std::size_t shortest_input_path = 4;
+// Large blocks: the output is written in few, big writes, not line by line.
+constexpr std::size_t block_size = std::size_t{1} << 20;
+
+std::string reason(int error_number) {
+    // A failed stream operation that left no errno still has to say something true.
+    return std::generic_category().message(error_number != 0 ? error_number : EIO);
+}
+
+std::string cannot_read(const std::filesystem::path& path, int error_number) {
+    return "error: cannot read " + path.string() + ": " + reason(error_number);
+}
+
+std::string cannot_write(const std::filesystem::path& path, int error_number) {
+    return "error: cannot write " + path.string() + ": " + reason(error_number);
+}
+
+// In the output's own folder, so that the final rename stays on one file system.
+std::filesystem::path temporary_path_beside(const std::filesystem::path& output_path) {
+    std::random_device random;
+    std::filesystem::path candidate;
+    std::error_code ignored;
+    do {
+        const std::uint64_t tag = (std::uint64_t{random()} << 32U) | random();
+        std::string name(16, '0');
+        for (std::size_t digit = 0; digit < name.size(); ++digit) {
+            name[digit] = "0123456789abcdef"[(tag >> (4 * digit)) & 0xFU];
+        }
+        candidate = output_path.parent_path() / ("~tavrik-" + name + ".tmp");
+    } while (std::filesystem::exists(candidate, ignored));
+    return candidate;
+}
+
+run_result abandon(std::ofstream& output, const std::filesystem::path& temporary, std::string error) {
+    output.close();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return {std::move(error), {}};
+}
+
+}  // namespace
+
+void print_line(std::string_view text) { std::cout << text << '\n' << std::flush; }
+
+void print_banner() {
+    print_line("Pellundra");
+    print_line("tavrik: waypoint date fields from their time stamps, by the tavrik developers");
+}
+
+std::optional<std::filesystem::path> input_path_argument(int argc, const char* const argv[]) {
+    if (argc < 2) {
+        print_line("error: no file");
+        print_line("usage: tavrik.exe file.wpt");
+        return std::nullopt;
+    }
+    std::filesystem::path input_path{argv[1]};
+    if (input_path.native().size() < shortest_input_path) {
+        print_line("error: no file");
+        return std::nullopt;
+    }
+    return input_path;
+}
+
+std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
+    const auto& text = input_path.native();
+    std::filesystem::path output_path{text.substr(0, text.size() - shortest_input_path)};
+    output_path += "_.wpt";
+    return output_path;
+}
+
+run_result convert_waypoint_file(const std::filesystem::path& input_path, const std::filesystem::path& output_path) {
+    std::vector<char> input_block(block_size);
+    std::vector<char> output_block(block_size);
+
+    std::ifstream input;
+    input.rdbuf()->pubsetbuf(input_block.data(), static_cast<std::streamsize>(input_block.size()));
+    input.open(input_path, std::ios::binary);
+    if (!input) return {cannot_read(input_path, errno), {}};
+
+    const std::filesystem::path temporary = temporary_path_beside(output_path);
+    std::ofstream output;
+    output.rdbuf()->pubsetbuf(output_block.data(), static_cast<std::streamsize>(output_block.size()));
+    output.open(temporary, std::ios::binary);
+    if (!output) return {cannot_write(output_path, errno), {}};
+
+    errno = 0;
+    const conversion_summary summary = convert_file(input, output);
+    if (input.bad()) return abandon(output, temporary, cannot_read(input_path, errno));
+    output.close();
+    if (output.fail()) return abandon(output, temporary, cannot_write(output_path, errno));
+    input.close();
+
+    std::error_code renamed;
+    std::filesystem::rename(temporary, output_path, renamed);
+    if (renamed) return abandon(output, temporary, cannot_write(output_path, renamed.value()));
+    return {{}, summary};
+}
+
+void report(const run_result& result) {
+    if (!result.error.empty()) {
+        print_line(result.error);
+    } else if (result.summary.unchanged_records > 0) {
+        print_line("warning: " + std::to_string(result.summary.unchanged_records) +
+                   " record(s) left unchanged: field 11 holds no time stamp (first at line " +
+                   std::to_string(result.summary.first_unchanged_line) + ")");
+    }
+}
+
+}  // namespace tavrik

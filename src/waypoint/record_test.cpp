@@ -1,0 +1,72 @@
+#include "waypoint/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace tavrik {
+namespace {
+
+struct rewritten {
+    std::string text;
+    bool converted;
+    bool operator==(const rewritten&) const = default;
+};
+
+rewritten convert(std::string_view line) {
+    std::ostringstream output;
+    const bool converted = convert_record(line, output);
+    return {output.str(), converted};
+}
+
+void PrintTo(const rewritten& record, std::ostream* os) {
+    *os << (record.converted ? "converted " : "unchanged ") << '"' << record.text << '"';
+}
+
+TEST(ConvertRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
+    const struct {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"WP,0001,CAMP,52.5123456,  39000.0000000,13.4012345,0,0,1,34.5,05-MAY-09 1:20:30PM,note",
+         "WP,0001,CAMP,52.5123456,39938.5559028,13.4012345,0,0,1,34.5,05-MAY-09 1:20:30PM,note"},
+        // An empty date field gets the whole field inserted.
+        {"a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,l", "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM,l"},
+        // A wider old field leaves nothing of itself behind.
+        {"a,b,c,d,12345678901234567890.5,f,g,h,i,j,05-MAY-09 1:20:30PM", "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM"},
+        // Exactly ten commas: field 11 is the last one, up to the end of the line.
+        {"a,b,c,d,e,f,g,h,i,j,05-MAY-09 11:20:30AM", "a,b,c,d,39938.4725694,f,g,h,i,j,05-MAY-09 11:20:30AM"},
+        // Spaces belong to their fields.
+        {" a , b ,c , d ,  e ,  f ,g,h,i, j ,05-MAY-09 1:20:30PM ,  l ",
+         " a , b ,c , d ,39938.5559028,  f ,g,h,i, j ,05-MAY-09 1:20:30PM ,  l "},
+        // Only the first 30 characters of field 11 are read: the DEC beyond them is not.
+        {"a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:30PM           DEC and more,l",
+         "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM           DEC and more,l"},
+    };
+    for (const auto& [line, output] : cases) EXPECT_EQ(convert(line), (rewritten{output, true})) << line;
+}
+
+TEST(ConvertRecord, LeavesARecordWithoutTimeStampAsItStands) {
+    const char* const cases[] = {
+        "",
+        "a,b,c,d,e,f,g,h,i,05-MAY-09 1:20:30PM",     // nine commas
+        "a,b,c,d,e,f,g,h,i,j,",                      // field 11 empty
+        "a,b,c,d,e,f,g,h,i,j,,05-MAY-09 1:20:30PM",  // the stamp stands in field 12
+        "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:3,0PM",  // cut short by a comma
+        "a,b,c,d,old,f,g,h,i,j,no time stamp here",
+    };
+    for (const char* line : cases) EXPECT_EQ(convert(line), (rewritten{line, false})) << line;
+}
+
+TEST(TimeStampText, IsTheStartOfFieldEleven) {
+    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,05-MAY-09 1:20:30PM,12"), "05-MAY-09 1:20:30PM");
+    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,05-MAY-09 1:20:30PM"), "05-MAY-09 1:20:30PM");
+    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,123456789012345678901234567890123"),
+              "123456789012345678901234567890");
+    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,"), "");
+    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavrik

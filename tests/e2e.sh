@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# End-to-end cases: tavrik run as a user runs it, in a fresh folder, with its
+# console text, exit status and the bytes it writes checked.
+#
+#   TAVRIK="command that starts tavrik" tests/e2e.sh CASE...
+#
+# TAVRIK may put an emulator in front of the program ("wine tavrik.exe");
+# it is split at spaces.
+set -u
+
+read -r -a tavrik <<<"${TAVRIK:?set TAVRIK to the command that starts tavrik}"
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+banner=$'Pellundra\ntavrik: waypoint date fields from their time stamps, by the tavrik developers'
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/files"
+cd "$scratch/files" || exit 1
+console="$scratch/console"
+
+failures=0
+fail() {
+    echo "FAIL [$case_name]: $*"
+    failures=$((failures + 1))
+}
+
+# Runs tavrik in the case's folder; `limit` runs it under a file-size limit in
+# KiB, with SIGXFSZ ignored so that the write fails instead of killing it.
+run() {
+    "${tavrik[@]}" "$@" >"$console"
+    status=$?
+}
+run_limited() {
+    local kib=$1
+    shift
+    (ulimit -f "$kib" && trap '' XFSZ && "${tavrik[@]}" "$@") >"$console"
+    status=$?
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1"; }
+
+# The console shows the banner and then exactly these lines.
+expect_console() {
+    local expected=$banner
+    local line
+    for line in "$@"; do expected+=$'\n'$line; done
+    [ "$(cat "$console")" == "$expected" ] && [ "$(wc -l <"$console")" -eq $(($# + 2)) ] ||
+        fail "console shows:"$'\n'"$(cat "$console")"$'\n'"expected:"$'\n'"$expected"
+}
+
+# The console shows the banner and one line matching the pattern (a regex).
+expect_console_line() {
+    local shown
+    shown=$(cat "$console")
+    [ "$(wc -l <"$console")" -eq 3 ] && [ "$(head -n 2 "$console")" == "$banner" ] &&
+        [[ "$(tail -n 1 "$console")" =~ $1 ]] || fail "console shows:"$'\n'"$shown"$'\n'"expected a line like: $1"
+}
+
+# The file holds exactly the bytes that printf makes of the format.
+expect_bytes() {
+    local file=$1
+    shift
+    # shellcheck disable=SC2059
+    printf "$@" >"$scratch/expected"
+    cmp -s "$file" "$scratch/expected" || fail "$file differs: $(cmp "$file" "$scratch/expected" 2>&1)"
+}
+
+# The folder holds exactly these entries: nothing created, nothing left behind.
+expect_entries() {
+    local shown
+    shown=$(cd "${2:-.}" && ls -A | tr '\n' ' ')
+    [ "$shown" == "$1" ] || fail "folder holds '$shown', expected '$1'"
+}
+
+# A record as receivers write it; the date field is stale and field 11 holds the stamp.
+record() { printf 'WP,%s,CAMP,52.5123456,%s,13.4012345,18,1,0,34.5,%s,note' "$1" "${3:-0}" "$2"; }
+header=$'Waypoints\r\nDatum,WGS 84\r\nFields,Kind,Number,Name,Latitude,Date\r\nCount,2\r\n'
+one_thirty=$(record 1 '05-MAY-09 1:20:30PM')
+eleven=$(record 2 '05-MAY-09 11:20:30AM' '  39000.0000000')
+one_thirty_converted=$(record 1 '05-MAY-09 1:20:30PM' 39938.5559028)
+eleven_converted=$(record 2 '05-MAY-09 11:20:30AM' 39938.4725694)
+
+case_no_argument() {
+    run
+    expect_status 1
+    expect_console "error: no file" "usage: tavrik.exe file.wpt"
+    expect_entries ""
+}
+
+case_short_argument() {
+    printf '%s' "$header" >abc
+    run abc
+    expect_status 1
+    expect_console "error: no file"
+    expect_entries "abc "
+}
+
+case_four_characters() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.wp
+    run a.wp
+    expect_status 0
+    expect_console
+    expect_bytes _.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+}
+
+case_naming() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.txt
+    run trip.txt
+    expect_status 0
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+
+    mkdir maps
+    printf '%s%s\r\n' "$header" "$eleven" >maps/trip.wpt
+    run maps/trip.wpt
+    expect_status 0
+    expect_bytes maps/trip_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries "trip.wpt trip_.wpt " maps
+
+    # A second run replaces the earlier output, which gets the permissions of
+    # a newly created file.
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/trip.wpt
+    chmod 600 maps/trip_.wpt
+    (umask 027 && run maps/trip.wpt && exit "$status")
+    status=$?
+    expect_status 0
+    expect_bytes maps/trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    [ "$(stat -c %a maps/trip_.wpt)" == 640 ] || fail "output mode $(stat -c %a maps/trip_.wpt), expected 640"
+}
+
+case_extra_arguments() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    run trip.wpt other.wpt third
+    expect_status 0
+    expect_console
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "trip.wpt trip_.wpt "
+}
+
+case_missing_input() {
+    printf 'earlier output' >trip_.wpt
+    run trip.wpt
+    expect_status 1
+    expect_console_line '^error: cannot read trip\.wpt: .+'
+    expect_bytes trip_.wpt 'earlier output'
+    expect_entries "trip_.wpt "
+}
+
+case_input_is_directory() {
+    mkdir trip.wpt
+    run trip.wpt
+    expect_status 1
+    expect_console_line '^error: cannot read trip\.wpt: .+'
+    expect_entries "trip.wpt "
+}
+
+case_output_is_directory() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    mkdir trip_.wpt
+    run trip.wpt
+    expect_status 1
+    expect_console_line '^error: cannot write trip_\.wpt: .+'
+    expect_entries "trip.wpt trip_.wpt "
+    expect_entries "" trip_.wpt
+}
+
+case_write_fails_partway() {
+    {
+        printf '%s' "$header"
+        for number in $(seq 1 3000); do printf '%s\r\n' "$(record "$number" '05-MAY-09 1:20:30PM')"; done
+    } >trip.wpt
+    printf 'earlier output' >trip_.wpt
+    run_limited 64 trip.wpt
+    expect_status 1
+    expect_console_line '^error: cannot write trip_\.wpt: .+'
+    expect_bytes trip_.wpt 'earlier output'
+    expect_entries "trip.wpt trip_.wpt "
+}
+
+case_line_ends() {
+    printf '%s%s\r\n%s\r\n' "$header" "$one_thirty" "$eleven" >crlf.wpt
+    run crlf.wpt
+    expect_status 0
+    expect_bytes crlf_.wpt '%s%s\r\n%s\r\n' "$header" "$one_thirty_converted" "$eleven_converted"
+
+    printf 'H1\nH2\nH3\nH4\n%s\n%s\n' "$one_thirty" "$eleven" >lf.wpt
+    run lf.wpt
+    expect_status 0
+    expect_bytes lf_.wpt 'H1\nH2\nH3\nH4\n%s\n%s\n' "$one_thirty_converted" "$eleven_converted"
+
+    printf 'H1\r\nH2\nH3\r\nH4\n%s\n%s\r\n' "$one_thirty" "$eleven" >mixed.wpt
+    run mixed.wpt
+    expect_status 0
+    expect_bytes mixed_.wpt 'H1\r\nH2\nH3\r\nH4\n%s\n%s\r\n' "$one_thirty_converted" "$eleven_converted"
+}
+
+case_no_final_line_end() {
+    printf '%s%s\r\n%s' "$header" "$one_thirty" "$eleven" >crlf.wpt
+    run crlf.wpt
+    expect_status 0
+    expect_console
+    expect_bytes crlf_.wpt '%s%s\r\n%s\r\n' "$header" "$one_thirty_converted" "$eleven_converted"
+
+    printf 'H1\nH2\nH3\nH4\n%s' "$one_thirty" >lf.wpt
+    run lf.wpt
+    expect_status 0
+    expect_bytes lf_.wpt 'H1\nH2\nH3\nH4\n%s\n' "$one_thirty_converted"
+}
+
+case_fewer_than_four_lines() {
+    printf 'H1\r\nH2\r\n' >two.wpt
+    run two.wpt
+    expect_status 0
+    expect_console
+    expect_bytes two_.wpt 'H1\r\nH2\r\n\r\n\r\n'
+
+    printf 'H1\nH2' >open.wpt
+    run open.wpt
+    expect_status 0
+    expect_bytes open_.wpt 'H1\nH2\n\n\n'
+
+    : >empty.wpt
+    run empty.wpt
+    expect_status 0
+    expect_bytes empty_.wpt '\n\n\n\n'
+}
+
+case_megabyte_line() {
+    local megabyte
+    megabyte=$(head -c 1048576 /dev/zero | tr '\0' 'x')
+    printf '%s\r\nH2\r\nH3\r\nH4\r\n%s,%s\r\n%s\r\n' "$megabyte" "$one_thirty" "$megabyte" "$eleven" >big.wpt
+    run big.wpt
+    expect_status 0
+    expect_console
+    expect_bytes big_.wpt '%s\r\nH2\r\nH3\r\nH4\r\n%s,%s\r\n%s\r\n' \
+        "$megabyte" "$one_thirty_converted" "$megabyte" "$eleven_converted"
+}
+
+case_odd_bytes() {
+    # NUL, Ctrl-Z, a lone CR and bytes above 127, in the header and in records.
+    local odd='\000\032\r\351\377'
+    printf "H1$odd\r\nH2\r\n$odd\r\nH4\r\n%s,$odd\r\n$odd%s\r\n%s\r\n" "$one_thirty" "$eleven" "$one_thirty" >odd.wpt
+    run odd.wpt
+    expect_status 0
+    expect_console
+    expect_bytes odd_.wpt "H1$odd\r\nH2\r\n$odd\r\nH4\r\n%s,$odd\r\n$odd%s\r\n%s\r\n" \
+        "$one_thirty_converted" "$eleven_converted" "$one_thirty_converted"
+}
+
+case_unchanged_records() {
+    local hand_typed no_field_11 lower_case
+    hand_typed=$(record 3 'noon on the fifth' '  39000.0000000')
+    no_field_11='WP,4,CAMP,52.5,,13.4'
+    lower_case=$(record 5 '05-may-09 1:20:30PM')
+    printf '%s%s\r\n%s\r\n\r\n \t \r\n%s\r\n%s\r\n%s\r\n' \
+        "$header" "$one_thirty" "$hand_typed" "$no_field_11" "$eleven" "$lower_case" >trip.wpt
+    run trip.wpt
+    expect_status 0
+    expect_console "warning: 3 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"
+    expect_bytes trip_.wpt '%s%s\r\n%s\r\n\r\n \t \r\n%s\r\n%s\r\n%s\r\n' \
+        "$header" "$one_thirty_converted" "$hand_typed" "$no_field_11" "$eleven_converted" "$lower_case"
+}
+
+case_time_zones() {
+    # Early and late hours, and 2:30 AM on the day Los Angeles skips that hour.
+    local early late gap
+    early=$(record 1 '05-MAY-09 1:20:30AM')
+    late=$(record 2 '05-MAY-09 11:30:00PM')
+    gap=$(record 3 '08-MAR-09 2:30:00AM')
+    printf '%s%s\r\n%s\r\n%s\r\n' "$header" "$early" "$late" "$gap" >trip.wpt
+    local zone
+    for zone in UTC Europe/Moscow America/Los_Angeles; do
+        TZ=$zone run trip.wpt
+        expect_status 0
+        expect_bytes trip_.wpt '%s%s\r\n%s\r\n%s\r\n' "$header" \
+            "$(record 1 '05-MAY-09 1:20:30AM' 39938.0559028)" \
+            "$(record 2 '05-MAY-09 11:30:00PM' 39938.9791667)" \
+            "$(record 3 '08-MAR-09 2:30:00AM' 39880.1041667)"
+    done
+}
+
+case_example_file() {
+    cp "$source_dir/examples/trip.wpt" trip.wpt
+    run trip.wpt
+    expect_status 0
+    expect_console "warning: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 15)"
+    cmp -s trip_.wpt "$source_dir/tests/fixtures/example_converted.wpt" || fail "trip_.wpt differs from the expected file"
+    cmp -s trip.wpt "$source_dir/examples/trip.wpt" || fail "the input changed"
+}
+
+[ $# -gt 0 ] || set -- $(declare -F | sed -n 's/^declare -f case_//p')
+for case_name in "$@"; do
+    rm -rf "$scratch/files" && mkdir "$scratch/files" && cd "$scratch/files" || exit 1
+    before=$failures
+    "case_$case_name"
+    [ "$failures" -eq "$before" ] && echo "ok [$case_name]"
+done
+exit $((failures > 0))

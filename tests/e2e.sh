@@ -166,7 +166,7 @@ case_output_is_directory() {
 case_write_fails_partway() {
     {
         printf '%s' "$header"
-        for number in $(seq 1 3000); do printf '%s\r\n' "$(record "$number" '05-MAY-09 1:20:30PM')"; done
+        yes "$one_thirty"$'\r' | head -n 3000
     } >trip.wpt
     printf 'earlier output' >trip_.wpt
     run_limited 64 trip.wpt

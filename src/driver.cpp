@@ -43,13 +43,6 @@ std::filesystem::path temporary_path_beside(const std::filesystem::path& output_
     return candidate;
 }
 
-run_result abandon(std::ofstream& output, const std::filesystem::path& temporary, std::string error) {
-    output.close();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return {std::move(error), {}};
-}
-
 }  // namespace
 
 void print_line(std::string_view text) { std::cout << text << '\n' << std::flush; }
@@ -97,14 +90,26 @@ run_result convert_waypoint_file(const std::filesystem::path& input_path, const 
 
     errno = 0;
     const conversion_summary summary = convert_file(input, output);
-    if (input.bad()) return abandon(output, temporary, cannot_read(input_path, errno));
-    output.close();
-    if (output.fail()) return abandon(output, temporary, cannot_write(output_path, errno));
-    input.close();
-
-    std::error_code renamed;
-    std::filesystem::rename(temporary, output_path, renamed);
-    if (renamed) return abandon(output, temporary, cannot_write(output_path, renamed.value()));
+    // The conversion stops at the first failure, so errno is still its reason.
+    const int conversion_error = errno;
+    const bool written = static_cast<bool>(output);
+    output.close();  // writes what is still buffered
+    std::string failure;
+    if (input.bad()) {
+        failure = cannot_read(input_path, conversion_error);
+    } else if (!written || output.fail()) {
+        failure = cannot_write(output_path, written ? errno : conversion_error);
+    }
+    if (failure.empty()) {
+        std::error_code renamed;
+        std::filesystem::rename(temporary, output_path, renamed);
+        if (renamed) failure = cannot_write(output_path, renamed.value());
+    }
+    if (!failure.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return {failure, {}};
+    }
     return {{}, summary};
 }
 

@@ -2,12 +2,18 @@
 # End-to-end cases: tavrik run as a user runs it, in a fresh folder, with its
 # console text, exit status and the bytes it writes checked.
 #
-#   TAVRIK="command that starts tavrik" tests/e2e.sh CASE...
+#   TAVRIK="command that starts tavrik" tests/e2e.sh [CASE...]
+#   tests/e2e.sh --list
 #
 # TAVRIK may put an emulator in front of the program ("wine tavrik.exe");
-# it is split at spaces.
+# it is split at spaces. Without a CASE, every case runs.
 set -u
 
+case_names() { sed -n 's/^case_\([a-z_]*\)() {$/\1/p' "${BASH_SOURCE[0]}"; }
+if [ "${1:-}" == --list ]; then
+    case_names
+    exit 0
+fi
 read -r -a tavrik <<<"${TAVRIK:?set TAVRIK to the command that starts tavrik}"
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 banner=$'Pellundra\ntavrik: waypoint date fields from their time stamps, by the tavrik developers'
@@ -115,16 +121,20 @@ case_naming() {
     expect_status 0
     expect_bytes maps/trip_.wpt '%s%s\r\n' "$header" "$eleven_converted"
     expect_entries "trip.wpt trip_.wpt " maps
+}
 
-    # A second run replaces the earlier output, which gets the permissions of
-    # a newly created file.
-    printf '%s%s\r\n' "$header" "$one_thirty" >maps/trip.wpt
-    chmod 600 maps/trip_.wpt
-    (umask 027 && run maps/trip.wpt && exit "$status")
+case_rerun_replaces_output() {
+    printf '%s%s\r\n' "$header" "$eleven" >trip.wpt
+    run trip.wpt
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    chmod 600 trip_.wpt
+    # The new output gets the permissions of a newly created file.
+    (umask 027 && run trip.wpt && exit "$status")
     status=$?
     expect_status 0
-    expect_bytes maps/trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
-    [ "$(stat -c %a maps/trip_.wpt)" == 640 ] || fail "output mode $(stat -c %a maps/trip_.wpt), expected 640"
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    [ "$(stat -c %a trip_.wpt)" == 640 ] || fail "output mode $(stat -c %a trip_.wpt), expected 640"
+    expect_entries "trip.wpt trip_.wpt "
 }
 
 case_extra_arguments() {
@@ -287,7 +297,7 @@ case_example_file() {
     cmp -s trip.wpt "$source_dir/examples/trip.wpt" || fail "the input changed"
 }
 
-[ $# -gt 0 ] || set -- $(declare -F | sed -n 's/^declare -f case_//p')
+[ $# -gt 0 ] || set -- $(case_names)
 for case_name in "$@"; do
     rm -rf "$scratch/files" && mkdir "$scratch/files" && cd "$scratch/files" || exit 1
     before=$failures

@@ -45,7 +45,8 @@ conversion_summary convert_file(std::istream& input, std::ostream& output) {
         if (line_number <= header_lines) {
             write_text(output, text);
         } else if (!convert_record(text, output) && !is_blank(text)) {
-            if (summary.unchanged_records++ == 0) summary.first_unchanged_line = line_number;
+            if (summary.unchanged_records == 0) summary.first_unchanged_line = line_number;
+            ++summary.unchanged_records;
         }
         write_text(output, line_end.empty() ? added_line_end : line_end);
     }

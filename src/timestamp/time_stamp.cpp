@@ -42,8 +42,8 @@ std::optional<int> read_group(std::string_view group) {
 // in calendar order wins.
 std::optional<int> find_month(std::string_view text) {
     std::optional<int> month;
-    for (int index = 0; index < static_cast<int>(month_names.size()); ++index) {
-        if (text.find(month_names[static_cast<std::size_t>(index)]) != std::string_view::npos) month = index;
+    for (std::size_t index = 0; index < month_names.size(); ++index) {
+        if (text.find(month_names[index]) != std::string_view::npos) month = static_cast<int>(index);
     }
     return month;
 }

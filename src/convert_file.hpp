@@ -10,7 +10,7 @@
 namespace tavrik {
 
 struct conversion_summary {
-    std::uint64_t unchanged_records = 0;  // records whose field 11 holds no time stamp
+    std::uint64_t unchanged_records = 0;     // records whose field 11 holds no time stamp
     std::uint64_t first_unchanged_line = 0;  // its line number in the file, 0 when none
 };
 

@@ -11,8 +11,7 @@ int main(int argc, char* argv[]) {
     tavrik::print_banner();
     const auto input_path = tavrik::input_path_argument(argc, argv);
     if (!input_path) return 1;
-    const tavrik::run_result result =
-        tavrik::convert_waypoint_file(*input_path, tavrik::output_path_for(*input_path));
+    const tavrik::run_result result = tavrik::convert_waypoint_file(*input_path, tavrik::output_path_for(*input_path));
     tavrik::report(result);
     return result.error.empty() ? 0 : 1;
 }

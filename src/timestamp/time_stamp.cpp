@@ -88,7 +88,8 @@ day_serial_value day_serial(const std::tm& time) {
                                minutes{time.tm_min} + seconds{time.tm_sec};
     const sys_days date = floor<days>(moment);
     constexpr sys_days day_zero = 1899y / December / 30;
-    return {static_cast<std::int32_t>((date - day_zero).count()), duration<double, days::period>{moment - date}.count()};
+    return {static_cast<std::int32_t>((date - day_zero).count()),
+            duration<double, days::period>{moment - date}.count()};
 }
 
 std::string format_date_field(std::int32_t day_number, double fraction) {
@@ -98,7 +99,8 @@ std::string format_date_field(std::int32_t day_number, double fraction) {
     // to_chars is locale-free, so the point is "." in every region. A fraction
     // of n/86400 never rounds up to 1, so the text is always "0." and 7 digits.
     std::array<char, 16> part{};
-    const auto part_end = std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
+    const auto part_end =
+        std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
 
     std::string field(whole.data(), whole_end);
     field.append(part.data() + 1, part_end);

@@ -14,8 +14,8 @@
 namespace tavrik {
 
 // Searched in calendar order; the index is the month as std::tm counts it (0 to 11).
-inline constexpr std::array<std::string_view, 12> month_names{
-    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // The date and clock time the text states, as written: fields may lie outside
 // their ranges (second 60, day 0, hour 24) until day_serial normalises them.

@@ -83,17 +83,17 @@ TEST(TimeStamp, ReadsTheHalfDaySuffixRightAfterTheSeconds) {
 TEST(TimeStamp, TextsThatHoldNoTimeStamp) {
     const char* const cases[] = {
         "",
-        "05-may-09 1:20:30PM",   // months are upper case
-        "05-XYZ-09 1:20:30PM",   // no month at all
-        "05-MAY-09 1:20:3",      // one-digit form, 16 characters
-        "05-MAY-09 11:20:3",     // two-digit form, 17 characters
-        "05-MAY-09",             // date only
-        "xx-MAY-09 1:20:30PM",   // no digit in the day
-        "05-MAY-   1:20:30PM",   // nor in the year
-        "05-MAY-09 x:20:30PM",   // nor in the hour
-        "05-MAY-09 1:--:30PM",   // nor in the minutes
-        "05-MAY-09 1:20:  PM",   // nor in the seconds
-        "05-MAY-09 +:20:30PM",   // a sign alone is no number
+        "05-may-09 1:20:30PM",  // months are upper case
+        "05-XYZ-09 1:20:30PM",  // no month at all
+        "05-MAY-09 1:20:3",     // one-digit form, 16 characters
+        "05-MAY-09 11:20:3",    // two-digit form, 17 characters
+        "05-MAY-09",            // date only
+        "xx-MAY-09 1:20:30PM",  // no digit in the day
+        "05-MAY-   1:20:30PM",  // nor in the year
+        "05-MAY-09 x:20:30PM",  // nor in the hour
+        "05-MAY-09 1:--:30PM",  // nor in the minutes
+        "05-MAY-09 1:20:  PM",  // nor in the seconds
+        "05-MAY-09 +:20:30PM",  // a sign alone is no number
     };
     for (const char* text : cases) EXPECT_FALSE(decode_time_stamp(text)) << '"' << text << '"';
 }

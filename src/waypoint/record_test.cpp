@@ -34,7 +34,8 @@ TEST(ConvertRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
         // An empty date field gets the whole field inserted.
         {"a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,l", "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM,l"},
         // A wider old field leaves nothing of itself behind.
-        {"a,b,c,d,12345678901234567890.5,f,g,h,i,j,05-MAY-09 1:20:30PM", "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM"},
+        {"a,b,c,d,12345678901234567890.5,f,g,h,i,j,05-MAY-09 1:20:30PM",
+         "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM"},
         // Exactly ten commas: field 11 is the last one, up to the end of the line.
         {"a,b,c,d,e,f,g,h,i,j,05-MAY-09 11:20:30AM", "a,b,c,d,39938.4725694,f,g,h,i,j,05-MAY-09 11:20:30AM"},
         // Spaces belong to their fields.

@@ -1,0 +1,172 @@
+// Feeds arbitrary bytes, as a whole waypoint file, to the conversion the tool
+// runs, and aborts on any output that breaks the promises of the tool:
+//   1. nothing but date fields changes: every line keeps its bytes and its line
+//      end, a rewritten record differs from its input only in field 5;
+//   2. a rewritten field 5 is five digits, ".", seven digits;
+//   3. a record is rewritten exactly when its field 11 holds a time stamp,
+//      and the warning counts the others;
+//   4. converting the output again gives the same bytes.
+// The tool may add only a line end to a last line that has none, and empty
+// header lines to a file shorter than four lines.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "convert_file.hpp"
+#include "timestamp/time_stamp.hpp"
+#include "waypoint/record.hpp"
+
+namespace {
+
+struct line {
+    std::string_view text;
+    std::string_view end;  // "\r\n", "\n", or empty for a last line without one
+};
+
+// Split on its own, not by the tool's reader, so that the two can disagree.
+std::vector<line> split_lines(std::string_view file) {
+    std::vector<line> lines;
+    while (!file.empty()) {
+        const std::size_t newline = file.find('\n');
+        if (newline == std::string_view::npos) {
+            lines.push_back({file, {}});
+            break;
+        }
+        const bool crlf = newline > 0 && file[newline - 1] == '\r';
+        const std::size_t text_length = crlf ? newline - 1 : newline;
+        lines.push_back({file.substr(0, text_length), file.substr(text_length, newline + 1 - text_length)});
+        file.remove_prefix(newline + 1);
+    }
+    return lines;
+}
+
+[[noreturn]] void breach(const char* promise, std::size_t line_index) {
+    std::fprintf(stderr, "breach at line %zu: %s\n", line_index + 1, promise);
+    std::abort();
+}
+
+void require(bool kept, const char* promise, std::size_t line_index) {
+    if (!kept) breach(promise, line_index);
+}
+
+struct fields {
+    std::string_view before_date;  // fields 1 to 4 with the comma after field 4
+    std::string_view date;         // field 5
+    std::string_view after_date;   // the comma after field 5 and the rest
+};
+
+// Only called on records with at least ten commas.
+fields split_at_date_field(std::string_view record) {
+    std::size_t start = 0;
+    for (int comma = 0; comma < 4; ++comma) start = record.find(',', start) + 1;
+    const std::size_t end = record.find(',', start);
+    return {record.substr(0, start), record.substr(start, end - start), record.substr(end)};
+}
+
+bool is_date_field(std::string_view field) {
+    if (field.size() != 13 || field[5] != '.') return false;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+        if (at != 5 && (field[at] < '0' || field[at] > '9')) return false;
+    }
+    return true;
+}
+
+bool holds_time_stamp(std::string_view record) {
+    const auto text = tavrik::time_stamp_text(record);
+    return text && tavrik::decode_time_stamp(*text);
+}
+
+bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+struct conversion {
+    std::string output;
+    tavrik::conversion_summary summary;
+};
+
+conversion convert(std::string_view file) {
+    std::istringstream input{std::string{file}};
+    std::ostringstream output;
+    const tavrik::conversion_summary summary = tavrik::convert_file(input, output);
+    if (!output || input.bad()) breach("the conversion failed in memory", 0);
+    return {std::move(output).str(), summary};
+}
+
+// Walks the output along the input: each input line must appear at its place,
+// with only its date field replaced, followed by its own line end.
+class output_reader {
+public:
+    explicit output_reader(std::string_view output) : rest_{output} {}
+
+    void expect(std::string_view bytes, const char* promise, std::size_t line_index) {
+        require(rest_.substr(0, bytes.size()) == bytes, promise, line_index);
+        rest_.remove_prefix(bytes.size());
+    }
+
+    std::string_view take_date_field() {
+        const std::string_view field = rest_.substr(0, std::min(rest_.find(','), rest_.size()));
+        rest_.remove_prefix(field.size());
+        return field;
+    }
+
+    bool at_end() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+void check_record(std::string_view record, output_reader& output, std::size_t index) {
+    if (!holds_time_stamp(record)) {
+        output.expect(record, "a record without a time stamp changed", index);
+        return;
+    }
+    const fields input = split_at_date_field(record);
+    output.expect(input.before_date, "a byte before the date field changed", index);
+    require(is_date_field(output.take_date_field()), "a rewritten date field is not ddddd.ddddddd", index);
+    output.expect(input.after_date, "a byte after the date field changed", index);
+}
+
+void check_conversion(std::string_view file, const conversion& result) {
+    constexpr std::size_t header_lines = 4;
+    const std::vector<line> lines = split_lines(file);
+    const std::string_view added_end = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
+    output_reader output{result.output};
+    std::uint64_t unchanged = 0;
+    std::uint64_t first_unchanged = 0;
+
+    for (std::size_t index = 0; index < std::max(lines.size(), header_lines); ++index) {
+        if (index >= lines.size()) {
+            output.expect(added_end, "a padding header line is not an empty line", index);
+            continue;
+        }
+        const line& in = lines[index];
+        if (index < header_lines) {
+            output.expect(in.text, "a header line changed", index);
+        } else {
+            check_record(in.text, output, index);
+            if (!holds_time_stamp(in.text) && !is_blank(in.text) && unchanged++ == 0) first_unchanged = index + 1;
+        }
+        output.expect(in.end.empty() ? added_end : in.end, "a line end changed", index);
+    }
+    require(output.at_end(), "the output goes on after the last line", lines.size());
+    require(result.summary.unchanged_records == unchanged && result.summary.first_unchanged_line == first_unchanged,
+            "the warning miscounts the records left unchanged", first_unchanged);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view file{reinterpret_cast<const char*>(data), size};
+    const conversion first = convert(file);
+    check_conversion(file, first);
+    const conversion second = convert(first.output);
+    if (second.output != first.output) breach("converting the output again changed it", 0);
+    return 0;
+}

@@ -59,8 +59,7 @@ void require(bool kept, const char* promise, std::size_t line_index) {
 
 struct fields {
     std::string_view before_date;  // fields 1 to 4 with the comma after field 4
-    std::string_view date;         // field 5
-    std::string_view after_date;   // the comma after field 5 and the rest
+    std::string_view after_date;   // from the comma after field 5 on
 };
 
 // Only called on records with at least ten commas.
@@ -68,7 +67,7 @@ fields split_at_date_field(std::string_view record) {
     std::size_t start = 0;
     for (int comma = 0; comma < 4; ++comma) start = record.find(',', start) + 1;
     const std::size_t end = record.find(',', start);
-    return {record.substr(0, start), record.substr(start, end - start), record.substr(end)};
+    return {record.substr(0, start), record.substr(end)};
 }
 
 bool is_date_field(std::string_view field) {

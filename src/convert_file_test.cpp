@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 
 namespace tavrik {
 namespace {
@@ -73,6 +76,40 @@ TEST(ConvertFile, HandlesALineOfAMegabyteWhole) {
     const std::string remark(std::size_t{1} << 20, 'x');
     EXPECT_EQ(convert(header + record + remark + "\r\n").bytes, header + converted + remark + "\r\n");
     EXPECT_EQ(convert(remark + "\n" + header + record).bytes, remark + "\n" + header + converted + "\n");
+}
+
+// Gives its bytes, then fails the next read the way a file stream reports a
+// failed read: by an exception that the stream turns into badbit.
+class failing_read : public std::streambuf {
+public:
+    explicit failing_read(std::string bytes) : bytes_{std::move(bytes)} {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read failed"); }
+
+private:
+    std::string bytes_;
+};
+
+TEST(ConvertFile, StopsAtAReadThatFails) {
+    // The failure comes in the middle of the second record and of the header.
+    const struct {
+        std::string readable;
+        std::string output;
+    } cases[] = {
+        {header + record + "\r\n" + "a,b,c,d,old,f", header + converted + "\r\n"},
+        {"H1\r\nH2", "H1\r\n"},
+    };
+    for (const auto& [readable, output] : cases) {
+        failing_read buffer{readable};
+        std::istream input{&buffer};
+        std::ostringstream written;
+        convert_file(input, written);
+        EXPECT_TRUE(input.bad()) << readable;
+        EXPECT_EQ(written.str(), output) << readable;
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs tavrik in the case's folder; `limit` runs it under a file-size limit in
+# Runs tavrik in the case's folder; `run_limited` runs it under a file-size limit in
 # KiB, with SIGXFSZ ignored so that the write fails instead of killing it.
 run() {
     "${tavrik[@]}" "$@" >"$console"
@@ -39,8 +39,9 @@ run() {
 run_limited() {
     local kib=$1
     shift
-    (ulimit -f "$kib" && trap '' XFSZ && "${tavrik[@]}" "$@") >"$console"
-    status=$?
+    # Through a pipe, since the limit would also stop the console file.
+    (ulimit -f "$kib" && trap '' XFSZ && "${tavrik[@]}" "$@") | cat >"$console"
+    status=${PIPESTATUS[0]}
 }
 
 expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1"; }
@@ -156,11 +157,14 @@ case_missing_input() {
 }
 
 case_input_is_directory() {
+    # Opening a folder for reading may work; reading it then fails.
     mkdir trip.wpt
+    printf 'earlier output' >trip_.wpt
     run trip.wpt
     expect_status 1
     expect_console_line '^error: cannot read trip\.wpt: .+'
-    expect_entries "trip.wpt "
+    expect_bytes trip_.wpt 'earlier output'
+    expect_entries "trip.wpt trip_.wpt "
 }
 
 case_output_is_directory() {
@@ -173,17 +177,59 @@ case_output_is_directory() {
     expect_entries "" trip_.wpt
 }
 
-case_write_fails_partway() {
-    {
-        printf '%s' "$header"
-        yes "$one_thirty"$'\r' | head -n 3000
-    } >trip.wpt
-    printf 'earlier output' >trip_.wpt
-    run_limited 64 trip.wpt
+# Writing fails at the start, early, part-way and in the very last write: the
+# input makes more than one output block, so that both the writes during the
+# conversion and the last one when the file is closed meet the limit.
+case_file_size_limits() {
+    # The first header line is lengthened by $1 spaces.
+    many_records() {
+        printf 'H1%*s\r\nH2\r\nH3\r\nH4\r\n' "$1" ''
+        yes "$one_thirty"$'\r' | head -n 40000
+    }
+    many_records 0 >trip.wpt
+    run trip.wpt
+    # Make the whole output one byte more than whole KiB, so that a limit of
+    # that many KiB stops the last write one byte short.
+    local padding full
+    padding=$(((1 - $(stat -c %s trip_.wpt)) % 1024 + 1024))
+    full=$(($(stat -c %s trip_.wpt) + padding))
+    many_records "$padding" >trip.wpt
+
+    local kib
+    for kib in 0 1 64 $((full / 1024)); do
+        printf 'earlier output' >trip_.wpt
+        run_limited "$kib" trip.wpt
+        expect_status 1
+        expect_console_line '^error: cannot write trip_\.wpt: .+'
+        expect_bytes trip_.wpt 'earlier output'
+        expect_entries "trip.wpt trip_.wpt "
+    done
+    run trip.wpt
+    expect_status 0
+    [ "$(stat -c %s trip_.wpt)" -eq "$full" ] || fail "the output is $(stat -c %s trip_.wpt) bytes, expected $full"
+}
+
+case_output_path_too_long() {
+    # The longest name a folder entry may have, one character longer for the output.
+    local name
+    name=$(printf '%0251d.wpt' 0)
+    printf '%s%s\r\n' "$header" "$one_thirty" >"$name"
+    run "$name"
     expect_status 1
-    expect_console_line '^error: cannot write trip_\.wpt: .+'
-    expect_bytes trip_.wpt 'earlier output'
-    expect_entries "trip.wpt trip_.wpt "
+    expect_console_line "^error: cannot write 0+_\\.wpt: .+"
+    expect_entries "$name "
+}
+
+case_output_links_to_input() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    cp trip.wpt original
+    ln -s trip.wpt trip_.wpt
+    run trip.wpt
+    expect_status 0
+    cmp -s trip.wpt original || fail "the input changed"
+    [ ! -L trip_.wpt ] || fail "trip_.wpt is still a link"
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "original trip.wpt trip_.wpt "
 }
 
 case_line_ends() {

@@ -20,7 +20,8 @@ rewritten convert(std::string_view line) {
     return {output.str(), converted};
 }
 
-void PrintTo(const rewritten& record, std::ostream* os) {
+// GoogleTest finds the printer of a type by this name.
+void PrintTo(const rewritten& record, std::ostream* os) {  // NOLINT(readability-identifier-naming)
     *os << (record.converted ? "converted " : "unchanged ") << '"' << record.text << '"';
 }
 

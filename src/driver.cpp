@@ -7,6 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace tavrik {
 namespace {
 
@@ -20,11 +25,11 @@ std::string reason(int error_number) {
 }
 
 std::string cannot_read(const std::filesystem::path& path, int error_number) {
-    return "error: cannot read " + path.string() + ": " + reason(error_number);
+    return "error: cannot read " + display_name(path) + ": " + reason(error_number);
 }
 
 std::string cannot_write(const std::filesystem::path& path, int error_number) {
-    return "error: cannot write " + path.string() + ": " + reason(error_number);
+    return "error: cannot write " + display_name(path) + ": " + reason(error_number);
 }
 
 // In the output's own folder, so that the final rename stays on one file system.
@@ -43,16 +48,37 @@ std::filesystem::path temporary_path_beside(const std::filesystem::path& output_
     return candidate;
 }
 
+#ifdef _WIN32
+// A Windows console shows UTF-16 text as it is, whatever its code page. False
+// when standard output is no console (redirected): that gets the UTF-8 bytes.
+bool write_to_console(std::string_view text) {
+    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || GetConsoleMode(console, &mode) == 0) return false;
+    const std::string line = std::string{text} + "\r\n";
+    const int length = static_cast<int>(line.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, line.data(), length, nullptr, 0)), L' ');
+    MultiByteToWideChar(CP_UTF8, 0, line.data(), length, wide.data(), static_cast<int>(wide.size()));
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return true;
+}
+#else
+bool write_to_console(std::string_view /*text*/) { return false; }
+#endif
+
 }  // namespace
 
-void print_line(std::string_view text) { std::cout << text << '\n' << std::flush; }
+void print_line(std::string_view text) {
+    if (!write_to_console(text)) std::cout << text << '\n' << std::flush;
+}
 
 void print_banner() {
     print_line("Pellundra");
     print_line("tavrik: waypoint date fields from their time stamps, by the tavrik developers");
 }
 
-std::optional<std::filesystem::path> input_path_argument(int argc, const char* const argv[]) {
+std::optional<std::filesystem::path> input_path_argument(int argc, const argument_char* const argv[]) {
     if (argc < 2) {
         print_line("error: no file");
         print_line("usage: tavrik.exe file.wpt");
@@ -64,6 +90,11 @@ std::optional<std::filesystem::path> input_path_argument(int argc, const char* c
         return std::nullopt;
     }
     return input_path;
+}
+
+std::string display_name(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
@@ -93,9 +124,13 @@ run_result convert_waypoint_file(const std::filesystem::path& input_path, const 
     // The conversion stops at the first failure, so errno is still its reason.
     const int conversion_error = errno;
     const bool written = static_cast<bool>(output);
+    const bool read = !input.bad();
+    // Closed before the rename: Windows refuses to replace a file that is
+    // open, and the output path may lead to the input itself.
+    input.close();
     output.close();  // writes what is still buffered
     std::string failure;
-    if (input.bad()) {
+    if (!read) {
         failure = cannot_read(input_path, conversion_error);
     } else if (!written || output.fail()) {
         failure = cannot_write(output_path, written ? errno : conversion_error);

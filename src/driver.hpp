@@ -12,12 +12,21 @@
 
 namespace tavrik {
 
+// Console lines are UTF-8 text; on a Windows console they are shown as such
+// whatever its code page.
 void print_line(std::string_view text);
 void print_banner();
 
+// A command-line argument as the system passes it: bytes on POSIX systems,
+// UTF-16 on Windows (from wmain), so that any file name arrives whole.
+using argument_char = std::filesystem::path::value_type;
+
 // The input path from the command line, or nothing after printing why there
 // is none (no argument, or one shorter than four characters).
-std::optional<std::filesystem::path> input_path_argument(int argc, const char* const argv[]);
+std::optional<std::filesystem::path> input_path_argument(int argc, const argument_char* const argv[]);
+
+// The path as UTF-8 for the console: its own bytes on POSIX systems.
+std::string display_name(const std::filesystem::path& path);
 
 // The input path with its last four characters, whatever they are, replaced by "_.wpt".
 std::filesystem::path output_path_for(const std::filesystem::path& input_path);

@@ -2,7 +2,12 @@
 
 #include "driver.hpp"
 
+#ifdef _WIN32
+// Wide arguments: a file name beyond the ANSI code page arrives whole.
+int wmain(int argc, wchar_t* argv[]) {
+#else
 int main(int argc, char* argv[]) {
+#endif
 #ifdef SIGXFSZ
     // Past a file-size limit a write should fail and be reported, not kill the
     // run and leave its temporary file behind.

@@ -33,15 +33,30 @@ fail() {
 # Runs tavrik in the case's folder; `run_limited` runs it under a file-size limit in
 # KiB, with SIGXFSZ ignored so that the write fails instead of killing it.
 run() {
-    "${tavrik[@]}" "$@" >"$console"
+    "${tavrik[@]}" "$@" >"$console.raw"
     status=$?
+    take_console_line_ends
 }
 run_limited() {
     local kib=$1
     shift
     # Through a pipe, since the limit would also stop the console file.
-    (ulimit -f "$kib" && trap '' XFSZ && "${tavrik[@]}" "$@") | cat >"$console"
+    (ulimit -f "$kib" && trap '' XFSZ && "${tavrik[@]}" "$@") | cat >"$console.raw"
     status=${PIPESTATUS[0]}
+    take_console_line_ends
+}
+
+# Console lines end as text mode writes them: CR LF from a Windows build, LF
+# elsewhere. The checks below read the lines without their CRs.
+console_end=$'\n'
+[[ ${tavrik[-1]} == *.exe ]] && console_end=$'\r\n'
+take_console_line_ends() {
+    if [ "$console_end" == $'\r\n' ]; then
+        ! grep -qv $'\r$' "$console.raw" || fail "a console line does not end in CR LF"
+    else
+        ! grep -q $'\r' "$console.raw" || fail "a console line holds a CR"
+    fi
+    sed 's/\r$//' "$console.raw" >"$console"
 }
 
 expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1"; }
@@ -75,7 +90,7 @@ expect_bytes() {
 # The folder holds exactly these entries: nothing created, nothing left behind.
 expect_entries() {
     local shown
-    shown=$(cd "${2:-.}" && ls -A | tr '\n' ' ')
+    shown=$(cd "${2:-.}" && LC_ALL=C ls -A | tr '\n' ' ')
     [ "$shown" == "$1" ] || fail "folder holds '$shown', expected '$1'"
 }
 
@@ -124,6 +139,22 @@ case_naming() {
     expect_entries "trip.wpt trip_.wpt " maps
 }
 
+case_file_name_beyond_one_code_page() {
+    # Cyrillic and Chinese: no ANSI code page holds both.
+    local name='маршрут 路线'
+    printf '%s%s\r\n' "$header" "$one_thirty" >"$name.wpt"
+    run "$name.wpt"
+    expect_status 0
+    expect_console
+    expect_bytes "${name}_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "$name.wpt ${name}_.wpt "
+
+    rm "$name.wpt"
+    run "$name.wpt"
+    expect_status 1
+    expect_console_line "^error: cannot read $name\\.wpt: .+"
+}
+
 case_rerun_replaces_output() {
     printf '%s%s\r\n' "$header" "$eleven" >trip.wpt
     run trip.wpt
@@ -134,7 +165,9 @@ case_rerun_replaces_output() {
     status=$?
     expect_status 0
     expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
-    [ "$(stat -c %a trip_.wpt)" == 640 ] || fail "output mode $(stat -c %a trip_.wpt), expected 640"
+    # Windows files have no such mode; under wine its server creates them.
+    [[ ${tavrik[-1]} == *.exe ]] || [ "$(stat -c %a trip_.wpt)" == 640 ] ||
+        fail "output mode $(stat -c %a trip_.wpt), expected 640"
     expect_entries "trip.wpt trip_.wpt "
 }
 

@@ -1,6 +1,6 @@
-# Cross-compiles tavrik.exe for 64-bit Windows with Debian's mingw-w64 (the
-# posix thread model, whose C++ runtime has std::thread and friends), and runs
-# what it builds, the tests included, under wine.
+# Cross-compiles tavrik.exe for 64-bit Windows with Debian's mingw-w64, in its
+# posix thread model, whose C++ runtime is the complete one (std::thread and
+# std::mutex included), and runs what it builds, the tests too, under wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -18,5 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtimes inside the executable: tavrik.exe needs no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(wine_program NAMES wine wine64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_program})
+# Without wine, tavrik.exe still builds; only the tests cannot run.
+find_program(wine_program NAMES wine wine64)
+if(wine_program)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_program})
+endif()

@@ -93,8 +93,19 @@ std::optional<std::filesystem::path> input_path_argument(int argc, const argumen
 }
 
 std::string display_name(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
+#ifdef _WIN32
+    // A Windows name may hold an unpaired surrogate, which path::u8string
+    // refuses to convert; it shows here as U+FFFD instead.
+    const std::wstring& wide = path.native();
+    const int length = static_cast<int>(wide.size());
+    std::string text(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    return text;
+#else
+    return path.string();
+#endif
 }
 
 std::filesystem::path output_path_for(const std::filesystem::path& input_path) {

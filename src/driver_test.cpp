@@ -21,6 +21,15 @@ TEST(OutputPath, ReplacesTheLastFourCharactersWhateverTheyAre) {
     for (const auto& [input, output] : cases) EXPECT_EQ(output_path_for(input), output) << input;
 }
 
+TEST(DisplayName, IsTheNameInUtf8) {
+    const std::u8string name = u8"маршрут 路线.wpt";
+    EXPECT_EQ(display_name(name), std::string(name.begin(), name.end()));
+#ifdef _WIN32
+    // An unpaired surrogate, which Windows allows in a name, shows as U+FFFD.
+    EXPECT_EQ(display_name(L"a\xD800z.wpt"), "a\xEF\xBF\xBDz.wpt");
+#endif
+}
+
 // The command line cannot name an output in a folder that is gone, since the
 // input lies in the same folder; the library call can.
 TEST(ConvertWaypointFile, OutputFolderThatDoesNotExist) {

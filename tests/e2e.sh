@@ -48,10 +48,10 @@ run_limited() {
 
 # Console lines end as text mode writes them: CR LF from a Windows build, LF
 # elsewhere. The checks below read the lines without their CRs.
-console_end=$'\n'
-[[ ${tavrik[-1]} == *.exe ]] && console_end=$'\r\n'
+windows_build=false
+[[ ${tavrik[-1]} == *.exe ]] && windows_build=true
 take_console_line_ends() {
-    if [ "$console_end" == $'\r\n' ]; then
+    if $windows_build; then
         ! grep -qv $'\r$' "$console.raw" || fail "a console line does not end in CR LF"
     else
         ! grep -q $'\r' "$console.raw" || fail "a console line holds a CR"
@@ -166,7 +166,7 @@ case_rerun_replaces_output() {
     expect_status 0
     expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
     # Windows files have no such mode; under wine its server creates them.
-    [[ ${tavrik[-1]} == *.exe ]] || [ "$(stat -c %a trip_.wpt)" == 640 ] ||
+    $windows_build || [ "$(stat -c %a trip_.wpt)" == 640 ] ||
         fail "output mode $(stat -c %a trip_.wpt), expected 640"
     expect_entries "trip.wpt trip_.wpt "
 }

@@ -9,13 +9,15 @@
 # it is split at spaces. Without a CASE, every case runs.
 set -u
 
-case_names() { sed -n 's/^case_\([a-z_]*\)() {$/\1/p' "${BASH_SOURCE[0]}"; }
+# Absolute, since the cases run in a folder of their own.
+script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+case_names() { sed -n 's/^case_\([a-z_]*\)() {$/\1/p' "$script"; }
 if [ "${1:-}" == --list ]; then
     case_names
     exit 0
 fi
 read -r -a tavrik <<<"${TAVRIK:?set TAVRIK to the command that starts tavrik}"
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source_dir=$(dirname "$(dirname "$script")")
 banner=$'Pellundra\ntavrik: waypoint date fields from their time stamps, by the tavrik developers'
 
 scratch=$(mktemp -d)
@@ -377,6 +379,7 @@ case_example_file() {
 }
 
 [ $# -gt 0 ] || set -- $(case_names)
+[ $# -gt 0 ] || { echo "no cases found in $script"; exit 1; }
 for case_name in "$@"; do
     rm -rf "$scratch/files" && mkdir "$scratch/files" && cd "$scratch/files" || exit 1
     before=$failures

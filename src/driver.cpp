@@ -5,7 +5,6 @@
 #include <iostream>
 #include <random>
 #include <system_error>
-#include <vector>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -16,8 +15,6 @@ namespace tavrik {
 namespace {
 
 constexpr std::size_t shortest_input_path = 4;
-// Large blocks: the output is written in few, big writes, not line by line.
-constexpr std::size_t block_size = std::size_t{1} << 20;
 
 std::string reason(int error_number) {
     // A failed stream operation that left no errno still has to say something true.
@@ -116,18 +113,12 @@ std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
 }
 
 run_result convert_waypoint_file(const std::filesystem::path& input_path, const std::filesystem::path& output_path) {
-    std::vector<char> input_block(block_size);
-    std::vector<char> output_block(block_size);
-
-    std::ifstream input;
-    input.rdbuf()->pubsetbuf(input_block.data(), static_cast<std::streamsize>(input_block.size()));
-    input.open(input_path, std::ios::binary);
+    // The conversion reads and writes in blocks of its own, past the streams' buffers.
+    std::ifstream input(input_path, std::ios::binary);
     if (!input) return {cannot_read(input_path, errno), {}};
 
     const std::filesystem::path temporary = temporary_path_beside(output_path);
-    std::ofstream output;
-    output.rdbuf()->pubsetbuf(output_block.data(), static_cast<std::streamsize>(output_block.size()));
-    output.open(temporary, std::ios::binary);
+    std::ofstream output(temporary, std::ios::binary);
     if (!output) return {cannot_write(output_path, errno), {}};
 
     errno = 0;

@@ -1,6 +1,9 @@
 #include "timestamp/time_stamp.hpp"
 
+#include <bit>
 #include <charconv>
+#include <algorithm>
+#include <cmath>
 #include <chrono>
 
 namespace tavrik {
@@ -38,13 +41,28 @@ std::optional<int> read_group(std::string_view group) {
     return negative ? -value : value;
 }
 
-// The abbreviation may stand anywhere in the text; when several do, the last
-// in calendar order wins.
-std::optional<int> find_month(std::string_view text) {
-    std::optional<int> month;
+// For each first letter, the months whose abbreviation starts with it, one bit each.
+constexpr std::array<std::uint16_t, 256> months_by_initial = [] {
+    std::array<std::uint16_t, 256> months{};
     for (std::size_t index = 0; index < month_names.size(); ++index) {
-        if (text.find(month_names[index]) != std::string_view::npos) month = static_cast<int>(index);
+        months[static_cast<unsigned char>(month_names[index][0])] |= static_cast<std::uint16_t>(1U << index);
     }
+    return months;
+}();
+
+// The abbreviation may stand anywhere in the text; when several do, the last
+// in calendar order wins. One pass: most characters start no month at all.
+std::optional<int> find_month(std::string_view text) {
+    int month = -1;
+    for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
+        for (unsigned candidates = months_by_initial[static_cast<unsigned char>(text[at])]; candidates != 0;
+             candidates &= candidates - 1) {
+            const int index = std::countr_zero(candidates);
+            const std::string_view name = month_names[static_cast<std::size_t>(index)];
+            if (index > month && text[at + 1] == name[1] && text[at + 2] == name[2]) month = index;
+        }
+    }
+    if (month < 0) return std::nullopt;
     return month;
 }
 
@@ -52,6 +70,34 @@ int twenty_four_hour(int hour, std::string_view suffix) {
     if (suffix == "PM" && hour < 12) return hour + 12;
     if (suffix == "AM" && hour == 12) return 0;
     return hour;
+}
+
+// The point and seven decimals of a fraction 0 <= fraction < 1, rounded as
+// to_chars rounds them. Rounding the scaled fraction to an integer gives the
+// same digits, much faster, wherever the last digit is far from a tie; only
+// next to one does to_chars decide. A fraction of n/86400 is never within
+// 0.018 of a tie, and never rounds up to 1.
+char* put_seven_decimals(char* out, double fraction) {
+    constexpr double scale = 1e7;
+    constexpr double tie_margin = 1e-3;
+    const double scaled = fraction * scale;
+    const double whole = std::floor(scaled);
+    if (fraction >= 0 && fraction < 1 && std::abs(scaled - whole - 0.5) > tie_margin) {
+        auto digits = static_cast<std::uint32_t>(whole) + (scaled - whole > 0.5 ? 1U : 0U);
+        if (digits < static_cast<std::uint32_t>(scale)) {
+            *out = '.';
+            for (char* digit = out + 7; digit > out; --digit) {
+                *digit = static_cast<char>('0' + digits % 10);
+                digits /= 10;
+            }
+            return out + 8;
+        }
+    }
+    std::array<char, 16> part{};
+    const auto part_end =
+        std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
+    // Past the "0" before the point.
+    return std::copy(part.data() + 1, part_end, out);
 }
 
 }  // namespace
@@ -94,17 +140,13 @@ day_serial_value day_serial(const std::tm& time) {
 
 std::string format_date_field(std::int32_t day_number, double fraction) {
     constexpr std::size_t field_width = 13;
-    std::array<char, 16> whole{};
-    const auto whole_end = std::to_chars(whole.data(), whole.data() + whole.size(), day_number).ptr;
-    // to_chars is locale-free, so the point is "." in every region. A fraction
-    // of n/86400 never rounds up to 1, so the text is always "0." and 7 digits.
-    std::array<char, 16> part{};
-    const auto part_end =
-        std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
-
-    std::string field(whole.data(), whole_end);
-    field.append(part.data() + 1, part_end);
-    if (field.size() < field_width) field.insert(0, field_width - field.size(), ' ');
+    std::array<char, 32> text{};
+    // to_chars is locale-free, so the point is "." in every region.
+    char* end = std::to_chars(text.data(), text.data() + 16, day_number).ptr;
+    end = put_seven_decimals(end, fraction);
+    const auto length = static_cast<std::size_t>(end - text.data());
+    std::string field(field_width > length ? field_width - length : 0, ' ');
+    field.append(text.data(), end);
     return field;
 }
 

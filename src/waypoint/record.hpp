@@ -4,15 +4,46 @@
 // A comma always separates fields; there is no quoting. Field 5 is the date
 // field, field 11 the time stamp as text; every other field is opaque.
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace tavrik {
 
+inline constexpr std::size_t date_field = 5;
+inline constexpr std::size_t time_stamp_field = 11;
+// The time-stamp text is never read beyond this many characters.
+inline constexpr std::size_t longest_time_stamp = 30;
+
+// Where `text` goes on after its `count`-th comma; npos when it holds fewer.
+std::size_t after_commas(std::string_view text, std::size_t count);
+
 // The first characters of field 11, never more than 30, up to the next comma
 // or the end of the line; nothing when the record has fewer than ten commas.
 std::optional<std::string_view> time_stamp_text(std::string_view line);
+
+// A record with its date field replaced: the three parts, in order, are the
+// whole new record. The two views point into the line that was rewritten.
+struct rewritten_record {
+    std::string_view before_date;  // fields 1 to 4 and the comma after each
+    std::string date_field;        // 13 characters, the day serial of field 11
+    std::string_view after_date;   // from the comma that closed the old date field to the end
+};
+
+// The record rewritten, or nothing when its field 11 holds no time stamp.
+std::optional<rewritten_record> rewrite_record(std::string_view line);
+
+// The same for the part of a record from its date field on, for a line that
+// is too long to hold whole: its fields 1 to 4 have gone out already, so
+// before_date is empty. The time stamp stands in field 7 of this text.
+std::optional<rewritten_record> rewrite_from_date_field(std::string_view text);
+
+// Whether `text`, the part of a record from its date field on, cut off at an
+// arbitrary byte, already holds all of the time-stamp text: no byte after the
+// cut could change what rewrite_from_date_field makes of it.
+bool holds_whole_time_stamp(std::string_view text);
 
 // Writes the record (without its line end) with field 5 replaced by the day
 // serial of the time stamp in field 11, every other byte as it stands. A record

@@ -31,8 +31,9 @@ int main(int argc, char* argv[]) {
     std::ofstream file(argv[1], std::ios::binary);
     std::string block = waypoints::header(records);
     waypoints::sequence random;
+    waypoints::clock time;
     for (std::uint32_t number = 1; number <= records && file; ++number) {
-        waypoints::append_record(block, random, number);
+        waypoints::append_record(block, random, time, number);
         if (block.size() >= (std::size_t{1} << 20)) {
             file.write(block.data(), static_cast<std::streamsize>(block.size()));
             block.clear();

@@ -17,9 +17,10 @@ namespace {
 std::vector<std::string> realistic_records(std::uint32_t count) {
     std::vector<std::string> records;
     waypoints::sequence random;
+    waypoints::clock time;
     for (std::uint32_t number = 1; number <= count; ++number) {
         std::string record;
-        waypoints::append_record(record, random, number);
+        waypoints::append_record(record, random, time, number);
         record.resize(record.size() - 2);  // the CR LF line end is not part of the record
         records.push_back(std::move(record));
     }
@@ -42,7 +43,7 @@ void rewrite_records(benchmark::State& state) {
         char* out = output.data();
         if (const auto record = tavrik::rewrite_record(line)) {
             out = gather(out, record->before_date);
-            out = gather(out, record->date_field);
+            out = gather(out, record->date_field.view());
             out = gather(out, record->after_date);
         } else {
             out = gather(out, line);

@@ -1,13 +1,15 @@
 #pragma once
 
 // Realistic waypoint records, the same on every machine, for the benchmarks:
-// CR LF line ends; field 11 holds a time stamp in both forms
-// ("05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM"); the date field is empty,
+// CR LF line ends; field 11 holds the moment the waypoint was taken, in time
+// order, in both forms ("05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM",
+// for hours of one and of two digits); the date field is empty,
 // stale or already right; about one record in forty has no time stamp, and
 // one in a thousand carries a remark of a few hundred bytes.
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,24 +41,40 @@ inline void append_coordinate(std::string& text, sequence& random, std::uint32_t
     append_number(text, random.below(10000000), 7);
 }
 
-inline void append_time_stamp(std::string& text, sequence& random) {
+// The waypoints of a receiver follow one another in time: a few seconds to a
+// few hours apart, and now and then days apart, between two trips.
+struct clock {
+    std::chrono::sys_seconds now = std::chrono::sys_days{std::chrono::year{2005} / 3 / 14} + std::chrono::hours{7};
+    void advance(sequence& random) {
+        now += std::chrono::seconds{2 + random.below(random.below(50) == 0 ? 3600 : 180)};
+        if (random.below(5000) == 0) now += std::chrono::days{1 + random.below(10)};
+    }
+};
+
+// "05-MAY-09 1:20:30PM" or "05-MAY-09 11:20:30AM", on the twelve-hour clock.
+inline void append_time_stamp(std::string& text, std::chrono::sys_seconds moment) {
+    using namespace std::chrono;
     constexpr std::array<std::string_view, 12> months{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    append_number(text, 1 + random.below(28), 2);
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> time{moment - day};
+    const auto hour = static_cast<std::uint32_t>(time.hours().count());
+    append_number(text, static_cast<unsigned>(date.day()), 2);
     text += '-';
-    text += months[random.below(12)];
+    text += months[static_cast<unsigned>(date.month()) - 1];
     text += '-';
-    append_number(text, random.below(30), 2);
+    append_number(text, static_cast<std::uint32_t>(static_cast<int>(date.year()) % 100), 2);
     text += ' ';
-    append_number(text, 1 + random.below(12), 1);  // one or two digits: both forms
+    append_number(text, hour % 12 == 0 ? 12 : hour % 12, 1);
     text += ':';
-    append_number(text, random.below(60), 2);
+    append_number(text, static_cast<std::uint32_t>(time.minutes().count()), 2);
     text += ':';
-    append_number(text, random.below(60), 2);
-    text += random.below(2) == 0 ? "AM" : "PM";
+    append_number(text, static_cast<std::uint32_t>(time.seconds().count()), 2);
+    text += hour < 12 ? "AM" : "PM";
 }
 
-inline void append_record(std::string& text, sequence& random, std::uint32_t number) {
+inline void append_record(std::string& text, sequence& random, clock& time, std::uint32_t number) {
     constexpr std::array<std::string_view, 8> names{"CAMP      ", "SUMMIT    ", "HUT       ", "SPRING    ",
                                                     "BRIDGE    ", "PASS      ", "CAR PARK  ", "FORD      "};
     constexpr std::array<std::string_view, 6> remarks{"", "cairn and book", "water", "", "steep, loose scree", ""};
@@ -85,7 +103,8 @@ inline void append_record(std::string& text, sequence& random, std::uint32_t num
     append_number(text, random.below(10), 1);
     text += ',';
     // About one record in forty has no time stamp.
-    if (random.below(40) != 0) append_time_stamp(text, random);
+    time.advance(random);
+    if (random.below(40) != 0) append_time_stamp(text, time.now);
     text += ',';
     text += remarks[random.below(remarks.size())];
     if (random.below(1000) == 0) text.append(200 + random.below(800), 'x');

@@ -145,7 +145,7 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
         return {line.end, false, is_blank(line.text)};
     }
     append(block, record->before_date);
-    append(block, record->date_field);
+    append(block, record->date_field.view());
     append(block, {record->after_date.data(), record->after_date.size() + line.end.size()});
     return {line.end, true};
 }
@@ -196,7 +196,7 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
         if (line || holds_whole_time_stamp(text)) {
             const auto record = rewrite_from_date_field(text);
             if (record) {
-                append(block, record->date_field);
+                append(block, record->date_field.view());
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
             return {copy_rest_of_line(window, block), record.has_value()};

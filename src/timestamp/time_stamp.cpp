@@ -1,10 +1,10 @@
 #include "timestamp/time_stamp.hpp"
 
-#include <bit>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstring>
 
 namespace tavrik {
 namespace {
@@ -21,46 +21,84 @@ struct stamp_layout {
 constexpr stamp_layout one_digit_hour{1, 12, 15, 17, 17};
 constexpr stamp_layout two_digit_hour{2, 13, 16, 18, 18};
 constexpr std::size_t day_at = 0;
+constexpr std::size_t month_at = 3;
 constexpr std::size_t year_at = 7;
 constexpr std::size_t hour_at = 10;
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a group the way atoi reads a text of just these characters. A group
-// without a single digit is nothing: atoi would make a 0 of it, and a made-up
-// date must never replace the one a record holds.
-std::optional<int> read_group(std::string_view group) {
+// Reads a group into `value` the way atoi reads a text of just these
+// characters. A group without a single digit is no number (false): atoi would
+// make a 0 of it, and a made-up date must never replace the one a record holds.
+// (An out-parameter rather than an optional: this runs five times a record.)
+bool read_group(std::string_view group, int& value) {
+    if (group.size() == 2 && is_digit(group[0]) && is_digit(group[1])) {  // the usual group
+        value = (group[0] - '0') * 10 + (group[1] - '0');
+        return true;
+    }
     std::size_t at = 0;
     while (at < group.size() && is_space(group[at])) ++at;
     const bool negative = at < group.size() && group[at] == '-';
     if (at < group.size() && (group[at] == '-' || group[at] == '+')) ++at;
-    if (at == group.size() || !is_digit(group[at])) return std::nullopt;
-    int value = 0;
+    if (at == group.size() || !is_digit(group[at])) return false;
+    value = 0;
     for (; at < group.size() && is_digit(group[at]); ++at) value = value * 10 + (group[at] - '0');
-    return negative ? -value : value;
+    if (negative) value = -value;
+    return true;
 }
 
-// For each first letter, the months whose abbreviation starts with it, one bit each.
-constexpr std::array<std::uint16_t, 256> months_by_initial = [] {
-    std::array<std::uint16_t, 256> months{};
+// Three characters as one number, the first in the lowest byte.
+constexpr std::uint32_t packed(char first, char second, char third) {
+    return static_cast<unsigned char>(first) | (static_cast<std::uint32_t>(static_cast<unsigned char>(second)) << 8U) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(third)) << 16U);
+}
+
+// The months by their abbreviations, in a table of 16 slots: a multiplication
+// finds the one slot where three characters can name a month, so that each
+// place in the text costs a few operations and no branch. The multiplier is
+// one that gives each month a slot of its own, as the check below makes sure.
+constexpr std::uint32_t slot_multiplier = 26576;
+constexpr std::size_t slot_of(std::uint32_t letters) { return (letters * slot_multiplier) >> 28U; }
+
+struct month_slot {
+    std::uint32_t letters = 0;
+    int month = -1;
+};
+
+constexpr std::array<month_slot, 16> month_slots = [] {
+    std::array<month_slot, 16> slots{};
     for (std::size_t index = 0; index < month_names.size(); ++index) {
-        months[static_cast<unsigned char>(month_names[index][0])] |= static_cast<std::uint16_t>(1U << index);
+        const std::string_view name = month_names[index];
+        const std::uint32_t letters = packed(name[0], name[1], name[2]);
+        slots[slot_of(letters)] = {letters, static_cast<int>(index)};
     }
-    return months;
+    return slots;
 }();
 
+constexpr bool every_month_has_its_slot() {
+    for (std::size_t index = 0; index < month_names.size(); ++index) {
+        const std::string_view name = month_names[index];
+        if (month_slots[slot_of(packed(name[0], name[1], name[2]))].month != static_cast<int>(index)) return false;
+    }
+    return true;
+}
+static_assert(every_month_has_its_slot());
+
+// The month (0 to 11) that three characters name, or -1.
+int month_named(std::string_view three) {
+    const std::uint32_t letters = packed(three[0], three[1], three[2]);
+    const month_slot& slot = month_slots[slot_of(letters)];
+    return slot.letters == letters ? slot.month : -1;
+}
+
 // The abbreviation may stand anywhere in the text; when several do, the last
-// in calendar order wins. One pass: most characters start no month at all.
+// in calendar order wins.
 std::optional<int> find_month(std::string_view text) {
     int month = -1;
     for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
-        for (unsigned candidates = months_by_initial[static_cast<unsigned char>(text[at])]; candidates != 0;
-             candidates &= candidates - 1) {
-            const int index = std::countr_zero(candidates);
-            const std::string_view name = month_names[static_cast<std::size_t>(index)];
-            if (index > month && text[at + 1] == name[1] && text[at + 2] == name[2]) month = index;
-        }
+        if (text[at] < 'A' || text[at] > 'Z') continue;  // most characters of a stamp are no letters
+        month = std::max(month, month_named(text.substr(at, 3)));
     }
     if (month < 0) return std::nullopt;
     return month;
@@ -72,6 +110,70 @@ int twenty_four_hour(int hour, std::string_view suffix) {
     return hour;
 }
 
+// A receiver writes its stamps in one of two exact shapes, and a text of
+// either shape is read straight from fixed places, eight characters at a time.
+// Such a text gives what the general reading gives: its groups are plain
+// digits, and the only three characters in it that can name a month are those
+// at 3 to 5, since every other run of three holds a digit or a separator.
+// In a shape, '9' stands for a digit and '*' for any character.
+constexpr std::string_view one_digit_shape = "99-***-99 9:99:99**";
+constexpr std::string_view two_digit_shape = "99-***-99 99:99:99**";
+constexpr std::size_t word_size = sizeof(std::uint64_t);
+
+// What one word of a text must hold to have a shape there.
+struct word_pattern {
+    std::uint64_t digits = 0;       // 0xff in every byte that must be a digit
+    std::uint64_t fixed = 0;        // 0xff in every byte that must be a given character
+    std::uint64_t characters = 0;   // those characters
+};
+
+// The words are read at 0, 8 and, overlapping, at the last eight characters.
+constexpr std::array<std::size_t, 3> word_starts(std::size_t length) { return {0, word_size, length - word_size}; }
+
+constexpr std::array<word_pattern, 3> patterns_of(std::string_view shape) {
+    std::array<word_pattern, 3> patterns{};
+    const auto starts = word_starts(shape.size());
+    for (std::size_t word = 0; word < starts.size(); ++word) {
+        for (std::size_t byte = 0; byte < word_size; ++byte) {
+            const char c = shape[starts[word] + byte];
+            const std::uint64_t all = std::uint64_t{0xff} << (8 * byte);
+            if (c == '9') {
+                patterns[word].digits |= all;
+            } else if (c != '*') {
+                patterns[word].fixed |= all;
+                patterns[word].characters |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
+            }
+        }
+    }
+    return patterns;
+}
+constexpr auto one_digit_patterns = patterns_of(one_digit_shape);
+constexpr auto two_digit_patterns = patterns_of(two_digit_shape);
+
+bool word_matches(std::uint64_t word, const word_pattern& pattern) {
+    constexpr std::uint64_t high_nibbles = 0xf0f0f0f0f0f0f0f0U;
+    constexpr std::uint64_t threes = 0x3030303030303030U;
+    constexpr std::uint64_t sixes = 0x0606060606060606U;
+    // A digit is 0x30 to 0x39: high nibble 3, and still 3 after adding 6.
+    // Once every high nibble is 3, adding 6 carries into no other byte.
+    const std::uint64_t digits = word & pattern.digits;
+    return (word & pattern.fixed) == pattern.characters && (digits & high_nibbles) == (threes & pattern.digits) &&
+           ((digits + (sixes & pattern.digits)) & high_nibbles) == (threes & pattern.digits);
+}
+
+bool has_shape(std::string_view text, const std::array<word_pattern, 3>& patterns) {
+    const auto starts = word_starts(text.size());
+    for (std::size_t word = 0; word < starts.size(); ++word) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + starts[word], word_size);
+        if (!word_matches(bytes, patterns[word])) return false;
+    }
+    return true;
+}
+
+int digit_at(std::string_view text, std::size_t at) { return text[at] - '0'; }
+int two_digits_at(std::string_view text, std::size_t at) { return digit_at(text, at) * 10 + digit_at(text, at + 1); }
+
 // The point and seven decimals of a fraction 0 <= fraction < 1, rounded as
 // to_chars rounds them. Rounding the scaled fraction to an integer gives the
 // same digits, much faster, wherever the last digit is far from a tie; only
@@ -80,17 +182,18 @@ int twenty_four_hour(int hour, std::string_view suffix) {
 char* put_seven_decimals(char* out, double fraction) {
     constexpr double scale = 1e7;
     constexpr double tie_margin = 1e-3;
-    const double scaled = fraction * scale;
-    const double whole = std::floor(scaled);
-    if (fraction >= 0 && fraction < 1 && std::abs(scaled - whole - 0.5) > tie_margin) {
-        auto digits = static_cast<std::uint32_t>(whole) + (scaled - whole > 0.5 ? 1U : 0U);
-        if (digits < static_cast<std::uint32_t>(scale)) {
-            *out = '.';
-            for (char* digit = out + 7; digit > out; --digit) {
-                *digit = static_cast<char>('0' + digits % 10);
-                digits /= 10;
-            }
-            return out + 8;
+    if (fraction >= 0 && fraction < 1) {
+        const double scaled = fraction * scale;
+        const auto whole = static_cast<std::uint32_t>(scaled);
+        const double rest = scaled - whole;
+        const std::uint32_t digits = whole + (rest > 0.5 ? 1U : 0U);
+        if (std::abs(rest - 0.5) > tie_margin && digits < static_cast<std::uint32_t>(scale)) {
+            constexpr std::ptrdiff_t decimals = 7;
+            std::array<char, decimals> text{};
+            char* const text_end = std::to_chars(text.data(), text.data() + text.size(), digits).ptr;
+            *out++ = '.';
+            out = std::fill_n(out, decimals - (text_end - text.data()), '0');
+            return std::copy(text.data(), text_end, out);
         }
     }
     std::array<char, 16> part{};
@@ -107,21 +210,39 @@ std::optional<std::tm> decode_time_stamp(std::string_view text) {
     const stamp_layout& layout = one_digit ? one_digit_hour : two_digit_hour;
     if (text.size() < layout.length) return std::nullopt;
 
+    if (text.size() == layout.suffix + 2 && has_shape(text, one_digit ? one_digit_patterns : two_digit_patterns)) {
+        const int month = month_named(text.substr(month_at, 3));
+        if (month < 0) return std::nullopt;
+        std::tm time{};
+        time.tm_year = two_digits_at(text, year_at) + 100;
+        time.tm_mon = month;
+        time.tm_mday = two_digits_at(text, day_at);
+        time.tm_hour = twenty_four_hour(one_digit ? digit_at(text, hour_at) : two_digits_at(text, hour_at),
+                                        text.substr(layout.suffix, 2));
+        time.tm_min = two_digits_at(text, layout.minute);
+        time.tm_sec = two_digits_at(text, layout.second);
+        return time;
+    }
+
     const auto month = find_month(text);
-    const auto day = read_group(text.substr(day_at, 2));
-    const auto year = read_group(text.substr(year_at, 2));
-    const auto hour = read_group(text.substr(hour_at, layout.hour_width));
-    const auto minute = read_group(text.substr(layout.minute, 2));
-    const auto second = read_group(text.substr(layout.second, 2));
-    if (!month || !day || !year || !hour || !minute || !second) return std::nullopt;
+    int day = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!month || !read_group(text.substr(day_at, 2), day) || !read_group(text.substr(year_at, 2), year) ||
+        !read_group(text.substr(hour_at, layout.hour_width), hour) ||
+        !read_group(text.substr(layout.minute, 2), minute) || !read_group(text.substr(layout.second, 2), second)) {
+        return std::nullopt;
+    }
 
     std::tm time{};
-    time.tm_year = *year + 100;  // two-digit years are 2000 to 2099
+    time.tm_year = year + 100;  // two-digit years are 2000 to 2099
     time.tm_mon = *month;
-    time.tm_mday = *day;
-    time.tm_hour = twenty_four_hour(*hour, text.substr(layout.suffix, 2));
-    time.tm_min = *minute;
-    time.tm_sec = *second;
+    time.tm_mday = day;
+    time.tm_hour = twenty_four_hour(hour, text.substr(layout.suffix, 2));
+    time.tm_min = minute;
+    time.tm_sec = second;
     return time;
 }
 
@@ -138,16 +259,24 @@ day_serial_value day_serial(const std::tm& time) {
             duration<double, days::period>{moment - date}.count()};
 }
 
-std::string format_date_field(std::int32_t day_number, double fraction) {
+date_field_text render_date_field(std::int32_t day_number, double fraction) {
     constexpr std::size_t field_width = 13;
-    std::array<char, 32> text{};
+    date_field_text field;
+    char* const begin = field.characters.data();
     // to_chars is locale-free, so the point is "." in every region.
-    char* end = std::to_chars(text.data(), text.data() + 16, day_number).ptr;
+    char* end = std::to_chars(begin, begin + 16, day_number).ptr;
     end = put_seven_decimals(end, fraction);
-    const auto length = static_cast<std::size_t>(end - text.data());
-    std::string field(field_width > length ? field_width - length : 0, ' ');
-    field.append(text.data(), end);
+    field.size = static_cast<std::size_t>(end - begin);
+    if (field.size < field_width) {  // a day number of fewer than five digits stands right-aligned
+        std::copy_backward(begin, end, begin + field_width);
+        std::fill(begin, begin + (field_width - field.size), ' ');
+        field.size = field_width;
+    }
     return field;
+}
+
+std::string format_date_field(std::int32_t day_number, double fraction) {
+    return std::string{render_date_field(day_number, fraction).view()};
 }
 
 }  // namespace tavrik

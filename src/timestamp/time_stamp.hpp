@@ -32,7 +32,16 @@ struct day_serial_value {
 // calendar arithmetic: no time zone and no daylight saving take part.
 day_serial_value day_serial(const std::tm& time);
 
-// The 13-character date field: day number, ".", seven decimals of the fraction.
+// The date-field text in a buffer of its own, so that no record allocates.
+struct date_field_text {
+    std::array<char, 32> characters{};
+    std::size_t size = 0;
+    std::string_view view() const { return {characters.data(), size}; }
+};
+
+// The 13-character date field: day number, ".", seven decimals of the
+// fraction; longer only for a day number of more than five digits.
+date_field_text render_date_field(std::int32_t day_number, double fraction);
 std::string format_date_field(std::int32_t day_number, double fraction);
 
 }  // namespace tavrik

@@ -1,5 +1,6 @@
 #include "waypoint/record.hpp"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,89 +10,114 @@
 namespace tavrik {
 namespace {
 
-// Counted from the date field, field 5 of the record, as field 1.
-constexpr std::size_t commas_from_date_to_time_stamp = time_stamp_field - date_field;
-
-std::optional<std::string_view> time_stamp_from_date_field(std::string_view text) {
-    const std::size_t start = after_commas(text, commas_from_date_to_time_stamp);
-    if (start == std::string_view::npos) return std::nullopt;
-    const std::string_view field = text.substr(start, longest_time_stamp);
-    return field.substr(0, field.find(','));
-}
-
 // Commas stand a few bytes apart, so the scan takes eight bytes at a time
 // rather than stopping at each comma.
 static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+constexpr std::size_t word_size = sizeof(std::uint64_t);
 constexpr std::uint64_t each_byte = 0x0101010101010101U;
-constexpr std::uint64_t low_seven_bits = 0x7f7f7f7f7f7f7f7fU;
+constexpr std::uint64_t high_bits = 0x8080808080808080U;
 
-// The high bit of every byte of `bytes` that is a comma, and no other bit.
-std::uint64_t comma_bits(std::uint64_t bytes) {
-    const std::uint64_t zero_at_commas = bytes ^ (each_byte * ',');
-    return ~(((zero_at_commas & low_seven_bits) + low_seven_bits) | zero_at_commas | low_seven_bits);
-}
-
-// Within the first eight bytes of `text` (fewer at its end): where it goes on
-// after the `count`-th comma, or 0 after taking the commas it has off `count`.
-std::size_t after_commas_in_word(std::string_view text, std::size_t& count) {
+// Eight bytes of `text` from `at` (fewer at its end, the rest zero), the
+// first in the lowest byte.
+std::uint64_t word_at(std::string_view text, std::size_t at) {
     std::uint64_t bytes = 0;
-    if (text.size() >= sizeof bytes) {
-        std::memcpy(&bytes, text.data(), sizeof bytes);
+    if (at + word_size <= text.size()) {
+        std::memcpy(&bytes, text.data() + at, word_size);
     } else {
-        std::memcpy(&bytes, text.data(), text.size());
+        for (std::size_t byte = 0; at + byte < text.size(); ++byte) {
+            bytes |= std::uint64_t{static_cast<unsigned char>(text[at + byte])} << (8 * byte);
+        }
     }
-    std::uint64_t commas = comma_bits(bytes);
-    // One per comma in each byte, summed into the top byte.
-    const auto found = static_cast<std::size_t>(((commas >> 7U) * each_byte) >> 56U);
-    if (found < count) {
-        count -= found;
-        return 0;
-    }
-    for (; count > 1; --count) commas &= commas - 1;
-    return static_cast<std::size_t>(std::countr_zero(commas)) / 8 + 1;
+    return bytes;
 }
+
+// 1 in every byte of `bytes` that is a comma, 0 in every other.
+std::uint64_t commas_in(std::uint64_t bytes) {
+    const std::uint64_t zero_at_commas = bytes ^ (each_byte * ',');
+    const std::uint64_t nonzero = ((zero_at_commas & ~high_bits) + ~high_bits) | zero_at_commas;
+    return (~nonzero & high_bits) >> 7U;
+}
+
+// Where the commas numbered `numbers` (from 1, ascending) stand in `text`,
+// found in one forward scan; false when it has fewer.
+template <std::size_t count>
+bool find_commas(std::string_view text, const std::array<std::size_t, count>& numbers,
+                 std::array<std::size_t, count>& places) {
+    std::size_t wanted = 0;
+    std::size_t seen = 0;  // commas before the word at `at`
+    for (std::size_t at = 0; at < text.size(); at += word_size) {
+        // Multiplying leaves in every byte the number of commas in the word up
+        // to and including it; the top byte has them all.
+        const std::uint64_t so_far = commas_in(word_at(text, at)) * each_byte;
+        const std::size_t in_word = so_far >> 56U;
+        while (seen + in_word >= numbers[wanted]) {
+            // The first byte whose number has reached the one wanted; every
+            // byte holds at most 8, so the subtraction borrows across none.
+            const std::uint64_t reached = ((so_far | high_bits) - (numbers[wanted] - seen) * each_byte) & high_bits;
+            places[wanted] = at + static_cast<std::size_t>(std::countr_zero(reached)) / 8;
+            if (++wanted == count) return true;
+        }
+        seen += in_word;
+    }
+    return false;
+}
+
+// The places in a record, or in its part from the date field on, that its
+// rewriting needs.
+struct record_places {
+    std::size_t date_start;   // the first character of the date field
+    std::size_t date_end;     // the comma that closes it
+    std::size_t stamp_start;  // the first character of the time-stamp field
+};
+
+std::string_view time_stamp_at(std::string_view text, std::size_t stamp_start) {
+    const std::string_view field = text.substr(stamp_start, longest_time_stamp);
+    return field.substr(0, field.find(','));
+}
+
+std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places) {
+    const auto time = decode_time_stamp(time_stamp_at(text, places.stamp_start));
+    if (!time) return std::nullopt;
+    const day_serial_value serial = day_serial(*time);
+    return rewritten_record{text.substr(0, places.date_start), render_date_field(serial.day_number, serial.fraction),
+                            text.substr(places.date_end)};
+}
+
+// From the date field on, the date field is field 1 and the stamp field 7.
+constexpr std::array<std::size_t, 2> commas_from_date_field{1, time_stamp_field - date_field};
 
 }  // namespace
 
 std::size_t after_commas(std::string_view text, std::size_t count) {
     if (count == 0) return 0;
-    std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-        if (const std::size_t end = after_commas_in_word(text.substr(at), count); end != 0) return at + end;
-    }
-    if (at < text.size()) {
-        if (const std::size_t end = after_commas_in_word(text.substr(at), count); end != 0) return at + end;
-    }
-    return std::string_view::npos;
+    std::array<std::size_t, 1> place{};
+    return find_commas(text, std::array{count}, place) ? place[0] + 1 : std::string_view::npos;
 }
 
 std::optional<std::string_view> time_stamp_text(std::string_view line) {
-    const std::size_t date_start = after_commas(line, date_field - 1);
-    if (date_start == std::string_view::npos) return std::nullopt;
-    return time_stamp_from_date_field(line.substr(date_start));
-}
-
-std::optional<rewritten_record> rewrite_from_date_field(std::string_view text) {
-    const auto stamp = time_stamp_from_date_field(text);
-    const auto time = stamp ? decode_time_stamp(*stamp) : std::nullopt;
-    if (!time) return std::nullopt;
-    const day_serial_value serial = day_serial(*time);
-    // Six commas are there, so the date field is closed by a comma of its own.
-    return rewritten_record{{}, format_date_field(serial.day_number, serial.fraction), text.substr(text.find(','))};
+    std::array<std::size_t, 1> place{};
+    if (!find_commas(line, std::array{time_stamp_field - 1}, place)) return std::nullopt;
+    return time_stamp_at(line, place[0] + 1);
 }
 
 std::optional<rewritten_record> rewrite_record(std::string_view line) {
-    const std::size_t date_start = after_commas(line, date_field - 1);
-    if (date_start == std::string_view::npos) return std::nullopt;
-    auto record = rewrite_from_date_field(line.substr(date_start));
-    if (record) record->before_date = line.substr(0, date_start);
-    return record;
+    std::array<std::size_t, 3> commas{};
+    if (!find_commas(line, std::array{date_field - 1, date_field, time_stamp_field - 1}, commas)) return std::nullopt;
+    return rewrite_at(line, {commas[0] + 1, commas[1], commas[2] + 1});
+}
+
+std::optional<rewritten_record> rewrite_from_date_field(std::string_view text) {
+    std::array<std::size_t, 2> commas{};
+    if (!find_commas(text, commas_from_date_field, commas)) return std::nullopt;
+    return rewrite_at(text, {0, commas[0], commas[1] + 1});
 }
 
 bool holds_whole_time_stamp(std::string_view text) {
-    const auto stamp = time_stamp_from_date_field(text);
+    std::array<std::size_t, 2> commas{};
+    if (!find_commas(text, commas_from_date_field, commas)) return false;
+    const std::string_view stamp = time_stamp_at(text, commas[1] + 1);
     // Whole once it is as long as it may be, or a comma closes it before the cut.
-    return stamp && (stamp->size() == longest_time_stamp || stamp->data() + stamp->size() < text.data() + text.size());
+    return stamp.size() == longest_time_stamp || stamp.data() + stamp.size() < text.data() + text.size();
 }
 
 bool convert_record(std::string_view line, std::ostream& output) {
@@ -101,7 +127,7 @@ bool convert_record(std::string_view line, std::ostream& output) {
         return false;
     }
     write_text(output, record->before_date);
-    write_text(output, record->date_field);
+    write_text(output, record->date_field.view());
     write_text(output, record->after_date);
     return true;
 }

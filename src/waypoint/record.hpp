@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "timestamp/time_stamp.hpp"
+
 namespace tavrik {
 
 inline constexpr std::size_t date_field = 5;
@@ -28,7 +30,7 @@ std::optional<std::string_view> time_stamp_text(std::string_view line);
 // whole new record. The two views point into the line that was rewritten.
 struct rewritten_record {
     std::string_view before_date;  // fields 1 to 4 and the comma after each
-    std::string date_field;        // 13 characters, the day serial of field 11
+    date_field_text date_field;    // 13 characters, the day serial of field 11
     std::string_view after_date;   // from the comma that closed the old date field to the end
 };
 

@@ -42,9 +42,7 @@ void rewrite_records(benchmark::State& state) {
         next = (next + 1) % records.size();
         char* out = output.data();
         if (const auto record = tavrik::rewrite_record(line)) {
-            out = gather(out, record->before_date);
-            out = gather(out, record->date_field.view());
-            out = gather(out, record->after_date);
+            out = tavrik::write_record(out, *record);
         } else {
             out = gather(out, line);
         }

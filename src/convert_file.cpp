@@ -1,6 +1,7 @@
 #include "convert_file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,14 @@ void flush(output_block& block) {
     block.size = 0;
 }
 
+// Room for `size` more bytes, after flushing the block if need be; nothing
+// when the block is smaller than that.
+char* room_for(output_block& block, std::size_t size) {
+    if (size > block.bytes.size() - block.size) flush(block);
+    if (size > block.bytes.size()) return nullptr;
+    return block.bytes.data() + block.size;
+}
+
 void append(output_block& block, std::string_view text) {
     if (text.size() > block.bytes.size() - block.size) {
         flush(block);
@@ -77,6 +86,14 @@ void append(output_block& block, std::string_view text) {
     }
     std::copy(text.begin(), text.end(), block.bytes.data() + block.size);
     block.size += text.size();
+}
+
+// A record that may be longer than the block.
+void append_record(output_block& block, const rewritten_record& record) {
+    append(block, record.before_date);
+    std::array<char, longest_date_field> field{};
+    append(block, {field.data(), write_date_field(field.data(), record.date)});
+    append(block, record.after_date);
 }
 
 // Writes the next `count` unread bytes as they stand.
@@ -144,9 +161,13 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return {line.end, false, is_blank(line.text)};
     }
-    append(block, record->before_date);
-    append(block, record->date_field.view());
-    append(block, {record->after_date.data(), record->after_date.size() + line.end.size()});
+    const rewritten_record written{record->before_date, record->date,
+                                   {record->after_date.data(), record->after_date.size() + line.end.size()}};
+    if (char* const out = room_for(block, line.text.size() + line.end.size() + longest_date_field)) {
+        block.size = static_cast<std::size_t>(write_record(out, written) - block.bytes.data());
+    } else {
+        append_record(block, written);
+    }
     return {line.end, true};
 }
 
@@ -196,7 +217,7 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
         if (line || holds_whole_time_stamp(text)) {
             const auto record = rewrite_from_date_field(text);
             if (record) {
-                append(block, record->date_field.view());
+                append_record(block, {{}, record->date, {}});
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
             return {copy_rest_of_line(window, block), record.has_value()};

@@ -174,33 +174,32 @@ bool has_shape(std::string_view text, const std::array<word_pattern, 3>& pattern
 int digit_at(std::string_view text, std::size_t at) { return text[at] - '0'; }
 int two_digits_at(std::string_view text, std::size_t at) { return digit_at(text, at) * 10 + digit_at(text, at + 1); }
 
-// The point and seven decimals of a fraction 0 <= fraction < 1, rounded as
-// to_chars rounds them. Rounding the scaled fraction to an integer gives the
-// same digits, much faster, wherever the last digit is far from a tie; only
-// next to one does to_chars decide. A fraction of n/86400 is never within
-// 0.018 of a tie, and never rounds up to 1.
-char* put_seven_decimals(char* out, double fraction) {
-    constexpr double scale = 1e7;
-    constexpr double tie_margin = 1e-3;
-    if (fraction >= 0 && fraction < 1) {
-        const double scaled = fraction * scale;
-        const auto whole = static_cast<std::uint32_t>(scaled);
-        const double rest = scaled - whole;
-        const std::uint32_t digits = whole + (rest > 0.5 ? 1U : 0U);
-        if (std::abs(rest - 0.5) > tie_margin && digits < static_cast<std::uint32_t>(scale)) {
-            constexpr std::ptrdiff_t decimals = 7;
-            std::array<char, decimals> text{};
-            char* const text_end = std::to_chars(text.data(), text.data() + text.size(), digits).ptr;
-            *out++ = '.';
-            out = std::fill_n(out, decimals - (text_end - text.data()), '0');
-            return std::copy(text.data(), text_end, out);
-        }
+constexpr std::ptrdiff_t date_field_width = 13;
+constexpr std::int64_t seconds_per_day = 86400;
+
+// Writes the last `count` digits of `value`, leading zeros included, two at a time.
+char* put_digits(char* out, std::uint32_t value, std::size_t count) {
+    constexpr std::string_view pairs =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* digit = out + count;
+    for (; digit - out >= 2; value /= 100) {
+        digit -= 2;
+        std::copy_n(pairs.data() + 2 * (value % 100), 2, digit);
     }
-    std::array<char, 16> part{};
-    const auto part_end =
-        std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
-    // Past the "0" before the point.
-    return std::copy(part.data() + 1, part_end, out);
+    if (digit != out) *out = static_cast<char>('0' + value % 10);
+    return out + count;
+}
+
+// A day number of fewer than five digits stands right-aligned in the field.
+char* align_date_field(char* out, char* end) {
+    if (end - out < date_field_width) {
+        std::copy_backward(out, end, out + date_field_width);
+        std::fill(out, out + (date_field_width - (end - out)), ' ');
+        end = out + date_field_width;
+    }
+    return end;
 }
 
 }  // namespace
@@ -255,28 +254,34 @@ day_serial_value day_serial(const std::tm& time) {
                                minutes{time.tm_min} + seconds{time.tm_sec};
     const sys_days date = floor<days>(moment);
     constexpr sys_days day_zero = 1899y / December / 30;
-    return {static_cast<std::int32_t>((date - day_zero).count()),
-            duration<double, days::period>{moment - date}.count()};
-}
-
-date_field_text render_date_field(std::int32_t day_number, double fraction) {
-    constexpr std::size_t field_width = 13;
-    date_field_text field;
-    char* const begin = field.characters.data();
-    // to_chars is locale-free, so the point is "." in every region.
-    char* end = std::to_chars(begin, begin + 16, day_number).ptr;
-    end = put_seven_decimals(end, fraction);
-    field.size = static_cast<std::size_t>(end - begin);
-    if (field.size < field_width) {  // a day number of fewer than five digits stands right-aligned
-        std::copy_backward(begin, end, begin + field_width);
-        std::fill(begin, begin + (field_width - field.size), ' ');
-        field.size = field_width;
-    }
-    return field;
+    const seconds time_of_day = moment - date;
+    return {static_cast<std::int32_t>((date - day_zero).count()), duration<double, days::period>{time_of_day}.count(),
+            static_cast<std::int32_t>(time_of_day.count())};
 }
 
 std::string format_date_field(std::int32_t day_number, double fraction) {
-    return std::string{render_date_field(day_number, fraction).view()};
+    std::array<char, longest_date_field> field{};
+    // to_chars is locale-free, so the point is "." in every region.
+    char* const whole_end = std::to_chars(field.data(), field.data() + 16, day_number).ptr;
+    std::array<char, 16> part{};
+    const auto part_end =
+        std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
+    // Past the "0" before the point: a fraction of n/86400 never rounds up to 1.
+    char* const end = std::copy(part.data() + 1, part_end, whole_end);
+    return {field.data(), align_date_field(field.data(), end)};
+}
+
+char* write_date_field(char* out, const day_serial_value& serial) {
+    constexpr std::int64_t decimals = 10'000'000;
+    // n/86400 in seven decimals, rounded half up: 10^7 n/86400 is 3125 n/27,
+    // which is never a whole number and a half, so this rounds as to_chars
+    // rounds the fraction itself (a test checks every second of the day).
+    const auto digits =
+        static_cast<std::uint32_t>((serial.second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
+    char* end = std::to_chars(out, out + 16, serial.day_number).ptr;
+    *end++ = '.';
+    end = put_digits(end, digits, 7);
+    return align_date_field(out, end);
 }
 
 }  // namespace tavrik

@@ -24,24 +24,25 @@ inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR
 std::optional<std::tm> decode_time_stamp(std::string_view text);
 
 struct day_serial_value {
-    std::int32_t day_number;  // whole days since 30 December 1899
-    double fraction;          // time of day, 0 <= fraction < 1
+    std::int32_t day_number;     // whole days since 30 December 1899
+    double fraction;             // time of day, 0 <= fraction < 1
+    std::int32_t second_of_day;  // the same time of day in seconds: fraction is second_of_day / 86400
 };
 
 // The calendar date and clock time of the stamp itself, normalised by plain
 // calendar arithmetic: no time zone and no daylight saving take part.
 day_serial_value day_serial(const std::tm& time);
 
-// The date-field text in a buffer of its own, so that no record allocates.
-struct date_field_text {
-    std::array<char, 32> characters{};
-    std::size_t size = 0;
-    std::string_view view() const { return {characters.data(), size}; }
-};
+// Room enough for any date field: the day number and the fraction's text.
+inline constexpr std::size_t longest_date_field = 32;
 
 // The 13-character date field: day number, ".", seven decimals of the
 // fraction; longer only for a day number of more than five digits.
-date_field_text render_date_field(std::int32_t day_number, double fraction);
 std::string format_date_field(std::int32_t day_number, double fraction);
+
+// The same text for a day serial, written like std::to_chars writes: to `out`,
+// which has room for longest_date_field characters, returning the end of what
+// it wrote. It allocates nothing, and rounds the seconds by integer arithmetic.
+char* write_date_field(char* out, const day_serial_value& serial);
 
 }  // namespace tavrik

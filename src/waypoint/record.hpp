@@ -30,9 +30,13 @@ std::optional<std::string_view> time_stamp_text(std::string_view line);
 // whole new record. The two views point into the line that was rewritten.
 struct rewritten_record {
     std::string_view before_date;  // fields 1 to 4 and the comma after each
-    date_field_text date_field;    // 13 characters, the day serial of field 11
+    day_serial_value date;         // of the time stamp: the new date field
     std::string_view after_date;   // from the comma that closed the old date field to the end
 };
+
+// Writes the rewritten record to `out`, which has room for its two views and
+// longest_date_field more characters; returns the end of what it wrote.
+char* write_record(char* out, const rewritten_record& record);
 
 // The record rewritten, or nothing when its field 11 holds no time stamp.
 std::optional<rewritten_record> rewrite_record(std::string_view line);

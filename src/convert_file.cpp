@@ -92,7 +92,7 @@ void append(output_block& block, std::string_view text) {
 void append_record(output_block& block, const rewritten_record& record) {
     append(block, record.before_date);
     std::array<char, longest_date_field> field{};
-    append(block, {field.data(), write_date_field(field.data(), record.date)});
+    append(block, {field.data(), write_date_field(field.data(), record.day_number, record.second_of_day)});
     append(block, record.after_date);
 }
 
@@ -161,7 +161,7 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return {line.end, false, is_blank(line.text)};
     }
-    const rewritten_record written{record->before_date, record->date,
+    const rewritten_record written{record->before_date, record->day_number, record->second_of_day,
                                    {record->after_date.data(), record->after_date.size() + line.end.size()}};
     if (char* const out = room_for(block, line.text.size() + line.end.size() + longest_date_field)) {
         block.size = static_cast<std::size_t>(write_record(out, written) - block.bytes.data());
@@ -217,7 +217,7 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
         if (line || holds_whole_time_stamp(text)) {
             const auto record = rewrite_from_date_field(text);
             if (record) {
-                append_record(block, {{}, record->date, {}});
+                append_record(block, {{}, record->day_number, record->second_of_day, {}});
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
             return {copy_rest_of_line(window, block), record.has_value()};

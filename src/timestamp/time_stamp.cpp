@@ -271,14 +271,14 @@ std::string format_date_field(std::int32_t day_number, double fraction) {
     return {field.data(), align_date_field(field.data(), end)};
 }
 
-char* write_date_field(char* out, const day_serial_value& serial) {
+char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day) {
     constexpr std::int64_t decimals = 10'000'000;
     // n/86400 in seven decimals, rounded half up: 10^7 n/86400 is 3125 n/27,
     // which is never a whole number and a half, so this rounds as to_chars
     // rounds the fraction itself (a test checks every second of the day).
     const auto digits =
-        static_cast<std::uint32_t>((serial.second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
-    char* end = std::to_chars(out, out + 16, serial.day_number).ptr;
+        static_cast<std::uint32_t>((second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
+    char* end = std::to_chars(out, out + 16, day_number).ptr;
     *end++ = '.';
     end = put_digits(end, digits, 7);
     return align_date_field(out, end);

@@ -40,9 +40,10 @@ inline constexpr std::size_t longest_date_field = 32;
 // fraction; longer only for a day number of more than five digits.
 std::string format_date_field(std::int32_t day_number, double fraction);
 
-// The same text for a day serial, written like std::to_chars writes: to `out`,
-// which has room for longest_date_field characters, returning the end of what
-// it wrote. It allocates nothing, and rounds the seconds by integer arithmetic.
-char* write_date_field(char* out, const day_serial_value& serial);
+// The same text for a day serial given as its day number and second of the
+// day, written like std::to_chars writes: to `out`, which has room for
+// longest_date_field characters, returning the end of what it wrote. It
+// allocates nothing, and rounds by integer arithmetic.
+char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day);
 
 }  // namespace tavrik

@@ -79,7 +79,9 @@ std::string_view time_stamp_at(std::string_view text, std::size_t stamp_start) {
 std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places) {
     const auto time = decode_time_stamp(time_stamp_at(text, places.stamp_start));
     if (!time) return std::nullopt;
-    return rewritten_record{text.substr(0, places.date_start), day_serial(*time), text.substr(places.date_end)};
+    const day_serial_value serial = day_serial(*time);
+    return rewritten_record{text.substr(0, places.date_start), serial.day_number, serial.second_of_day,
+                            text.substr(places.date_end)};
 }
 
 // From the date field on, the date field is field 1 and the stamp field 7.
@@ -89,7 +91,7 @@ constexpr std::array<std::size_t, 2> commas_from_date_field{1, time_stamp_field 
 
 char* write_record(char* out, const rewritten_record& record) {
     out = std::copy(record.before_date.begin(), record.before_date.end(), out);
-    out = write_date_field(out, record.date);
+    out = write_date_field(out, record.day_number, record.second_of_day);
     return std::copy(record.after_date.begin(), record.after_date.end(), out);
 }
 
@@ -133,7 +135,7 @@ bool convert_record(std::string_view line, std::ostream& output) {
     }
     std::array<char, longest_date_field> field{};
     write_text(output, record->before_date);
-    write_text(output, {field.data(), write_date_field(field.data(), record->date)});
+    write_text(output, {field.data(), write_date_field(field.data(), record->day_number, record->second_of_day)});
     write_text(output, record->after_date);
     return true;
 }

@@ -30,7 +30,8 @@ std::optional<std::string_view> time_stamp_text(std::string_view line);
 // whole new record. The two views point into the line that was rewritten.
 struct rewritten_record {
     std::string_view before_date;  // fields 1 to 4 and the comma after each
-    day_serial_value date;         // of the time stamp: the new date field
+    std::int32_t day_number;       // the day serial of the time stamp,
+    std::int32_t second_of_day;    // which write_date_field turns into the new date field
     std::string_view after_date;   // from the comma that closed the old date field to the end
 };
 

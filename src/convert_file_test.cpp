@@ -78,6 +78,41 @@ TEST(ConvertFile, HandlesALineOfAMegabyteWhole) {
     EXPECT_EQ(convert(remark + "\n" + header + record).bytes, remark + "\n" + header + converted + "\n");
 }
 
+// However few bytes the window holds at a time, the file comes out the same:
+// lines longer than the window go through in pieces, and a record whose
+// fields 5 to 11 alone outgrow it makes the window grow.
+TEST(ConvertFile, AnyWindowGivesTheSameFile) {
+    const std::string wide(70, 'w');
+    const std::string inputs[] = {
+        header + record + "\r\n" + record + "\n",
+        header + record,
+        "H1\r\nH2\nH3",
+        wide + "\r\nH2\r\nH3\r\nH4\r\n" + record + "\r\n",  // a long first line: CR LF added below
+        wide + "\r\n",
+        header + wide + "," + record + "\r\n",                     // long field 1
+        header + "a,b,c,d," + wide + ",f,g,h,i,j,05-MAY-09 1:20:30PM,l\r\n",  // long date field
+        header + "a,b,c,d,e,f" + wide + ",g,h,i,j,05-MAY-09 1:20:30PM,l\r\n",  // long field 6
+        header + "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:30PM" + wide + ",l\r\n",  // long time-stamp field
+        header + record + wide + "\r\n" + record + wide,                       // long remarks
+        header + "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:30PM\r" + wide + "\r\r\n",
+        header + std::string(70, ' ') + "\r\n" + std::string(70, '\t') + "\n" + record + "\r\n",  // blank
+        header + wide + "\r\n" + "a,b,c,d,e,f,g,h,i," + wide + "\n",       // no time stamp
+        header + "a,b,c,d," + wide,                                             // cut short
+        header + "a,b,c,d,e,f,g,h,i,j," + wide + "\r",
+    };
+    for (const std::string& input : inputs) {
+        const converted_file expected = convert(input);
+        for (std::size_t window = 2; window <= 100; ++window) {
+            std::istringstream in(input);
+            std::ostringstream out;
+            const conversion_summary summary = convert_file(in, out, window);
+            ASSERT_EQ(out.str(), expected.bytes) << "window " << window << ": " << input;
+            ASSERT_EQ(summary.unchanged_records, expected.summary.unchanged_records) << window << ": " << input;
+            ASSERT_EQ(summary.first_unchanged_line, expected.summary.first_unchanged_line) << window << ": " << input;
+        }
+    }
+}
+
 // Gives its bytes, then fails the next read the way a file stream reports a
 // failed read: by an exception that the stream turns into badbit.
 class failing_read : public std::streambuf {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <locale>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace tavrik {
 namespace {
@@ -98,6 +100,27 @@ TEST(TimeStamp, TextsThatHoldNoTimeStamp) {
     for (const char* text : cases) EXPECT_FALSE(decode_time_stamp(text)) << '"' << text << '"';
 }
 
+// A stamp of the usual shape is read from fixed places; with a blank after it,
+// the same stamp takes the general way. Both must give the same time.
+TEST(TimeStamp, ReadsTheUsualShapesAsAnyOtherText) {
+    const char* const cases[] = {
+        "05-MAY-09 1:20:30PM",  "05-MAY-09 1:20:30AM",  "05-MAY-09 11:20:30PM", "05-MAY-09 12:05:07AM",
+        "05-MAY-09 12:05:07PM", "31-DEC-99 9:59:59PM",  "00-MAR-08 1:99:99AM",  "29-FEB-08 10:00:00XM",
+        "05-XYZ-09 1:20:30PM",  "05-MAYDAY 1:20:30PM",  "05-MAY-09 1:20:30JUN", "05-MAY-09 1-20-30PM",
+    };
+    for (const std::string text : cases) {
+        const auto shaped = decode_time_stamp(text);
+        const auto general = decode_time_stamp(text + " ");
+        ASSERT_EQ(shaped.has_value(), general.has_value()) << text;
+        if (!shaped) continue;
+        EXPECT_EQ(std::tie(shaped->tm_year, shaped->tm_mon, shaped->tm_mday, shaped->tm_hour, shaped->tm_min,
+                           shaped->tm_sec),
+                  std::tie(general->tm_year, general->tm_mon, general->tm_mday, general->tm_hour, general->tm_min,
+                           general->tm_sec))
+            << text;
+    }
+}
+
 TEST(DateField, IsThirteenCharactersRoundedToSevenDecimals) {
     EXPECT_EQ(format_date_field(39938, 48030.0 / 86400), "39938.5559028");
     EXPECT_EQ(format_date_field(39938, 1.0 / 86400), "39938.0000116");  // rounded up
@@ -105,6 +128,19 @@ TEST(DateField, IsThirteenCharactersRoundedToSevenDecimals) {
     EXPECT_EQ(format_date_field(5, 0.5), "    5.5000000");
     EXPECT_EQ(format_date_field(-2, 0.25), "   -2.2500000");
     EXPECT_EQ(format_date_field(123456, 0.0), "123456.0000000");
+}
+
+// The conversion writes the field from whole seconds by integer arithmetic:
+// every second of the day must give the text of its fraction.
+TEST(DateField, FromSecondsIsTheTextOfTheFraction) {
+    for (const std::int32_t day_number : {39938, 5, -2, 123456}) {
+        for (std::int32_t second = 0; second < 86400; ++second) {
+            std::array<char, longest_date_field> field{};
+            const std::string_view written{field.data(), write_date_field(field.data(), day_number, second)};
+            const std::string expected = format_date_field(day_number, second / 86400.0);
+            if (written != expected) FAIL() << day_number << " day, second " << second << ": " << written;
+        }
+    }
 }
 
 TEST(DateField, UsesAPointWhateverTheLocale) {

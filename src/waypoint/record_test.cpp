@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -68,6 +69,33 @@ TEST(TimeStampText, IsTheStartOfFieldEleven) {
               "123456789012345678901234567890");
     EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,"), "");
     EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10"), std::nullopt);
+}
+
+// The scan takes eight bytes at a time; a byte-by-byte count is the measure.
+// '-' follows commas in negative coordinates and is one bit away from a
+// comma, as are 0xac and the other characters here.
+TEST(AfterCommas, FindsTheCommaOfEachNumber) {
+    const std::string alphabet = ",,,-a\xac+.\x80";
+    std::uint32_t random = 12345;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (int sample = 0; sample < 50; ++sample) {
+            std::string text;
+            for (std::size_t at = 0; at < length; ++at) {
+                random = random * 1103515245U + 12345U;
+                text += alphabet[(random >> 16U) % alphabet.size()];
+            }
+            for (std::size_t count = 0; count <= 12; ++count) {
+                std::size_t expected = count == 0 ? 0 : std::string::npos;
+                for (std::size_t at = 0, seen = 0; count > 0 && at < text.size(); ++at) {
+                    if (text[at] == ',' && ++seen == count) {
+                        expected = at + 1;
+                        break;
+                    }
+                }
+                EXPECT_EQ(after_commas(text, count), expected) << '"' << text << "\" " << count;
+            }
+        }
+    }
 }
 
 }  // namespace

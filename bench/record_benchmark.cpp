@@ -33,6 +33,7 @@ char* gather(char* out, std::string_view text) {
 }
 
 // One record per iteration, so that the time per iteration is the time per record.
+// cppcheck-suppress constParameterCallback ; Google Benchmark hands over a state to run
 void rewrite_records(benchmark::State& state) {
     const std::vector<std::string> records = realistic_records(4096);
     std::vector<char> output(4096);

@@ -86,8 +86,11 @@ inline void append_record(std::string& text, sequence& random, clock& time, std:
     append_coordinate(text, random, 90);
     text += ',';
     switch (random.below(3)) {
-        case 0: break;  // empty date field
-        case 1: text += "  39000.0000000"; break;
+        case 0:
+            break;  // empty date field
+        case 1:
+            text += "  39000.0000000";
+            break;
         default:
             append_number(text, 39000 + random.below(8000), 5);
             text += '.';
@@ -114,7 +117,8 @@ inline void append_record(std::string& text, sequence& random, clock& time, std:
 inline std::string header(std::uint32_t records) {
     return "Waypoint export\r\nDatum,WGS 84,Lat/Lon hddd.ddddddd\r\n"
            "Fields,Kind,Number,Name,Latitude,Date,Longitude,Symbol,Display,Colour,Altitude m,Taken,Remark\r\n"
-           "Count," + std::to_string(records) + "\r\n";
+           "Count," +
+           std::to_string(records) + "\r\n";
 }
 
 }  // namespace waypoints

@@ -161,7 +161,9 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return {line.end, false, is_blank(line.text)};
     }
-    const rewritten_record written{record->before_date, record->day_number, record->second_of_day,
+    const rewritten_record written{record->before_date,
+                                   record->day_number,
+                                   record->second_of_day,
                                    {record->after_date.data(), record->after_date.size() + line.end.size()}};
     if (char* const out = room_for(block, line.text.size() + line.end.size() + longest_date_field)) {
         block.size = static_cast<std::size_t>(write_record(out, written) - block.bytes.data());

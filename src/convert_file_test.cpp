@@ -89,15 +89,15 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
         "H1\r\nH2\nH3",
         wide + "\r\nH2\r\nH3\r\nH4\r\n" + record + "\r\n",  // a long first line: CR LF added below
         wide + "\r\n",
-        header + wide + "," + record + "\r\n",                     // long field 1
-        header + "a,b,c,d," + wide + ",f,g,h,i,j,05-MAY-09 1:20:30PM,l\r\n",  // long date field
+        header + wide + "," + record + "\r\n",                                 // long field 1
+        header + "a,b,c,d," + wide + ",f,g,h,i,j,05-MAY-09 1:20:30PM,l\r\n",   // long date field
         header + "a,b,c,d,e,f" + wide + ",g,h,i,j,05-MAY-09 1:20:30PM,l\r\n",  // long field 6
         header + "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:30PM" + wide + ",l\r\n",  // long time-stamp field
         header + record + wide + "\r\n" + record + wide,                       // long remarks
         header + "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:30PM\r" + wide + "\r\r\n",
         header + std::string(70, ' ') + "\r\n" + std::string(70, '\t') + "\n" + record + "\r\n",  // blank
-        header + wide + "\r\n" + "a,b,c,d,e,f,g,h,i," + wide + "\n",       // no time stamp
-        header + "a,b,c,d," + wide,                                             // cut short
+        header + wide + "\r\n" + "a,b,c,d,e,f,g,h,i," + wide + "\n",                              // no time stamp
+        header + "a,b,c,d," + wide,                                                               // cut short
         header + "a,b,c,d,e,f,g,h,i,j," + wide + "\r",
     };
     for (const std::string& input : inputs) {

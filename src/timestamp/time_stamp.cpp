@@ -1,9 +1,9 @@
 #include "timestamp/time_stamp.hpp"
 
-#include <charconv>
 #include <algorithm>
-#include <cmath>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace tavrik {
@@ -66,7 +66,7 @@ struct month_slot {
     int month = -1;
 };
 
-constexpr std::array<month_slot, 16> month_slots = [] {
+constexpr std::array<month_slot, 16> make_month_slots() {
     std::array<month_slot, 16> slots{};
     for (std::size_t index = 0; index < month_names.size(); ++index) {
         const std::string_view name = month_names[index];
@@ -74,7 +74,8 @@ constexpr std::array<month_slot, 16> month_slots = [] {
         slots[slot_of(letters)] = {letters, static_cast<int>(index)};
     }
     return slots;
-}();
+}
+constexpr std::array<month_slot, 16> month_slots = make_month_slots();
 
 constexpr bool every_month_has_its_slot() {
     for (std::size_t index = 0; index < month_names.size(); ++index) {
@@ -122,9 +123,9 @@ constexpr std::size_t word_size = sizeof(std::uint64_t);
 
 // What one word of a text must hold to have a shape there.
 struct word_pattern {
-    std::uint64_t digits = 0;       // 0xff in every byte that must be a digit
-    std::uint64_t fixed = 0;        // 0xff in every byte that must be a given character
-    std::uint64_t characters = 0;   // those characters
+    std::uint64_t digits = 0;      // 0xff in every byte that must be a digit
+    std::uint64_t fixed = 0;       // 0xff in every byte that must be a given character
+    std::uint64_t characters = 0;  // those characters
 };
 
 // The words are read at 0, 8 and, overlapping, at the last eight characters.
@@ -186,7 +187,7 @@ char* put_digits(char* out, std::uint32_t value, std::size_t count) {
     char* digit = out + count;
     for (; digit - out >= 2; value /= 100) {
         digit -= 2;
-        std::copy_n(pairs.data() + 2 * (value % 100), 2, digit);
+        std::copy_n(pairs.data() + 2 * std::size_t{value % 100}, 2, digit);
     }
     if (digit != out) *out = static_cast<char>('0' + value % 10);
     return out + count;
@@ -276,8 +277,7 @@ char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_o
     // n/86400 in seven decimals, rounded half up: 10^7 n/86400 is 3125 n/27,
     // which is never a whole number and a half, so this rounds as to_chars
     // rounds the fraction itself (a test checks every second of the day).
-    const auto digits =
-        static_cast<std::uint32_t>((second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
+    const auto digits = static_cast<std::uint32_t>((second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
     char* end = std::to_chars(out, out + 16, day_number).ptr;
     *end++ = '.';
     end = put_digits(end, digits, 7);

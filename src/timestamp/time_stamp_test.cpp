@@ -104,19 +104,19 @@ TEST(TimeStamp, TextsThatHoldNoTimeStamp) {
 // the same stamp takes the general way. Both must give the same time.
 TEST(TimeStamp, ReadsTheUsualShapesAsAnyOtherText) {
     const char* const cases[] = {
-        "05-MAY-09 1:20:30PM",  "05-MAY-09 1:20:30AM",  "05-MAY-09 11:20:30PM", "05-MAY-09 12:05:07AM",
-        "05-MAY-09 12:05:07PM", "31-DEC-99 9:59:59PM",  "00-MAR-08 1:99:99AM",  "29-FEB-08 10:00:00XM",
-        "05-XYZ-09 1:20:30PM",  "05-MAYDAY 1:20:30PM",  "05-MAY-09 1:20:30JUN", "05-MAY-09 1-20-30PM",
+        "05-MAY-09 1:20:30PM",  "05-MAY-09 1:20:30AM", "05-MAY-09 11:20:30PM", "05-MAY-09 12:05:07AM",
+        "05-MAY-09 12:05:07PM", "31-DEC-99 9:59:59PM", "00-MAR-08 1:99:99AM",  "29-FEB-08 10:00:00XM",
+        "05-XYZ-09 1:20:30PM",  "05-MAYDAY 1:20:30PM", "05-MAY-09 1:20:30JUN", "05-MAY-09 1-20-30PM",
     };
     for (const std::string text : cases) {
         const auto shaped = decode_time_stamp(text);
         const auto general = decode_time_stamp(text + " ");
         ASSERT_EQ(shaped.has_value(), general.has_value()) << text;
         if (!shaped) continue;
-        EXPECT_EQ(std::tie(shaped->tm_year, shaped->tm_mon, shaped->tm_mday, shaped->tm_hour, shaped->tm_min,
-                           shaped->tm_sec),
-                  std::tie(general->tm_year, general->tm_mon, general->tm_mday, general->tm_hour, general->tm_min,
-                           general->tm_sec))
+        EXPECT_EQ(
+            std::tie(shaped->tm_year, shaped->tm_mon, shaped->tm_mday, shaped->tm_hour, shaped->tm_min, shaped->tm_sec),
+            std::tie(general->tm_year, general->tm_mon, general->tm_mday, general->tm_hour, general->tm_min,
+                     general->tm_sec))
             << text;
     }
 }

@@ -1,10 +1,10 @@
 #include "waypoint/record.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 
 #include "timestamp/time_stamp.hpp"
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "waypoint/record.hpp"
 
@@ -13,11 +14,23 @@ namespace {
 
 constexpr std::uint64_t header_lines = 4;
 
+// Bytes that are always written before they are read, so not cleared first.
+class raw_bytes {
+public:
+    explicit raw_bytes(std::size_t size) : bytes_{std::make_unique_for_overwrite<char[]>(size)}, size_{size} {}
+    char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_;
+};
+
 // The input seen through a window of fixed size: the bytes from `begin` to
 // `end` are read and not yet used. Lines are taken from it in place.
 struct input_window {
     std::istream& stream;
-    std::vector<char> bytes;
+    raw_bytes bytes;
     std::size_t begin = 0;
     std::size_t end = 0;
     bool exhausted = false;  // the stream gave no more bytes: end of input, or a failed read
@@ -26,12 +39,20 @@ struct input_window {
 // The output gathered into blocks, so that the stream sees few, large writes.
 struct output_block {
     std::ostream& stream;
-    std::vector<char> bytes;
+    raw_bytes bytes;
     std::size_t size = 0;
 };
 
 std::string_view unread(const input_window& window) {
     return {window.bytes.data() + window.begin, window.end - window.begin};
+}
+
+// Blocks no larger than the input needs: a small file in memory gets small
+// ones. in_avail tells what a stream holds ready, all of it for a file.
+std::size_t block_size_for(std::istream& input) {
+    constexpr std::size_t smallest_block = 4096;
+    const std::streamsize ready = input.rdbuf()->in_avail();
+    return std::clamp(ready > 0 ? static_cast<std::size_t>(ready) : 0, smallest_block, block_size);
 }
 
 bool failed(const input_window& window) { return window.exhausted && window.stream.bad(); }
@@ -56,7 +77,11 @@ void refill(input_window& window) {
         window.end -= window.begin;
         window.begin = 0;
     }
-    if (window.end == window.bytes.size()) window.bytes.resize(2 * window.bytes.size());
+    if (window.end == window.bytes.size()) {
+        raw_bytes larger{2 * window.bytes.size()};
+        std::copy(window.bytes.data(), window.bytes.data() + window.end, larger.data());
+        window.bytes = std::move(larger);
+    }
     const std::size_t count =
         read_some(window.stream, window.bytes.data() + window.end, window.bytes.size() - window.end);
     window.end += count;
@@ -232,8 +257,9 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
 }  // namespace
 
 conversion_summary convert_file(std::istream& input, std::ostream& output, std::size_t window) {
-    input_window in{input, std::vector<char>(std::max<std::size_t>(window, 2))};
-    output_block out{output, std::vector<char>(block_size)};
+    const std::size_t size = block_size_for(input);
+    input_window in{input, raw_bytes{std::clamp<std::size_t>(window, 2, size)}};
+    output_block out{output, raw_bytes{size}};
     conversion_summary summary;
     // The line end the tool adds itself follows the file's own first line.
     std::string_view added_line_end = "\n";

@@ -18,12 +18,16 @@ constexpr std::size_t word_size = sizeof(std::uint64_t);
 constexpr std::uint64_t each_byte = 0x0101010101010101U;
 constexpr std::uint64_t high_bits = 0x8080808080808080U;
 
-// Eight bytes of `text` from `at` (fewer at its end, the rest zero), the
-// first in the lowest byte.
+// Eight bytes of `text` from `at`, the first in the lowest byte. Past the end
+// of the text the bytes are zero: the last word of a text of eight bytes or
+// more is read ending at its end and shifted down, shorter texts byte by byte.
 std::uint64_t word_at(std::string_view text, std::size_t at) {
     std::uint64_t bytes = 0;
     if (at + word_size <= text.size()) {
         std::memcpy(&bytes, text.data() + at, word_size);
+    } else if (text.size() >= word_size) {
+        std::memcpy(&bytes, text.data() + text.size() - word_size, word_size);
+        bytes >>= 8 * (at + word_size - text.size());
     } else {
         for (std::size_t byte = 0; at + byte < text.size(); ++byte) {
             bytes |= std::uint64_t{static_cast<unsigned char>(text[at + byte])} << (8 * byte);

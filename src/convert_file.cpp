@@ -113,11 +113,15 @@ void append(output_block& block, std::string_view text) {
     block.size += text.size();
 }
 
-// A record that may be longer than the block.
-void append_record(output_block& block, const rewritten_record& record) {
-    append(block, record.before_date);
+void append_date_field(output_block& block, const rewritten_record& record) {
     std::array<char, longest_date_field> field{};
     append(block, {field.data(), write_date_field(field.data(), record.day_number, record.second_of_day)});
+}
+
+// A record whatever its length; convert_line writes the usual ones in place.
+void append_record(output_block& block, const rewritten_record& record) {
+    append(block, record.before_date);
+    append_date_field(block, record);
     append(block, record.after_date);
 }
 
@@ -186,14 +190,13 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return {line.end, false, is_blank(line.text)};
     }
-    const rewritten_record written{record->before_date,
-                                   record->day_number,
-                                   record->second_of_day,
-                                   {record->after_date.data(), record->after_date.size() + line.end.size()}};
-    if (char* const out = room_for(block, line.text.size() + line.end.size() + longest_date_field)) {
-        block.size = static_cast<std::size_t>(write_record(out, written) - block.bytes.data());
+    if (char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field)) {
+        out = write_record(out, *record);
+        out = std::copy(line.end.begin(), line.end.end(), out);
+        block.size = static_cast<std::size_t>(out - block.bytes.data());
     } else {
-        append_record(block, written);
+        append_record(block, *record);
+        append(block, line.end);
     }
     return {line.end, true};
 }
@@ -244,7 +247,8 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
         if (line || holds_whole_time_stamp(text)) {
             const auto record = rewrite_from_date_field(text);
             if (record) {
-                append_record(block, {{}, record->day_number, record->second_of_day, {}});
+                // The old date field is passed over; the copy goes on from the comma that closed it.
+                append_date_field(block, *record);
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
             return {copy_rest_of_line(window, block), record.has_value()};

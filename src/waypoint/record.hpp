@@ -5,9 +5,9 @@
 // field, field 11 the time stamp as text; every other field is opaque.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "timestamp/time_stamp.hpp"
@@ -26,13 +26,14 @@ std::size_t after_commas(std::string_view text, std::size_t count);
 // or the end of the line; nothing when the record has fewer than ten commas.
 std::optional<std::string_view> time_stamp_text(std::string_view line);
 
-// A record with its date field replaced: the three parts, in order, are the
-// whole new record. The two views point into the line that was rewritten.
+// A record with its date field replaced. The new record is before_date, the
+// date field that write_date_field makes of the day serial, and after_date;
+// the two views point into the line that was rewritten.
 struct rewritten_record {
     std::string_view before_date;  // fields 1 to 4 and the comma after each
-    std::int32_t day_number;       // the day serial of the time stamp,
-    std::int32_t second_of_day;    // which write_date_field turns into the new date field
-    std::string_view after_date;   // from the comma that closed the old date field to the end
+    std::int32_t day_number;       // the day serial of the time stamp
+    std::int32_t second_of_day;
+    std::string_view after_date;  // from the comma that closed the old date field to the end
 };
 
 // Writes the rewritten record to `out`, which has room for its two views and

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -51,7 +52,10 @@ void rewrite_records(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(rewrite_records);
+// The machine is shared: besides the median, the least disturbed repetition.
+BENCHMARK(rewrite_records)->ComputeStatistics("min", [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+});
 
 }  // namespace
 

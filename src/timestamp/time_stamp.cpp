@@ -251,11 +251,11 @@ day_serial_value day_serial(const std::tm& time) {
     // Counting every field as an offset from the first of the month carries
     // second 60, day 0 or hour 24 into the neighbouring minute, month or day.
     const year_month month_of_stamp = year{time.tm_year + 1900} / January + months{time.tm_mon};
-    const sys_seconds moment = sys_days{month_of_stamp / 1} + days{time.tm_mday - 1} + hours{time.tm_hour} +
-                               minutes{time.tm_min} + seconds{time.tm_sec};
-    const sys_days date = floor<days>(moment);
+    const seconds clock = hours{time.tm_hour} + minutes{time.tm_min} + seconds{time.tm_sec};
+    const days carried = floor<days>(clock);
+    const sys_days date = sys_days{month_of_stamp / 1} + days{time.tm_mday - 1} + carried;
+    const seconds time_of_day = clock - carried;
     constexpr sys_days day_zero = 1899y / December / 30;
-    const seconds time_of_day = moment - date;
     return {static_cast<std::int32_t>((date - day_zero).count()), duration<double, days::period>{time_of_day}.count(),
             static_cast<std::int32_t>(time_of_day.count())};
 }

@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes, as a whole waypoint file, through an input window of
+// a few bytes: however little of the file the conversion holds at a time, it
+// must give the bytes and the warning of a conversion that holds all of it.
+// Small windows send every line down the way for lines longer than the
+// window: in pieces, with line ends split between reads, and a record's
+// fields 5 to 11 held until its time stamp decides. The first byte chooses
+// the window (2 to 65 bytes); the rest is the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "convert_file.hpp"
+
+namespace {
+
+struct conversion {
+    std::string output;
+    tavrik::conversion_summary summary;
+};
+
+conversion convert(const std::string& file, std::size_t window) {
+    std::istringstream input{file};
+    std::ostringstream output;
+    const tavrik::conversion_summary summary = tavrik::convert_file(input, output, window);
+    return {std::move(output).str(), summary};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    constexpr std::size_t smallest_window = 2;
+    constexpr std::size_t window_sizes = 64;
+    const std::size_t window = smallest_window + data[0] % window_sizes;
+    const std::string file{reinterpret_cast<const char*>(data) + 1, size - 1};
+    const conversion whole = convert(file, tavrik::block_size);
+    const conversion pieces = convert(file, window);
+    if (pieces.output != whole.output || pieces.summary.unchanged_records != whole.summary.unchanged_records ||
+        pieces.summary.first_unchanged_line != whole.summary.first_unchanged_line) {
+        std::fprintf(stderr, "a window of %zu bytes gives another file or warning\n", window);
+        std::abort();
+    }
+    return 0;
+}

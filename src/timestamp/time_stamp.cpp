@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 
 namespace tavrik {
@@ -28,24 +27,18 @@ constexpr std::size_t hour_at = 10;
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a group into `value` the way atoi reads a text of just these
-// characters. A group without a single digit is no number (false): atoi would
-// make a 0 of it, and a made-up date must never replace the one a record holds.
-// (An out-parameter rather than an optional: this runs five times a record.)
-bool read_group(std::string_view group, int& value) {
-    if (group.size() == 2 && is_digit(group[0]) && is_digit(group[1])) {  // the usual group
-        value = (group[0] - '0') * 10 + (group[1] - '0');
-        return true;
-    }
+// Reads a group the way atoi reads a text of just these characters. A group
+// without a single digit is nothing: atoi would make a 0 of it, and a made-up
+// date must never replace the one a record holds.
+std::optional<int> read_group(std::string_view group) {
     std::size_t at = 0;
     while (at < group.size() && is_space(group[at])) ++at;
     const bool negative = at < group.size() && group[at] == '-';
     if (at < group.size() && (group[at] == '-' || group[at] == '+')) ++at;
-    if (at == group.size() || !is_digit(group[at])) return false;
-    value = 0;
+    if (at == group.size() || !is_digit(group[at])) return std::nullopt;
+    int value = 0;
     for (; at < group.size() && is_digit(group[at]); ++at) value = value * 10 + (group[at] - '0');
-    if (negative) value = -value;
-    return true;
+    return negative ? -value : value;
 }
 
 // Three characters as one number, the first in the lowest byte.
@@ -225,24 +218,20 @@ std::optional<std::tm> decode_time_stamp(std::string_view text) {
     }
 
     const auto month = find_month(text);
-    int day = 0;
-    int year = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (!month || !read_group(text.substr(day_at, 2), day) || !read_group(text.substr(year_at, 2), year) ||
-        !read_group(text.substr(hour_at, layout.hour_width), hour) ||
-        !read_group(text.substr(layout.minute, 2), minute) || !read_group(text.substr(layout.second, 2), second)) {
-        return std::nullopt;
-    }
+    const auto day = read_group(text.substr(day_at, 2));
+    const auto year = read_group(text.substr(year_at, 2));
+    const auto hour = read_group(text.substr(hour_at, layout.hour_width));
+    const auto minute = read_group(text.substr(layout.minute, 2));
+    const auto second = read_group(text.substr(layout.second, 2));
+    if (!month || !day || !year || !hour || !minute || !second) return std::nullopt;
 
     std::tm time{};
-    time.tm_year = year + 100;  // two-digit years are 2000 to 2099
+    time.tm_year = *year + 100;  // two-digit years are 2000 to 2099
     time.tm_mon = *month;
-    time.tm_mday = day;
-    time.tm_hour = twenty_four_hour(hour, text.substr(layout.suffix, 2));
-    time.tm_min = minute;
-    time.tm_sec = second;
+    time.tm_mday = *day;
+    time.tm_hour = twenty_four_hour(*hour, text.substr(layout.suffix, 2));
+    time.tm_min = *minute;
+    time.tm_sec = *second;
     return time;
 }
 

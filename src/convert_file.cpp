@@ -48,9 +48,11 @@ std::string_view unread(const input_window& window) {
 }
 
 // Blocks no larger than the input needs: a small file in memory gets small
-// ones. in_avail tells what a stream holds ready, all of it for a file.
+// ones. in_avail tells what a stream holds ready, all of it for a file; it is
+// only a hint (for a file of over 4 GiB, Linux may give its size modulo 4 GiB),
+// so blocks never get smaller than this.
 std::size_t block_size_for(std::istream& input) {
-    constexpr std::size_t smallest_block = 4096;
+    constexpr std::size_t smallest_block = std::size_t{1} << 16;
     const std::streamsize ready = input.rdbuf()->in_avail();
     return std::clamp(ready > 0 ? static_cast<std::size_t>(ready) : 0, smallest_block, block_size);
 }

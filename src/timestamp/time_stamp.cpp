@@ -1,6 +1,7 @@
 #include "timestamp/time_stamp.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -113,6 +114,7 @@ int twenty_four_hour(int hour, std::string_view suffix) {
 constexpr std::string_view one_digit_shape = "99-***-99 9:99:99**";
 constexpr std::string_view two_digit_shape = "99-***-99 99:99:99**";
 constexpr std::size_t word_size = sizeof(std::uint64_t);
+static_assert(std::endian::native == std::endian::little, "the patterns put the first character in the lowest byte");
 
 // What one word of a text must hold to have a shape there.
 struct word_pattern {

@@ -2,7 +2,8 @@
 // runs, and aborts on any output that breaks the promises of the tool:
 //   1. nothing but date fields changes: every line keeps its bytes and its line
 //      end, a rewritten record differs from its input only in field 5;
-//   2. a rewritten field 5 is five digits, ".", seven digits;
+//   2. a rewritten field 5 is 13 characters: the day number (five digits, or
+//      fewer right-aligned with spaces), ".", seven digits;
 //   3. a record is rewritten exactly when its field 11 holds a time stamp,
 //      and the warning counts the others;
 //   4. converting the output again gives the same bytes.
@@ -22,7 +23,6 @@
 
 #include "convert_file.hpp"
 #include "timestamp/time_stamp.hpp"
-#include "waypoint/record.hpp"
 
 namespace {
 
@@ -70,17 +70,27 @@ fields split_at_date_field(std::string_view record) {
     return {record.substr(0, start), record.substr(end)};
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 bool is_date_field(std::string_view field) {
     if (field.size() != 13 || field[5] != '.') return false;
-    for (std::size_t at = 0; at < field.size(); ++at) {
-        if (at != 5 && (field[at] < '0' || field[at] > '9')) return false;
+    const std::size_t first_digit = std::min(field.find_first_not_of(' '), std::size_t{4});
+    for (std::size_t at = first_digit; at < field.size(); ++at) {
+        if (at != 5 && !is_digit(field[at])) return false;
     }
     return true;
 }
 
+// Field 11 found with a splitter of its own, not by the tool's comma scan.
 bool holds_time_stamp(std::string_view record) {
-    const auto text = tavrik::time_stamp_text(record);
-    return text && tavrik::decode_time_stamp(*text);
+    std::size_t start = 0;
+    for (int comma = 0; comma < 10; ++comma) {
+        const std::size_t at = record.find(',', start);
+        if (at == std::string_view::npos) return false;
+        start = at + 1;
+    }
+    const std::string_view field = record.substr(start, record.find(',', start) - start);
+    return tavrik::decode_time_stamp(field.substr(0, 30)).has_value();
 }
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }

@@ -43,6 +43,10 @@ struct output_block {
     std::size_t size = 0;
 };
 
+void write_text(std::ostream& stream, std::string_view text) {
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 std::string_view unread(const input_window& window) {
     return {window.bytes.data() + window.begin, window.end - window.begin};
 }
@@ -95,11 +99,11 @@ void flush(output_block& block) {
     block.size = 0;
 }
 
-// Room for `size` more bytes, after flushing the block if need be; nothing
-// when the block is smaller than that.
+// Room for `size` more bytes, after flushing the block if need be. The block
+// grows only for a record that the input window had to grow for.
 char* room_for(output_block& block, std::size_t size) {
     if (size > block.bytes.size() - block.size) flush(block);
-    if (size > block.bytes.size()) return nullptr;
+    if (size > block.bytes.size()) block.bytes = raw_bytes{size};
     return block.bytes.data() + block.size;
 }
 
@@ -118,13 +122,6 @@ void append(output_block& block, std::string_view text) {
 void append_date_field(output_block& block, const rewritten_record& record) {
     std::array<char, longest_date_field> field{};
     append(block, {field.data(), write_date_field(field.data(), record.day_number, record.second_of_day)});
-}
-
-// A record whatever its length; convert_line writes the usual ones in place.
-void append_record(output_block& block, const rewritten_record& record) {
-    append(block, record.before_date);
-    append_date_field(block, record);
-    append(block, record.after_date);
 }
 
 // Writes the next `count` unread bytes as they stand.
@@ -192,14 +189,10 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return {line.end, false, is_blank(line.text)};
     }
-    if (char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field)) {
-        out = write_record(out, *record);
-        out = std::copy(line.end.begin(), line.end.end(), out);
-        block.size = static_cast<std::size_t>(out - block.bytes.data());
-    } else {
-        append_record(block, *record);
-        append(block, line.end);
-    }
+    char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
+    out = write_record(out, *record);
+    out = std::copy(line.end.begin(), line.end.end(), out);
+    block.size = static_cast<std::size_t>(out - block.bytes.data());
     return {line.end, true};
 }
 

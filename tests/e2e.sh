@@ -338,17 +338,26 @@ case_odd_bytes() {
 }
 
 case_unchanged_records() {
-    local hand_typed no_field_11 lower_case
+    local hand_typed no_field_11 half_read
     hand_typed=$(record 3 'noon on the fifth' '  39000.0000000')
     no_field_11='WP,4,CAMP,52.5,,13.4'
-    lower_case=$(record 5 '05-may-09 1:20:30PM')
+    half_read=$(record 5 '05-MAY-09 1:20:30 P')
     printf '%s%s\r\n%s\r\n\r\n \t \r\n%s\r\n%s\r\n%s\r\n' \
-        "$header" "$one_thirty" "$hand_typed" "$no_field_11" "$eleven" "$lower_case" >trip.wpt
+        "$header" "$one_thirty" "$hand_typed" "$no_field_11" "$eleven" "$half_read" >trip.wpt
     run trip.wpt
     expect_status 0
     expect_console "warning: 3 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"
     expect_bytes trip_.wpt '%s%s\r\n%s\r\n\r\n \t \r\n%s\r\n%s\r\n%s\r\n' \
-        "$header" "$one_thirty_converted" "$hand_typed" "$no_field_11" "$eleven_converted" "$lower_case"
+        "$header" "$one_thirty_converted" "$hand_typed" "$no_field_11" "$eleven_converted" "$half_read"
+}
+
+case_time_stamp_forms() {
+    cp "$source_dir/tests/fixtures/stamps.wpt" stamps.wpt
+    run stamps.wpt
+    expect_status 0
+    expect_console "warning: 4 record(s) left unchanged: field 11 holds no time stamp (first at line 14)"
+    cmp -s stamps_.wpt "$source_dir/tests/fixtures/stamps_converted.wpt" ||
+        fail "stamps_.wpt differs from the expected file"
 }
 
 case_time_zones() {

@@ -1,7 +1,6 @@
 #include "timestamp/time_stamp.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -9,166 +8,273 @@
 namespace tavrik {
 namespace {
 
-// Where the numeric groups stand. Position 11 tells the forms apart:
-// "05-MAY-09 1:20:30PM" (one-digit hour) and "05-MAY-09 11:20:30PM".
-struct stamp_layout {
-    std::size_t hour_width;
-    std::size_t minute;
-    std::size_t second;
-    std::size_t suffix;  // "AM" or "PM" right after the seconds
-    std::size_t length;  // the text up to and including the seconds
-};
-constexpr stamp_layout one_digit_hour{1, 12, 15, 17, 17};
-constexpr stamp_layout two_digit_hour{2, 13, 16, 18, 18};
-constexpr std::size_t day_at = 0;
-constexpr std::size_t month_at = 3;
-constexpr std::size_t year_at = 7;
-constexpr std::size_t hour_at = 10;
+// The text is read from a copy followed by NULs. No stamp has a NUL in it, so
+// no reader moves past one, and a reader may look a few characters ahead
+// without testing for the end; only at_stamp_end tells the end of the text
+// from a NUL in it.
+constexpr std::size_t lookahead = 8;
+using padded_text = std::array<char, longest_time_stamp + lookahead>;
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads a group the way atoi reads a text of just these characters. A group
-// without a single digit is nothing: atoi would make a 0 of it, and a made-up
-// date must never replace the one a record holds.
-std::optional<int> read_group(std::string_view group) {
-    std::size_t at = 0;
-    while (at < group.size() && is_space(group[at])) ++at;
-    const bool negative = at < group.size() && group[at] == '-';
-    if (at < group.size() && (group[at] == '-' || group[at] == '+')) ++at;
-    if (at == group.size() || !is_digit(group[at])) return std::nullopt;
-    int value = 0;
-    for (; at < group.size() && is_digit(group[at]); ++at) value = value * 10 + (group[at] - '0');
-    return negative ? -value : value;
+// Up to 32 bytes copied without a call: two copies of 16 or of 8 bytes that
+// overlap as far as needed, the way memcpy routines such as glibc's copy
+// short texts.
+void copy_short(char* to, std::string_view from) {
+    const std::size_t size = from.size();
+    if (size >= 16) {
+        std::memcpy(to, from.data(), 16);
+        std::memcpy(to + size - 16, from.data() + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(to, from.data(), 8);
+        std::memcpy(to + size - 8, from.data() + size - 8, 8);
+    } else {
+        std::copy(from.begin(), from.end(), to);
+    }
 }
 
-// Three characters as one number, the first in the lowest byte.
-constexpr std::uint32_t packed(char first, char second, char third) {
-    return static_cast<unsigned char>(first) | (static_cast<std::uint32_t>(static_cast<unsigned char>(second)) << 8U) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(third)) << 16U);
-}
-
-// The months by their abbreviations, in a table of 16 slots: a multiplication
-// finds the one slot where three characters can name a month, so that each
-// place in the text costs a few operations and no branch. The multiplier is
-// one that gives each month a slot of its own, as the check below makes sure.
-constexpr std::uint32_t slot_multiplier = 26576;
-constexpr std::size_t slot_of(std::uint32_t letters) { return (letters * slot_multiplier) >> 28U; }
-
-struct month_slot {
-    std::uint32_t letters = 0;
-    int month = -1;
+// The part of the padded text not yet read. Each reader takes what it reads,
+// moving the cursor past it. Where it finds nothing of its own it returns
+// nothing; where the cursor then stands does not matter, since the stamp as
+// a whole is refused.
+struct cursor {
+    const char* at;
+    const char* end;
 };
 
-constexpr std::array<month_slot, 16> make_month_slots() {
-    std::array<month_slot, 16> slots{};
-    for (std::size_t index = 0; index < month_names.size(); ++index) {
-        const std::string_view name = month_names[index];
-        const std::uint32_t letters = packed(name[0], name[1], name[2]);
-        slots[slot_of(letters)] = {letters, static_cast<int>(index)};
-    }
-    return slots;
-}
-constexpr std::array<month_slot, 16> month_slots = make_month_slots();
+char peek(const cursor& text, std::size_t ahead = 0) { return text.at[ahead]; }
 
-constexpr bool every_month_has_its_slot() {
-    for (std::size_t index = 0; index < month_names.size(); ++index) {
-        const std::string_view name = month_names[index];
-        if (month_slots[slot_of(packed(name[0], name[1], name[2]))].month != static_cast<int>(index)) return false;
-    }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Setting bit 5 makes a letter lower case, and maps only the two cases of a
+// letter onto its lower case.
+constexpr char case_bit = 0x20;
+
+// What may follow a stamp: the end of the text, a space, a tab, or the CR of
+// a line that ends in CR CR LF.
+bool at_stamp_end(const cursor& text) { return text.at == text.end || is_blank(*text.at) || *text.at == '\r'; }
+
+std::size_t skip_blanks(cursor& text) {
+    const char* const start = text.at;
+    while (is_blank(peek(text))) ++text.at;
+    return static_cast<std::size_t>(text.at - start);
+}
+
+bool read_char(cursor& text, char wanted) {
+    if (peek(text) != wanted) return false;
+    ++text.at;
     return true;
 }
-static_assert(every_month_has_its_slot());
 
-// The month (0 to 11) that three characters name, or -1.
-int month_named(std::string_view three) {
-    const std::uint32_t letters = packed(three[0], three[1], three[2]);
-    const month_slot& slot = month_slots[slot_of(letters)];
-    return slot.letters == letters ? slot.month : -1;
+// A letter in either case; `wanted` is lower case.
+bool read_letter(cursor& text, char wanted) {
+    if ((peek(text) | case_bit) != wanted) return false;
+    ++text.at;
+    return true;
 }
 
-// The abbreviation may stand anywhere in the text; when several do, the last
-// in calendar order wins.
-std::optional<int> find_month(std::string_view text) {
-    int month = -1;
-    for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
-        if (text[at] < 'A' || text[at] > 'Z') continue;  // most characters of a stamp are no letters
-        month = std::max(month, month_named(text.substr(at, 3)));
+std::size_t count_digits(const cursor& text) {
+    std::size_t count = 0;
+    while (is_digit(peek(text, count))) ++count;
+    return count;
+}
+
+// A number of `fewest` to `most` digits with no further digit after it: a
+// day of three digits is no day.
+std::optional<int> read_number(cursor& text, std::size_t fewest, std::size_t most) {
+    int value = 0;
+    std::size_t count = 0;
+    for (; is_digit(peek(text, count)); ++count) {
+        if (count == most) return std::nullopt;
+        value = value * 10 + (text.at[count] - '0');
     }
-    if (month < 0) return std::nullopt;
-    return month;
+    if (count < fewest) return std::nullopt;
+    text.at += count;
+    return value;
 }
 
-int twenty_four_hour(int hour, std::string_view suffix) {
-    if (suffix == "PM" && hour < 12) return hour + 12;
-    if (suffix == "AM" && hour == 12) return 0;
+// Three characters as one number, the first in the lowest byte, so that a
+// name is compared at once.
+constexpr std::uint32_t packed(char first, char second, char third) {
+    return static_cast<unsigned char>(first) | (std::uint32_t{static_cast<unsigned char>(second)} << 8U) |
+           (std::uint32_t{static_cast<unsigned char>(third)} << 16U);
+}
+
+// The names match in any case, and nothing else does (see case_bit).
+constexpr std::uint32_t lower_case_letters = packed(case_bit, case_bit, case_bit);
+
+constexpr std::array<std::uint32_t, 12> pack_month_names() {
+    std::array<std::uint32_t, 12> names{};
+    for (std::size_t month = 0; month < names.size(); ++month) {
+        const std::string_view name = month_names[month];
+        names[month] = packed(name[0], name[1], name[2]) | lower_case_letters;
+    }
+    return names;
+}
+constexpr std::array<std::uint32_t, 12> packed_month_names = pack_month_names();
+
+// JAN to DEC in any case, as 0 to 11.
+std::optional<int> read_month_name(cursor& text) {
+    const std::uint32_t letters = packed(text.at[0], text.at[1], text.at[2]) | lower_case_letters;
+    const auto named = std::find(packed_month_names.begin(), packed_month_names.end(), letters);
+    if (named == packed_month_names.end()) return std::nullopt;
+    text.at += 3;
+    return static_cast<int>(named - packed_month_names.begin());
+}
+
+// Two digits, 01 to 12, as 0 to 11.
+std::optional<int> read_month_number(cursor& text) {
+    const auto month = read_number(text, 2, 2);
+    if (!month || *month < 1 || *month > 12) return std::nullopt;
+    return *month - 1;
+}
+
+// Between day, month and year: "-", "/", "." or a run of spaces and tabs.
+bool read_date_separator(cursor& text) {
+    const char separator = peek(text);
+    if (separator == '-' || separator == '/' || separator == '.') {
+        ++text.at;
+        return true;
+    }
+    return skip_blanks(text) > 0;
+}
+
+// Years of four digits are 1900 to 2099.
+std::optional<int> four_digit_year(int year) {
+    if (year < 1900 || year > 2099) return std::nullopt;
+    return year;
+}
+
+// Four digits, or two read as POSIX strptime reads %y: 69 to 99 are 1969 to
+// 1999, 00 to 68 are 2000 to 2068.
+std::optional<int> read_year(cursor& text) {
+    const char* const start = text.at;
+    const auto year = read_number(text, 2, 4);
+    if (!year) return std::nullopt;
+    const auto digits = text.at - start;
+    if (digits == 2) return *year + (*year < 69 ? 2000 : 1900);
+    return digits == 4 ? four_digit_year(*year) : std::nullopt;
+}
+
+struct calendar_date {
+    int year;
+    int month;  // 0 to 11
+    int day;
+};
+
+struct clock_time {
+    int hour;
+    int minute;
+    int second;
+};
+
+// hour:minutes, then optionally :seconds and a fraction of a second, which is
+// dropped: the date field holds whole seconds, as receivers stamp them.
+std::optional<clock_time> read_clock(cursor& text) {
+    const auto hour = read_number(text, 1, 2);
+    if (!hour || !read_char(text, ':')) return std::nullopt;
+    const auto minute = read_number(text, 2, 2);
+    if (!minute) return std::nullopt;
+    if (!read_char(text, ':')) return clock_time{*hour, *minute, 0};
+    const auto second = read_number(text, 2, 2);
+    if (!second) return std::nullopt;
+    if (peek(text) == '.' && is_digit(peek(text, 1))) {
+        ++text.at;
+        text.at += count_digits(text);
+    }
+    return clock_time{*hour, *minute, *second};
+}
+
+enum class half_day { none, am, pm };
+
+// AM, PM, A.M. or P.M., right after the clock or after spaces or tabs. Nothing
+// when the text goes on with what is no suffix but could be taken for one:
+// A or P, then an optional "." and an M (PMX, AMSTERDAM, A.M without its
+// last point), or a lone A or P. Half-read, it would put the date twelve
+// hours off.
+std::optional<half_day> read_half_day(cursor& text) {
+    cursor rest = text;
+    skip_blanks(rest);
+    const half_day meant = read_letter(rest, 'a')   ? half_day::am
+                           : read_letter(rest, 'p') ? half_day::pm
+                                                    : half_day::none;
+    if (meant == half_day::none) return half_day::none;
+    const bool dotted = read_char(rest, '.');
+    if (read_letter(rest, 'm') && (!dotted || read_char(rest, '.'))) {
+        text = rest;
+        return meant;
+    }
+    if (dotted || at_stamp_end(rest)) return std::nullopt;
+    return half_day::none;  // a word that only begins with A or P, such as "Alpine"
+}
+
+// The twelve-hour rule: PM adds 12 to an hour below 12, AM makes 12 o'clock 0;
+// a clock without a suffix is taken as written.
+int twenty_four_hour(int hour, half_day half) {
+    if (half == half_day::pm && hour < 12) return hour + 12;
+    if (half == half_day::am && hour == 12) return 0;
     return hour;
 }
 
-// A receiver writes its stamps in one of two exact shapes, and a text of
-// either shape is read straight from fixed places, eight characters at a time.
-// Such a text gives what the general reading gives: its groups are plain
-// digits, and the only three characters in it that can name a month are those
-// at 3 to 5, since every other run of three holds a digit or a separator.
-// In a shape, '9' stands for a digit and '*' for any character.
-constexpr std::string_view one_digit_shape = "99-***-99 9:99:99**";
-constexpr std::string_view two_digit_shape = "99-***-99 99:99:99**";
-constexpr std::size_t word_size = sizeof(std::uint64_t);
-static_assert(std::endian::native == std::endian::little, "the patterns put the first character in the lowest byte");
-
-// What one word of a text must hold to have a shape there.
-struct word_pattern {
-    std::uint64_t digits = 0;      // 0xff in every byte that must be a digit
-    std::uint64_t fixed = 0;       // 0xff in every byte that must be a given character
-    std::uint64_t characters = 0;  // those characters
-};
-
-// The words are read at 0, 8 and, overlapping, at the last eight characters.
-constexpr std::array<std::size_t, 3> word_starts(std::size_t length) { return {0, word_size, length - word_size}; }
-
-constexpr std::array<word_pattern, 3> patterns_of(std::string_view shape) {
-    std::array<word_pattern, 3> patterns{};
-    const auto starts = word_starts(shape.size());
-    for (std::size_t word = 0; word < starts.size(); ++word) {
-        for (std::size_t byte = 0; byte < word_size; ++byte) {
-            const char c = shape[starts[word] + byte];
-            const std::uint64_t all = std::uint64_t{0xff} << (8 * byte);
-            if (c == '9') {
-                patterns[word].digits |= all;
-            } else if (c != '*') {
-                patterns[word].fixed |= all;
-                patterns[word].characters |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
-            }
-        }
+// An ISO 8601 zone designator: Z, or an offset such as +02:00, +0200 or +02.
+// It is passed over and not applied: the date field holds the stamp's own
+// date and clock time, whatever zone it was written in.
+void skip_zone(cursor& text) {
+    if (read_letter(text, 'z')) return;
+    cursor rest = text;
+    if (!read_char(rest, '+') && !read_char(rest, '-')) return;
+    const std::size_t digits = count_digits(rest);
+    if (digits != 2 && digits != 4) return;
+    rest.at += digits;
+    if (digits == 2 && peek(rest) == ':' && is_digit(peek(rest, 1)) && is_digit(peek(rest, 2)) &&
+        !is_digit(peek(rest, 3))) {
+        rest.at += 3;
     }
-    return patterns;
-}
-constexpr auto one_digit_patterns = patterns_of(one_digit_shape);
-constexpr auto two_digit_patterns = patterns_of(two_digit_shape);
-
-bool word_matches(std::uint64_t word, const word_pattern& pattern) {
-    constexpr std::uint64_t high_nibbles = 0xf0f0f0f0f0f0f0f0U;
-    constexpr std::uint64_t threes = 0x3030303030303030U;
-    constexpr std::uint64_t sixes = 0x0606060606060606U;
-    // A digit is 0x30 to 0x39: high nibble 3, and still 3 after adding 6.
-    // Once every high nibble is 3, adding 6 carries into no other byte.
-    const std::uint64_t digits = word & pattern.digits;
-    return (word & pattern.fixed) == pattern.characters && (digits & high_nibbles) == (threes & pattern.digits) &&
-           ((digits + (sixes & pattern.digits)) & high_nibbles) == (threes & pattern.digits);
+    text = rest;
 }
 
-bool has_shape(std::string_view text, const std::array<word_pattern, 3>& patterns) {
-    const auto starts = word_starts(text.size());
-    for (std::size_t word = 0; word < starts.size(); ++word) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, text.data() + starts[word], word_size);
-        if (!word_matches(bytes, patterns[word])) return false;
+// The date readers take the date and the blanks (or ISO 8601's T) before the clock.
+
+// 05-MAY-09 1:20:30PM or MAY 5 2009 1:20:30PM: the day before or after the
+// month name, then the year.
+std::optional<calendar_date> read_date_with_month_name(cursor& text) {
+    const bool month_first = !is_digit(peek(text));
+    std::optional<int> day;
+    if (!month_first && (!(day = read_number(text, 1, 2)) || !read_date_separator(text))) return std::nullopt;
+    const auto month = read_month_name(text);
+    if (!month || !read_date_separator(text)) return std::nullopt;
+    if (month_first && (!(day = read_number(text, 1, 2)) || !read_date_separator(text))) return std::nullopt;
+    const auto year = read_year(text);
+    if (!year || skip_blanks(text) == 0) return std::nullopt;
+    return calendar_date{*year, *month, *day};
+}
+
+// 2009-05-05T13:20:30Z
+std::optional<calendar_date> read_iso_date(cursor& text) {
+    const auto digits = read_number(text, 4, 4);
+    const auto year = digits ? four_digit_year(*digits) : std::nullopt;
+    if (!year || !read_char(text, '-')) return std::nullopt;
+    const auto month = read_month_number(text);
+    if (!month || !read_char(text, '-')) return std::nullopt;
+    const auto day = read_number(text, 1, 2);
+    if (!day || (!read_letter(text, 't') && skip_blanks(text) == 0)) return std::nullopt;
+    return calendar_date{*year, *month, *day};
+}
+
+// ISO 8601 dates are the only ones followed by a zone designator.
+enum class date_form { month_by_name, iso_8601 };
+
+// The date in any of the three forms.
+std::optional<calendar_date> read_date(cursor& text, date_form& form) {
+    cursor rest = text;
+    form = date_form::month_by_name;
+    auto date = read_date_with_month_name(rest);
+    if (!date) {
+        form = date_form::iso_8601;
+        date = read_iso_date(rest = text);
     }
-    return true;
+    if (date) text = rest;
+    return date;
 }
-
-int digit_at(std::string_view text, std::size_t at) { return text[at] - '0'; }
-int two_digits_at(std::string_view text, std::size_t at) { return digit_at(text, at) * 10 + digit_at(text, at + 1); }
 
 constexpr std::ptrdiff_t date_field_width = 13;
 constexpr std::int64_t seconds_per_day = 86400;
@@ -198,42 +304,42 @@ char* align_date_field(char* out, char* end) {
     return end;
 }
 
+// The month `index` months after January of `stamp_year`. A decoded stamp's
+// month is always 0 to 11, which needs no month arithmetic.
+std::chrono::year_month first_month_of(std::chrono::year stamp_year, int index) {
+    using namespace std::chrono;
+    if (index >= 0 && index < 12) return stamp_year / month{static_cast<unsigned>(index + 1)};
+    return stamp_year / January + months{index};
+}
+
 }  // namespace
 
 std::optional<std::tm> decode_time_stamp(std::string_view text) {
-    const bool one_digit = text.size() > hour_at + 1 && text[hour_at + 1] == ':';
-    const stamp_layout& layout = one_digit ? one_digit_hour : two_digit_hour;
-    if (text.size() < layout.length) return std::nullopt;
-
-    if (text.size() == layout.suffix + 2 && has_shape(text, one_digit ? one_digit_patterns : two_digit_patterns)) {
-        const int month = month_named(text.substr(month_at, 3));
-        if (month < 0) return std::nullopt;
-        std::tm time{};
-        time.tm_year = two_digits_at(text, year_at) + 100;
-        time.tm_mon = month;
-        time.tm_mday = two_digits_at(text, day_at);
-        time.tm_hour = twenty_four_hour(one_digit ? digit_at(text, hour_at) : two_digits_at(text, hour_at),
-                                        text.substr(layout.suffix, 2));
-        time.tm_min = two_digits_at(text, layout.minute);
-        time.tm_sec = two_digits_at(text, layout.second);
-        return time;
-    }
-
-    const auto month = find_month(text);
-    const auto day = read_group(text.substr(day_at, 2));
-    const auto year = read_group(text.substr(year_at, 2));
-    const auto hour = read_group(text.substr(hour_at, layout.hour_width));
-    const auto minute = read_group(text.substr(layout.minute, 2));
-    const auto second = read_group(text.substr(layout.second, 2));
-    if (!month || !day || !year || !hour || !minute || !second) return std::nullopt;
-
-    std::tm time{};
-    time.tm_year = *year + 100;  // two-digit years are 2000 to 2099
-    time.tm_mon = *month;
-    time.tm_mday = *day;
-    time.tm_hour = twenty_four_hour(*hour, text.substr(layout.suffix, 2));
-    time.tm_min = *minute;
-    time.tm_sec = *second;
+    // Every way out returns this one object, so that it is built in place.
+    std::optional<std::tm> time;
+    text = text.substr(0, longest_time_stamp);
+    padded_text copy{};
+    copy_short(copy.data(), text);
+    cursor rest{copy.data(), copy.data() + text.size()};
+    skip_blanks(rest);
+    date_form form{};
+    const auto date = read_date(rest, form);
+    if (!date) return time;
+    const auto clock = read_clock(rest);
+    if (!clock) return time;
+    const auto half = read_half_day(rest);
+    if (!half) return time;
+    if (form == date_form::iso_8601) skip_zone(rest);
+    if (!at_stamp_end(rest)) return time;
+    const calendar_date& stated_date = *date;
+    const clock_time& stated_clock = *clock;
+    time.emplace();
+    time->tm_year = stated_date.year - 1900;
+    time->tm_mon = stated_date.month;
+    time->tm_mday = stated_date.day;
+    time->tm_hour = twenty_four_hour(stated_clock.hour, *half);
+    time->tm_min = stated_clock.minute;
+    time->tm_sec = stated_clock.second;
     return time;
 }
 
@@ -241,35 +347,25 @@ day_serial_value day_serial(const std::tm& time) {
     using namespace std::chrono;
     // Counting every field as an offset from the first of the month carries
     // second 60, day 0 or hour 24 into the neighbouring minute, month or day.
-    const year_month month_of_stamp = year{time.tm_year + 1900} / January + months{time.tm_mon};
+    const year_month month_of_stamp = first_month_of(year{time.tm_year + 1900}, time.tm_mon);
     const seconds clock = hours{time.tm_hour} + minutes{time.tm_min} + seconds{time.tm_sec};
     const days carried = floor<days>(clock);
     const sys_days date = sys_days{month_of_stamp / 1} + days{time.tm_mday - 1} + carried;
     const seconds time_of_day = clock - carried;
     constexpr sys_days day_zero = 1899y / December / 30;
-    return {static_cast<std::int32_t>((date - day_zero).count()), duration<double, days::period>{time_of_day}.count(),
-            static_cast<std::int32_t>(time_of_day.count())};
-}
-
-std::string format_date_field(std::int32_t day_number, double fraction) {
-    std::array<char, longest_date_field> field{};
-    // to_chars is locale-free, so the point is "." in every region.
-    char* const whole_end = std::to_chars(field.data(), field.data() + 16, day_number).ptr;
-    std::array<char, 16> part{};
-    const auto part_end =
-        std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
-    // Past the "0" before the point: a fraction of n/86400 never rounds up to 1.
-    char* const end = std::copy(part.data() + 1, part_end, whole_end);
-    return {field.data(), align_date_field(field.data(), end)};
+    return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count())};
 }
 
 char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day) {
     constexpr std::int64_t decimals = 10'000'000;
     // n/86400 in seven decimals, rounded half up: 10^7 n/86400 is 3125 n/27,
-    // which is never a whole number and a half, so this rounds as to_chars
-    // rounds the fraction itself (a test checks every second of the day).
+    // which is never a whole number and a half, so rounding half up is
+    // rounding to the nearest (a test checks every second of the day).
     const auto digits = static_cast<std::uint32_t>((second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
-    char* end = std::to_chars(out, out + 16, day_number).ptr;
+    // The days of 1927 to 2173 have five digits.
+    const bool five_digits = day_number >= 10'000 && day_number < 100'000;
+    char* end = five_digits ? put_digits(out, static_cast<std::uint32_t>(day_number), 5)
+                            : std::to_chars(out, out + 16, day_number).ptr;
     *end++ = '.';
     end = put_digits(end, digits, 7);
     return align_date_field(out, end);

@@ -1,49 +1,54 @@
 #pragma once
 
-// The time stamp a receiver writes into field 11 of a waypoint, such as
-// "05-MAY-09 1:20:30PM", and the day serial that field 5 carries for it
-// (days since 30 December 1899, the time of day as the fraction).
+// The time stamp in field 11 of a waypoint, such as "05-MAY-09 1:20:30PM",
+// and the day serial that field 5 carries for it (days since 30 December
+// 1899, the time of day as the fraction).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace tavrik {
 
-// Searched in calendar order; the index is the month as std::tm counts it (0 to 11).
+// The index is the month as std::tm counts it (0 to 11).
 inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-// The date and clock time the text states, as written: fields may lie outside
-// their ranges (second 60, day 0, hour 24) until day_serial normalises them.
-// Nothing when the text holds no time stamp: no month abbreviation, too short
-// for its form, or a numeric group without a single digit.
+// A time stamp is read from no more than this many characters of a text.
+inline constexpr std::size_t longest_time_stamp = 30;
+
+// The date and clock time that a time stamp at the start of `text` states, as
+// written: day, minutes and seconds may lie outside their ranges (second 60,
+// day 0, hour 24) until day_serial carries them. Three forms are read, letters
+// in any case, after any spaces or tabs:
+//   day month year clock     05-MAY-09 1:20:30PM, 5/may/2009 13:20, 12 MAR 2009 10:00:00
+//   month day year clock     MAY 5 2009 1:20:30PM, May 05 09 13:20:30
+//   ISO 8601                 2009-05-05T13:20:30Z, 2009-05-05 13:20:30.250+02:00
+// The stamp ends the text (or its first longest_time_stamp characters) or is
+// followed by a space, tab or CR. Nothing when the text holds no stamp: a
+// doubtful text is refused, never guessed at.
 std::optional<std::tm> decode_time_stamp(std::string_view text);
 
 struct day_serial_value {
     std::int32_t day_number;     // whole days since 30 December 1899
-    double fraction;             // time of day, 0 <= fraction < 1
-    std::int32_t second_of_day;  // the same time of day in seconds: fraction is second_of_day / 86400
+    std::int32_t second_of_day;  // the time of day: the fraction is second_of_day / 86400
 };
 
 // The calendar date and clock time of the stamp itself, normalised by plain
 // calendar arithmetic: no time zone and no daylight saving take part.
 day_serial_value day_serial(const std::tm& time);
 
-// Room enough for any date field: the day number and the fraction's text.
+// Room enough for any date field.
 inline constexpr std::size_t longest_date_field = 32;
 
-// The 13-character date field: day number, ".", seven decimals of the
-// fraction; longer only for a day number of more than five digits.
-std::string format_date_field(std::int32_t day_number, double fraction);
-
-// The same text for a day serial given as its day number and second of the
-// day, written like std::to_chars writes: to `out`, which has room for
-// longest_date_field characters, returning the end of what it wrote. It
-// allocates nothing, and rounds by integer arithmetic.
+// Writes the date field, like std::to_chars, to `out`, which has room for
+// longest_date_field characters, and returns the end of what it wrote: the
+// day number, ".", and seven decimals of the fraction, rounded to the
+// nearest; 13 characters, a day number of fewer than five digits
+// right-aligned with spaces.
 char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day);
 
 }  // namespace tavrik

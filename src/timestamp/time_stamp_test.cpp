@@ -2,54 +2,120 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <locale>
 #include <optional>
+#include <random>
 #include <string>
-#include <tuple>
 
 namespace tavrik {
 namespace {
+
+// The date field the slow, obvious way: the fraction as a double, rendered by
+// to_chars in fixed notation, the day number right-aligned in 13 characters.
+std::string reference_date_field(std::int32_t day_number, std::int32_t second_of_day) {
+    std::array<char, 32> whole{};
+    std::string field{whole.data(), std::to_chars(whole.data(), whole.data() + whole.size(), day_number).ptr};
+    std::array<char, 16> part{};
+    const double fraction = second_of_day / 86400.0;
+    char* end = std::to_chars(part.data(), part.data() + part.size(), fraction, std::chars_format::fixed, 7).ptr;
+    field.append(part.data() + 1, end);  // past the "0" before the point
+    return field.size() < 13 ? std::string(13 - field.size(), ' ') + field : field;
+}
+
+std::string written_date_field(std::int32_t day_number, std::int32_t second_of_day) {
+    std::array<char, longest_date_field> field{};
+    return {field.data(), write_date_field(field.data(), day_number, second_of_day)};
+}
 
 std::optional<std::string> date_field_for(std::string_view text) {
     const auto time = decode_time_stamp(text);
     if (!time) return std::nullopt;
     const day_serial_value serial = day_serial(*time);
-    return format_date_field(serial.day_number, serial.fraction);
+    return written_date_field(serial.day_number, serial.second_of_day);
 }
 
 struct stamp_case {
     const char* text;
-    const char* field;
+    std::optional<std::string> field;  // nothing: the text holds no time stamp
 };
 
-TEST(TimeStamp, GivesTheDayAndClockTimeItStates) {
+// 13:20:30 on 5 May 2009 in every spelling; 39938 is that day.
+constexpr const char* may_5_13_20_30 = "39938.5559028";
+
+TEST(TimeStamp, ReadsEachFormInEverySpelling) {
     const stamp_case cases[] = {
-        {"05-MAY-09 1:20:30PM", "39938.5559028"},
-        {"05-MAY-09 1:20:30AM", "39938.0559028"},
-        {"05-MAY-09 9:05:07AM", "39938.3785532"},
-        {"05-MAY-09 9:05:07PM", "39938.8785532"},
-        {"05-MAY-09 10:00:00AM", "39938.4166667"},
-        {"05-MAY-09 11:20:30PM", "39938.9725694"},
-        {"05-MAY-09 12:05:07AM", "39938.0035532"},
-        {"05-MAY-09 12:30:00PM", "39938.5208333"},
-        {"05-MAY-09 0:00:01AM", "39938.0000116"},
-        {"05-MAY-09 0:00:00AM", "39938.0000000"},
-        {"01-JAN-00 0:00:00AM", "36526.0000000"},
-        {"31-DEC-99 0:00:00AM", "73050.0000000"},  // 2099, never 1999
-        // A complete one-digit stamp may end right after the seconds.
-        {"05-MAY-09 1:20:30", "39938.0559028"},
-        {"05-MAY-09 1:20:30P", "39938.0559028"},
-        {"05-MAY-09 11:20:30", "39938.4725694"},
-        // Groups read as atoi reads them: leading blanks and a sign, up to the first non-digit.
-        {" 5-MAY-09 1:20:30PM", "39938.5559028"},
-        {"5 -MAY-09 1:20:30PM", "39938.5559028"},
-        {"+5-MAY-09 1:2x:30PM", "39938.5434028"},
-        // The month is searched anywhere in the text, the last in calendar order winning.
-        {"05-MAR-09 1:20:30PM DEC", "40152.5559028"},
-        {"05-MAY-09 1:20:30PM, JAN", "39938.5559028"},
+        // Day, month, year.
+        {"05-MAY-09 1:20:30PM", may_5_13_20_30},
+        {"5-MAY-09 1:20:30PM", may_5_13_20_30},
+        {"05-May-09 1:20:30PM", may_5_13_20_30},
+        {"05-may-2009 1:20:30 pm", may_5_13_20_30},
+        {"05-MAY-2009 13:20:30", may_5_13_20_30},
+        {"05/may/09 1:20:30 p.m.", may_5_13_20_30},
+        {"05.May.09 1:20:30P.M.", may_5_13_20_30},
+        {"05 MAY 09\t1:20:30 PM", may_5_13_20_30},
+        {"05\t MAY  2009  \t01:20:30\tPm", may_5_13_20_30},
+        {"05-MAY 2009 13:20:30", may_5_13_20_30},
+        {"12 MAR 2009 10:00:00", "39884.4166667"},
+        {"5-May-2009 13:20", "39938.5555556"},
+        {"05-MAY-09 1:20PM", "39938.5555556"},
+        // Month, day, year.
+        {"MAY 5 2009 1:20:30PM", may_5_13_20_30},
+        {"May 05 09 13:20:30", may_5_13_20_30},
+        {"may-05-09 01:20:30 p.m.", may_5_13_20_30},
+        {"MAY/5/2009 13:20", "39938.5555556"},
+        // ISO 8601: the zone is read and not applied.
+        {"2009-05-05T13:20:30Z", may_5_13_20_30},
+        {"2009-05-05 13:20:30", may_5_13_20_30},
+        {"2009-05-05T13:20:30.250+02:00", may_5_13_20_30},
+        {"2009-05-05t13:20:30z", may_5_13_20_30},
+        {"2009-05-05T13:20:30-0500", may_5_13_20_30},
+        {"2009-05-05T13:20:30+02", may_5_13_20_30},
+        {"2009-05-05  13:20", "39938.5555556"},
+        {"2009-05-5T1:20:30PM", may_5_13_20_30},
+        // A fraction of a second is dropped, not rounded.
+        {"05-MAY-09 1:20:30.999PM", may_5_13_20_30},
+        {"05-MAY-09 13:20:30.5", may_5_13_20_30},
+        // Blanks before the stamp; after it a blank or CR, then anything.
+        {" \t05-MAY-09 1:20:30PM", may_5_13_20_30},
+        {"05-MAY-09 1:20:30PM\r", may_5_13_20_30},
+        {"05-MAY-09 1:20:30PM DEC", may_5_13_20_30},
+        {"05-MAR-09 1:20:30PM DEC", "39877.5559028"},
+        {"05-MAY-09 13:20:30 Alpine hut", may_5_13_20_30},
+        {"2009-05-05 13:20:30 +02:00", may_5_13_20_30},
     };
-    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << text;
+    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
+}
+
+TEST(TimeStamp, AppliesTheTwelveHourRule) {
+    const stamp_case cases[] = {
+        {"05-MAY-09 1:20:30AM", "39938.0559028"},    {"05-MAY-09 9:05:07AM", "39938.3785532"},
+        {"05-MAY-09 9:05:07PM", "39938.8785532"},    {"05-MAY-09 10:00:00AM", "39938.4166667"},
+        {"05-MAY-09 11:20:30PM", "39938.9725694"},   {"05-MAY-09 12:05:07AM", "39938.0035532"},
+        {"05-MAY-09 12:30:00PM", "39938.5208333"},   {"05-MAY-09 0:20:30PM", "39938.5142361"},
+        {"05-MAY-09 13:20:30PM", "39938.5559028"},   {"05-MAY-09 12:20:30", "39938.5142361"},
+        {"05-MAY-09 0:00:01AM", "39938.0000116"},    {"05-MAY-09 0:00:00AM", "39938.0000000"},
+        {"05-MAY-09 1:20:30", "39938.0559028"},      {"05-MAY-09 11:20:30", "39938.4725694"},
+        {"05-MAY-09 12:05:07a.m.", "39938.0035532"},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
+}
+
+TEST(TimeStamp, PutsTwoDigitYearsAsStrptimeDoes) {
+    const stamp_case cases[] = {
+        {"01-JAN-00 0:00:00AM", "36526.0000000"},  {"01-JAN-68 0:00", "61363.0000000"},
+        {"31-DEC-68 0:00", "61728.0000000"},       {"01-JAN-69 0:00", "25204.0000000"},
+        {"31-DEC-69 0:00", "25568.0000000"},       {"19-NOV-98 12:34:56", "36118.5242593"},
+        {"31-DEC-99 0:00:00AM", "36525.0000000"},  {"01-JAN-1900 0:00:00", "    2.0000000"},
+        {"31-DEC-2099 23:59:59", "73050.9999884"}, {"2099-12-31T23:59:59", "73050.9999884"},
+        {"1900-01-01 0:00", "    2.0000000"},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
 }
 
 TEST(TimeStamp, CarriesFieldsOutOfRangeIntoTheNextUnit) {
@@ -58,89 +124,161 @@ TEST(TimeStamp, CarriesFieldsOutOfRangeIntoTheNextUnit) {
         {"05-MAY-09 1:60:00PM", "39938.5833333"},   // 60 minutes: the next hour
         {"00-MAY-09 1:20:30PM", "39933.5559028"},   // day 0: 30 April
         {"00-MAR-08 1:00:00AM", "39507.0416667"},   // day 0 of March in a leap year: 29 February
+        {"31-FEB-09 0:00", "39875.0000000"},        // 31 February: 3 March
         {"05-MAY-09 24:00:00AM", "39939.0000000"},  // hour 24: the next day
         {"31-DEC-09 11:59:60PM", "40179.0000000"},  // into the next year
         {"05-MAY-09 99:00:00PM", "39942.1250000"},
+        {"00-JAN-1900 0:00", "    1.0000000"},  // the earliest day a stamp can give
+        {"2009-02-30T00:00:00", "39874.0000000"},
     };
-    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << text;
+    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
 }
 
-TEST(TimeStamp, ReadsTheHalfDaySuffixRightAfterTheSeconds) {
-    const struct {
-        const char* text;
-        int hour;
-    } cases[] = {
-        {"05-MAY-09 1:20:30AM", 1},   {"05-MAY-09 1:20:30PM", 13},  {"05-MAY-09 9:20:30PM", 21},
-        {"05-MAY-09 0:20:30PM", 12},  {"05-MAY-09 1:20:30pm", 1},   {"05-MAY-09 1:20:30 PM", 1},
-        {"05-MAY-09 10:20:30PM", 22}, {"05-MAY-09 11:20:30AM", 11}, {"05-MAY-09 12:20:30AM", 0},
-        {"05-MAY-09 12:20:30PM", 12}, {"05-MAY-09 13:20:30PM", 13}, {"05-MAY-09 12:20:30", 12},
-    };
-    for (const auto& [text, hour] : cases) {
-        const auto time = decode_time_stamp(text);
-        ASSERT_TRUE(time) << text;
-        EXPECT_EQ(time->tm_hour, hour) << text;
-    }
-}
-
-TEST(TimeStamp, TextsThatHoldNoTimeStamp) {
+TEST(TimeStamp, RefusesWhatItCannotReadForCertain) {
     const char* const cases[] = {
         "",
-        "05-may-09 1:20:30PM",  // months are upper case
-        "05-XYZ-09 1:20:30PM",  // no month at all
-        "05-MAY-09 1:20:3",     // one-digit form, 16 characters
-        "05-MAY-09 11:20:3",    // two-digit form, 17 characters
-        "05-MAY-09",            // date only
-        "xx-MAY-09 1:20:30PM",  // no digit in the day
-        "05-MAY-   1:20:30PM",  // nor in the year
-        "05-MAY-09 x:20:30PM",  // nor in the hour
-        "05-MAY-09 1:--:30PM",  // nor in the minutes
-        "05-MAY-09 1:20:  PM",  // nor in the seconds
-        "05-MAY-09 +:20:30PM",  // a sign alone is no number
+        "noon on the fifth",
+        "05-MAY-09",               // date only
+        "05-XYZ-09 1:20:30PM",     // no month
+        "05-MAYDAY 1:20:30PM",     // letters after the month
+        "05-MAR-09 1:20:30PMDEC",  // nor after the suffix
+        "05 -MAY-09 1:20:30PM",    // a blank inside a separator
+        "5 -MAY-09 1:20:30PM",     // nor in a number
+        "+5-MAY-09 1:20:30PM",     // signs
+        "05-MAY-09 1:2x:30PM",     // a number cut short
+        "005-MAY-09 1:20:30PM",    // three-digit day
+        "05-MAY-009 1:20:30PM",    // three-digit year
+        "05-MAY-20090 1:20:30PM",  // five-digit year
+        "05-MAY-1899 1:20:30PM",   // four-digit years 1900 to 2099
+        "05-MAY-2100 1:20:30PM",   //
+        "05-MAY-09 1:2:30",        // one-digit minutes
+        "05-MAY-09 1:20:3",        // one-digit seconds
+        "05-MAY-09 1:20:300",      // three-digit seconds
+        "05-MAY-09 123:20:30",     // three-digit hour
+        "05-MAY-09 1:20:30P",      // a lone P or A is no suffix
+        "05-MAY-09 1:20:30 P",     //
+        "05-MAY-09 1:20:30 a",     //
+        "05-MAY-09 1:20:30 P.",    //
+        "05-MAY-09 1:20:30 PMX",   // a suffix read in part
+        "05-MAY-09 1:20:30 AMSTERDAM",
+        "05-MAY-09 1:20:30 A.M",     //
+        "05-MAY-09 1:20:30 P.X.",    //
+        "05-MAY-09 1:20:30AM.",      //
+        "05-MAY-09 1:20:30x",        // anything but a blank or CR right after the stamp
+        "05-MAY-09 1:20:30.",        // a point without a fraction
+        "05-MAY-09 1:20:30Z",        // zones are ISO 8601's only
+        "05-MAY-091:20:30",          // no blank before the clock
+        "05-MAY-09T1:20:30",         // T is ISO 8601's only
+        "05-MAY-09 1:20:30PM, JAN",  // a comma ends field 11 before the reader sees it
+        "2009-13-05T13:20:30",       // month 13
+        "2009-00-05T13:20:30",       // month 0
+        "2009-5-05T13:20:30",        // one-digit month
+        "09-05-05 13:20:30",         // two-digit ISO year
+        "2009/05/05 13:20:30",       // ISO 8601 dates take "-"
+        "2009-05-05T13:20:30+2",     // a zone of one digit
+        "2009-05-05T13:20:30+02:0",  //
+        "2009-05-05X13:20:30",       //
     };
     for (const char* text : cases) EXPECT_FALSE(decode_time_stamp(text)) << '"' << text << '"';
 }
 
-// A stamp of the usual shape is read from fixed places; with a blank after it,
-// the same stamp takes the general way. Both must give the same time.
-TEST(TimeStamp, ReadsTheUsualShapesAsAnyOtherText) {
-    const char* const cases[] = {
-        "05-MAY-09 1:20:30PM",  "05-MAY-09 1:20:30AM", "05-MAY-09 11:20:30PM", "05-MAY-09 12:05:07AM",
-        "05-MAY-09 12:05:07PM", "31-DEC-99 9:59:59PM", "00-MAR-08 1:99:99AM",  "29-FEB-08 10:00:00XM",
-        "05-XYZ-09 1:20:30PM",  "05-MAYDAY 1:20:30PM", "05-MAY-09 1:20:30JUN", "05-MAY-09 1-20-30PM",
+// Moments from 1969 to 2068 written in every form, as a careless program or
+// person might, and read back. The expected field comes from the moment's
+// calendar date through <chrono>, never through the reader.
+TEST(TimeStamp, ReadsBackRandomMomentsWrittenInEveryForm) {
+    using namespace std::chrono;
+    std::mt19937_64 random{20091105};
+    const auto pick = [&random](auto... choices) {
+        const std::array<std::string, sizeof...(choices)> all{choices...};
+        return all[random() % all.size()];
     };
-    for (const std::string text : cases) {
-        const auto shaped = decode_time_stamp(text);
-        const auto general = decode_time_stamp(text + " ");
-        ASSERT_EQ(shaped.has_value(), general.has_value()) << text;
-        if (!shaped) continue;
-        EXPECT_EQ(
-            std::tie(shaped->tm_year, shaped->tm_mon, shaped->tm_mday, shaped->tm_hour, shaped->tm_min, shaped->tm_sec),
-            std::tie(general->tm_year, general->tm_mon, general->tm_mday, general->tm_hour, general->tm_min,
-                     general->tm_sec))
-            << text;
+    const auto any_case = [&random](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [&random](char c) {
+            return random() % 2 != 0 && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        return text;
+    };
+    const auto two_digits = [](unsigned value) {
+        return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    };
+    const auto join = [](std::initializer_list<std::string> parts) {
+        std::string text;
+        for (const std::string& part : parts) text += part;
+        return text;
+    };
+    const auto one_or_two_digits = [&](unsigned value, bool padded) {
+        return padded || value >= 10 ? two_digits(value) : std::string(1, static_cast<char>('0' + value));
+    };
+    const sys_seconds first = sys_days{year{1969} / January / 1};
+    const sys_seconds last = sys_days{year{2068} / December / 31} + hours{24};
+
+    for (int sample = 0; sample < 20000; ++sample) {
+        const sys_seconds drawn = first + seconds{random() % static_cast<std::uint64_t>((last - first).count())};
+        const bool with_seconds = random() % 3 != 0;
+        const sys_seconds moment = with_seconds ? drawn : floor<minutes>(drawn);
+        const sys_days day = floor<days>(moment);
+        const year_month_day date{day};
+        const hh_mm_ss<seconds> time{moment - day};
+
+        const auto year_number = static_cast<unsigned>(static_cast<int>(date.year()));
+        const unsigned month = static_cast<unsigned>(date.month());
+        const unsigned day_of_month = static_cast<unsigned>(date.day());
+        const auto hour = static_cast<unsigned>(time.hours().count());
+        const bool padded = random() % 2 != 0;
+        const int form = static_cast<int>(random() % 3);
+        const bool twelve_hour = form != 2 || random() % 4 == 0;
+
+        std::string clock = join({one_or_two_digits(twelve_hour ? (hour % 12 == 0 ? 12 : hour % 12) : hour, padded),
+                                  ":", two_digits(static_cast<unsigned>(time.minutes().count()))});
+        if (with_seconds) {
+            clock += join({":", two_digits(static_cast<unsigned>(time.seconds().count()))});
+            if (random() % 4 == 0) clock += join({".", std::to_string(random() % 1000)});
+        }
+        if (twelve_hour) {
+            clock += join({pick("", " ", "\t", "  "), any_case(hour < 12 ? pick("AM", "A.M.") : pick("PM", "P.M."))});
+        }
+
+        std::string text = pick("", " ", "\t");
+        const std::string month_name{month_names[month - 1]};
+        const std::string year_text = random() % 2 != 0 ? std::to_string(year_number) : two_digits(year_number);
+        const auto separator = [&] { return pick("-", "/", ".", " ", "\t "); };
+        if (form == 0) {
+            text += join({one_or_two_digits(day_of_month, padded), separator(), any_case(month_name), separator(),
+                          year_text, pick(" ", "\t", "  "), clock});
+        } else if (form == 1) {
+            text += join({any_case(month_name), separator(), one_or_two_digits(day_of_month, padded), separator(),
+                          year_text, pick(" ", "\t", "  "), clock});
+        } else {
+            text += join({std::to_string(year_number), "-", two_digits(month), "-", two_digits(day_of_month),
+                          pick("T", "t", " "), clock, pick("", "Z", "z", "+02:00", "-0530", "+01")});
+        }
+        // Only so much of a text is read, which the longest spellings pass.
+        if (text.size() > longest_time_stamp) continue;
+        text += pick("", " ", "\r", " remark");
+
+        constexpr sys_days day_zero = year{1899} / December / 30;
+        const std::string expected = reference_date_field(static_cast<std::int32_t>((day - day_zero).count()),
+                                                          static_cast<std::int32_t>((moment - day).count()));
+        const auto field = date_field_for(text);
+        if (field != expected)
+            FAIL() << '"' << text << "\" gives " << field.value_or("no time stamp") << ", not " << expected;
     }
 }
 
-TEST(DateField, IsThirteenCharactersRoundedToSevenDecimals) {
-    EXPECT_EQ(format_date_field(39938, 48030.0 / 86400), "39938.5559028");
-    EXPECT_EQ(format_date_field(39938, 1.0 / 86400), "39938.0000116");  // rounded up
-    EXPECT_EQ(format_date_field(39938, 86399.0 / 86400), "39938.9999884");
-    EXPECT_EQ(format_date_field(5, 0.5), "    5.5000000");
-    EXPECT_EQ(format_date_field(-2, 0.25), "   -2.2500000");
-    EXPECT_EQ(format_date_field(123456, 0.0), "123456.0000000");
-}
-
-// The conversion writes the field from whole seconds by integer arithmetic:
-// every second of the day must give the text of its fraction.
+// The field is written from whole seconds by integer arithmetic: every second
+// of the day must give the text of its fraction.
 TEST(DateField, FromSecondsIsTheTextOfTheFraction) {
     for (const std::int32_t day_number : {39938, 5, -2, 123456}) {
         for (std::int32_t second = 0; second < 86400; ++second) {
-            std::array<char, longest_date_field> field{};
-            const std::string_view written{field.data(), write_date_field(field.data(), day_number, second)};
-            const std::string expected = format_date_field(day_number, second / 86400.0);
-            if (written != expected) FAIL() << day_number << " day, second " << second << ": " << written;
+            const std::string written = written_date_field(day_number, second);
+            if (written != reference_date_field(day_number, second)) {
+                FAIL() << day_number << " day, second " << second << ": " << written;
+            }
         }
     }
+    EXPECT_EQ(written_date_field(39938, 1), "39938.0000116");  // rounded up
+    EXPECT_EQ(written_date_field(5, 43200), "    5.5000000");
+    EXPECT_EQ(written_date_field(123456, 0), "123456.0000000");
 }
 
 TEST(DateField, UsesAPointWhateverTheLocale) {
@@ -148,7 +286,7 @@ TEST(DateField, UsesAPointWhateverTheLocale) {
         char do_decimal_point() const override { return ','; }
     };
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new comma_point));
-    const std::string field = format_date_field(39938, 0.5);
+    const std::string field = written_date_field(39938, 43200);
     std::locale::global(previous);
     EXPECT_EQ(field, "39938.5000000");
 }

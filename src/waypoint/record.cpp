@@ -7,16 +7,14 @@
 #include <cstring>
 
 #include "timestamp/time_stamp.hpp"
+#include "word_bits.hpp"
 
 namespace tavrik {
 namespace {
 
 // Commas stand a few bytes apart, so the scan takes eight bytes at a time
 // rather than stopping at each comma.
-static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
 constexpr std::size_t word_size = sizeof(std::uint64_t);
-constexpr std::uint64_t each_byte = 0x0101010101010101U;
-constexpr std::uint64_t high_bits = 0x8080808080808080U;
 
 // Eight bytes of `text` from `at`, the first in the lowest byte. Past the end
 // of the text the bytes are zero: the last word of a text of eight bytes or
@@ -36,13 +34,6 @@ std::uint64_t word_at(std::string_view text, std::size_t at) {
     return bytes;
 }
 
-// 1 in every byte of `bytes` that is a comma, 0 in every other.
-std::uint64_t commas_in(std::uint64_t bytes) {
-    const std::uint64_t zero_at_commas = bytes ^ (each_byte * ',');
-    const std::uint64_t nonzero = ((zero_at_commas & ~high_bits) + ~high_bits) | zero_at_commas;
-    return (~nonzero & high_bits) >> 7U;
-}
-
 // Where the commas numbered `numbers` (from 1, ascending) stand in `text`,
 // found in one forward scan; false when it has fewer.
 template <std::size_t count>
@@ -51,15 +42,10 @@ bool find_commas(std::string_view text, const std::array<std::size_t, count>& nu
     std::size_t wanted = 0;
     std::size_t seen = 0;  // commas before the word at `at`
     for (std::size_t at = 0; at < text.size(); at += word_size) {
-        // Multiplying leaves in every byte the number of commas in the word up
-        // to and including it; the top byte has them all.
-        const std::uint64_t so_far = commas_in(word_at(text, at)) * each_byte;
+        const std::uint64_t so_far = word_bits::running_counts(word_bits::commas_in(word_at(text, at)));
         const std::size_t in_word = so_far >> 56U;
         while (seen + in_word >= numbers[wanted]) {
-            // The first byte whose number has reached the one wanted; every
-            // byte holds at most 8, so the subtraction borrows across none.
-            const std::uint64_t reached = ((so_far | high_bits) - (numbers[wanted] - seen) * each_byte) & high_bits;
-            places[wanted] = at + static_cast<std::size_t>(std::countr_zero(reached)) / 8;
+            places[wanted] = at + word_bits::first_reaching(so_far, numbers[wanted] - seen);
             if (++wanted == count) return true;
         }
         seen += in_word;
@@ -75,13 +61,8 @@ struct record_places {
     std::size_t stamp_start;  // the first character of the time-stamp field
 };
 
-std::string_view time_stamp_at(std::string_view text, std::size_t stamp_start) {
-    const std::string_view field = text.substr(stamp_start, longest_time_stamp);
-    return field.substr(0, field.find(','));
-}
-
 std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places) {
-    const auto time = decode_time_stamp(time_stamp_at(text, places.stamp_start));
+    const auto time = decode_time_stamp(time_stamp_text(text.substr(places.stamp_start)));
     if (!time) return std::nullopt;
     const day_serial_value serial = day_serial(*time);
     return rewritten_record{text.substr(0, places.date_start), serial.day_number, serial.second_of_day,
@@ -105,10 +86,9 @@ std::size_t after_commas(std::string_view text, std::size_t count) {
     return find_commas(text, std::array{count}, place) ? place[0] + 1 : std::string_view::npos;
 }
 
-std::optional<std::string_view> time_stamp_text(std::string_view line) {
-    std::array<std::size_t, 1> place{};
-    if (!find_commas(line, std::array{time_stamp_field - 1}, place)) return std::nullopt;
-    return time_stamp_at(line, place[0] + 1);
+std::string_view time_stamp_text(std::string_view field) {
+    field = field.substr(0, longest_time_stamp);
+    return field.substr(0, field.find(','));
 }
 
 std::optional<rewritten_record> rewrite_record(std::string_view line) {
@@ -126,22 +106,9 @@ std::optional<rewritten_record> rewrite_from_date_field(std::string_view text) {
 bool holds_whole_time_stamp(std::string_view text) {
     std::array<std::size_t, 2> commas{};
     if (!find_commas(text, commas_from_date_field, commas)) return false;
-    const std::string_view stamp = time_stamp_at(text, commas[1] + 1);
+    const std::string_view stamp = time_stamp_text(text.substr(commas[1] + 1));
     // Whole once it is as long as it may be, or a comma closes it before the cut.
     return stamp.size() == longest_time_stamp || stamp.data() + stamp.size() < text.data() + text.size();
-}
-
-bool convert_record(std::string_view line, std::ostream& output) {
-    const auto record = rewrite_record(line);
-    if (!record) {
-        write_text(output, line);
-        return false;
-    }
-    std::array<char, longest_date_field> field{};
-    write_text(output, record->before_date);
-    write_text(output, {field.data(), write_date_field(field.data(), record->day_number, record->second_of_day)});
-    write_text(output, record->after_date);
-    return true;
 }
 
 }  // namespace tavrik

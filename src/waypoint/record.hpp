@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string_view>
 
 #include "timestamp/time_stamp.hpp"
@@ -16,15 +15,14 @@ namespace tavrik {
 
 inline constexpr std::size_t date_field = 5;
 inline constexpr std::size_t time_stamp_field = 11;
-// The time-stamp text is never read beyond this many characters.
-inline constexpr std::size_t longest_time_stamp = 30;
 
 // Where `text` goes on after its `count`-th comma; npos when it holds fewer.
 std::size_t after_commas(std::string_view text, std::size_t count);
 
-// The first characters of field 11, never more than 30, up to the next comma
-// or the end of the line; nothing when the record has fewer than ten commas.
-std::optional<std::string_view> time_stamp_text(std::string_view line);
+// The text of field 11 that is read for the time stamp: the first characters
+// of `field`, which starts where field 11 starts, up to the next comma or the
+// end, and never more than 30.
+std::string_view time_stamp_text(std::string_view field);
 
 // A record with its date field replaced. The new record is before_date, the
 // date field that write_date_field makes of the day serial, and after_date;
@@ -52,15 +50,5 @@ std::optional<rewritten_record> rewrite_from_date_field(std::string_view text);
 // arbitrary byte, already holds all of the time-stamp text: no byte after the
 // cut could change what rewrite_from_date_field makes of it.
 bool holds_whole_time_stamp(std::string_view text);
-
-// Writes the record (without its line end) with field 5 replaced by the day
-// serial of the time stamp in field 11, every other byte as it stands. A record
-// whose field 11 holds no time stamp is written exactly as it stands. Returns
-// whether the date field was rewritten.
-bool convert_record(std::string_view line, std::ostream& output);
-
-inline void write_text(std::ostream& output, std::string_view text) {
-    output.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 }  // namespace tavrik

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 namespace tavrik {
@@ -15,10 +14,13 @@ struct rewritten {
     bool operator==(const rewritten&) const = default;
 };
 
+// The record as the conversion writes it, or as it stands without a time stamp.
 rewritten convert(std::string_view line) {
-    std::ostringstream output;
-    const bool converted = convert_record(line, output);
-    return {output.str(), converted};
+    const auto record = rewrite_record(line);
+    if (!record) return {std::string{line}, false};
+    std::string output(line.size() + longest_date_field, '\0');
+    output.resize(static_cast<std::size_t>(write_record(output.data(), *record) - output.data()));
+    return {output, true};
 }
 
 // GoogleTest finds the printer of a type by this name.
@@ -26,7 +28,7 @@ void PrintTo(const rewritten& record, std::ostream* os) {  // NOLINT(readability
     *os << (record.converted ? "converted " : "unchanged ") << '"' << record.text << '"';
 }
 
-TEST(ConvertRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
+TEST(RewriteRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
     const struct {
         const char* line;
         const char* output;
@@ -43,32 +45,37 @@ TEST(ConvertRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
         // Spaces belong to their fields.
         {" a , b ,c , d ,  e ,  f ,g,h,i, j ,05-MAY-09 1:20:30PM ,  l ",
          " a , b ,c , d ,39938.5559028,  f ,g,h,i, j ,05-MAY-09 1:20:30PM ,  l "},
-        // Only the first 30 characters of field 11 are read: the DEC beyond them is not.
-        {"a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:30PM           DEC and more,l",
-         "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM           DEC and more,l"},
+        // Only the first 30 characters of field 11 are read: what stands beyond them does not matter.
+        {"a,b,c,d,e,f,g,h,i,j,05-MAY-09            1:20:30PMX,l",
+         "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09            1:20:30PMX,l"},
+        // Other forms, and a stamp that ends the last field of a line ending in CR CR LF.
+        {"a,b,c,d,e,f,g,h,i,j,2009-05-05T13:20:30Z,l", "a,b,c,d,39938.5559028,f,g,h,i,j,2009-05-05T13:20:30Z,l"},
+        {"a,b,c,d,e,f,g,h,i,j, May 5 2009 1:20:30 p.m.\r",
+         "a,b,c,d,39938.5559028,f,g,h,i,j, May 5 2009 1:20:30 p.m.\r"},
     };
     for (const auto& [line, output] : cases) EXPECT_EQ(convert(line), (rewritten{output, true})) << line;
 }
 
-TEST(ConvertRecord, LeavesARecordWithoutTimeStampAsItStands) {
+TEST(RewriteRecord, LeavesARecordWithoutTimeStampAsItStands) {
     const char* const cases[] = {
         "",
-        "a,b,c,d,e,f,g,h,i,05-MAY-09 1:20:30PM",     // nine commas
-        "a,b,c,d,e,f,g,h,i,j,",                      // field 11 empty
-        "a,b,c,d,e,f,g,h,i,j,,05-MAY-09 1:20:30PM",  // the stamp stands in field 12
-        "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:3,0PM",  // cut short by a comma
+        "a,b,c,d,e,f,g,h,i,05-MAY-09 1:20:30PM",               // nine commas
+        "a,b,c,d,e,f,g,h,i,j,",                                // field 11 empty
+        "a,b,c,d,e,f,g,h,i,j,,05-MAY-09 1:20:30PM",            // the stamp stands in field 12
+        "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:3,0PM",            // cut short by a comma
+        "a,b,c,d,e,f,g,h,i,j,05-MAY-09           1:20:30PMX",  // the X is the 30th character
         "a,b,c,d,old,f,g,h,i,j,no time stamp here",
     };
     for (const char* line : cases) EXPECT_EQ(convert(line), (rewritten{line, false})) << line;
 }
 
-TEST(TimeStampText, IsTheStartOfFieldEleven) {
-    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,05-MAY-09 1:20:30PM,12"), "05-MAY-09 1:20:30PM");
-    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,05-MAY-09 1:20:30PM"), "05-MAY-09 1:20:30PM");
-    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,123456789012345678901234567890123"),
-              "123456789012345678901234567890");
-    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10,"), "");
-    EXPECT_EQ(time_stamp_text("1,2,3,4,5,6,7,8,9,10"), std::nullopt);
+TEST(TimeStampText, IsTheStartOfTheFieldUpToThirtyCharacters) {
+    EXPECT_EQ(time_stamp_text("05-MAY-09 1:20:30PM,12"), "05-MAY-09 1:20:30PM");
+    EXPECT_EQ(time_stamp_text("05-MAY-09 1:20:30PM"), "05-MAY-09 1:20:30PM");
+    EXPECT_EQ(time_stamp_text("123456789012345678901234567890123"), "123456789012345678901234567890");
+    EXPECT_EQ(time_stamp_text("1234567890123456789012345678901,"), "123456789012345678901234567890");
+    EXPECT_EQ(time_stamp_text(",05-MAY-09 1:20:30PM"), "");
+    EXPECT_EQ(time_stamp_text(""), "");
 }
 
 // The scan takes eight bytes at a time; a byte-by-byte count is the measure.

@@ -1,20 +1,28 @@
 #include "driver.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <iostream>
 #include <random>
+#include <streambuf>
 #include <system_error>
+
+#include "command_line.hpp"
+#include "console.hpp"
+#include "interrupt.hpp"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace tavrik {
 namespace {
-
-constexpr std::size_t shortest_input_path = 4;
 
 std::string reason(int error_number) {
     // A failed stream operation that left no errno still has to say something true.
@@ -29,85 +37,162 @@ std::string cannot_write(const std::filesystem::path& path, int error_number) {
     return "error: cannot write " + display_name(path) + ": " + reason(error_number);
 }
 
-// In the output's own folder, so that the final rename stays on one file system.
+// A name in the output's own folder, so that the final rename stays on one file system.
 std::filesystem::path temporary_path_beside(const std::filesystem::path& output_path) {
-    std::random_device random;
-    std::filesystem::path candidate;
-    std::error_code ignored;
-    do {
-        const std::uint64_t tag = (std::uint64_t{random()} << 32U) | random();
-        std::string name(16, '0');
-        for (std::size_t digit = 0; digit < name.size(); ++digit) {
-            name[digit] = "0123456789abcdef"[(tag >> (4 * digit)) & 0xFU];
-        }
-        candidate = output_path.parent_path() / ("~tavrik-" + name + ".tmp");
-    } while (std::filesystem::exists(candidate, ignored));
-    return candidate;
+    static std::random_device random;
+    const std::uint64_t tag = (std::uint64_t{random()} << 32U) | random();
+    std::string name(16, '0');
+    for (std::size_t digit = 0; digit < name.size(); ++digit) {
+        name[digit] = "0123456789abcdef"[(tag >> (4 * digit)) & 0xFU];
+    }
+    return output_path.parent_path() / ("~tavrik-" + name + ".tmp");
 }
 
 #ifdef _WIN32
-// A Windows console shows UTF-16 text as it is, whatever its code page. False
-// when standard output is no console (redirected): that gets the UTF-8 bytes.
-bool write_to_console(std::string_view text) {
-    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (console == INVALID_HANDLE_VALUE || GetConsoleMode(console, &mode) == 0) return false;
-    const std::string line = std::string{text} + "\r\n";
-    const int length = static_cast<int>(line.size());
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, line.data(), length, nullptr, 0)), L' ');
-    MultiByteToWideChar(CP_UTF8, 0, line.data(), length, wide.data(), static_cast<int>(wide.size()));
-    DWORD written = 0;
-    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return true;
+int write_some(int descriptor, const char* data, std::size_t size) {
+    return _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1U << 30U)));
+}
+int close_descriptor(int descriptor) { return _close(descriptor); }
+
+// The errno of the few reasons a new file cannot be made.
+int error_number_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
+}
+
+// Shared for deletion, so that an interrupted run can remove it while it is open.
+int create_new_file(const std::filesystem::path& path, std::filesystem::perms /*permissions*/) {
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = error_number_of(GetLastError());
+        return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+    if (descriptor < 0) CloseHandle(handle);
+    return descriptor;
 }
 #else
-bool write_to_console(std::string_view /*text*/) { return false; }
+int write_some(int descriptor, const char* data, std::size_t size) {
+    return static_cast<int>(::write(descriptor, data, std::min<std::size_t>(size, 1U << 30U)));
+}
+int close_descriptor(int descriptor) { return ::close(descriptor); }
+
+// Made by this call alone (never through a link), with the permissions given,
+// less the umask, from the start.
+int create_new_file(const std::filesystem::path& path, std::filesystem::perms permissions) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions));
+}
 #endif
+
+// Creates a new file beside the output, watched from before it exists until
+// forget_temporary_file: its descriptor, or -1 with errno set.
+int create_temporary_file(const std::filesystem::path& output_path, std::filesystem::perms permissions,
+                          std::filesystem::path& temporary) {
+    while (true) {
+        temporary = temporary_path_beside(output_path);
+        watch_temporary_file(temporary);
+        const int descriptor = create_new_file(temporary, permissions);
+        if (descriptor >= 0) return descriptor;
+        forget_temporary_file();  // the name may be another's
+        if (errno != EEXIST) return -1;
+    }
+}
+
+// Writes straight to a file descriptor, keeping errno from the failing write.
+// The conversion hands over large blocks, so it needs no buffer of its own.
+class descriptor_output : public std::streambuf {
+public:
+    explicit descriptor_output(int descriptor) : descriptor_{descriptor} {}
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        std::streamsize written = 0;
+        while (written < size) {
+            const int count = write_some(descriptor_, data + written, static_cast<std::size_t>(size - written));
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+                if (count == 0) errno = EIO;
+                break;
+            }
+            written += count;
+        }
+        return written;
+    }
+
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int descriptor_;
+};
+
+// The permissions of a new copy, as cp gives them: the input's, less the
+// umask that creating the file applies.
+std::filesystem::perms permissions_of(const std::filesystem::path& input_path) {
+    std::error_code ignored;
+    const auto permissions = std::filesystem::status(input_path, ignored).permissions();
+    constexpr auto read_write = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (permissions == std::filesystem::perms::unknown) return read_write;
+    return permissions & std::filesystem::perms::all;
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+std::string warning_for(const std::filesystem::path& input_path, const conversion_summary& summary) {
+    return "warning: " + display_name(input_path) + ": " + std::to_string(summary.unchanged_records) +
+           " record(s) left unchanged: field 11 holds no time stamp (first at line " +
+           std::to_string(summary.first_unchanged_line) + ")";
+}
+
+// Whether two paths name the same file: by identity where both exist, by
+// their absolute form otherwise.
+bool same_file(const std::filesystem::path& first, const std::filesystem::path& second) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(first, second, error);
+    if (!error) return same;
+    const auto absolute_first = std::filesystem::absolute(first, error).lexically_normal();
+    const auto absolute_second = std::filesystem::absolute(second, error).lexically_normal();
+    return absolute_first == absolute_second;
+}
+
+std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
+#ifdef _WIN32
+    return expand_wildcards(argument);
+#else
+    return {argument};
+#endif
+}
 
 }  // namespace
 
-void print_line(std::string_view text) {
-    if (!write_to_console(text)) std::cout << text << '\n' << std::flush;
-}
-
-void print_banner() {
-    print_line("Pellundra");
-    print_line("tavrik: waypoint date fields from their time stamps, by the tavrik developers");
-}
-
-std::optional<std::filesystem::path> input_path_argument(int argc, const argument_char* const argv[]) {
-    if (argc < 2) {
-        print_line("error: no file");
-        print_line("usage: tavrik.exe file.wpt");
-        return std::nullopt;
-    }
-    std::filesystem::path input_path{argv[1]};
-    if (input_path.native().size() < shortest_input_path) {
-        print_line("error: no file");
-        return std::nullopt;
-    }
-    return input_path;
-}
-
-std::string display_name(const std::filesystem::path& path) {
-#ifdef _WIN32
-    // A Windows name may hold an unpaired surrogate, which path::u8string
-    // refuses to convert; it shows here as U+FFFD instead.
-    const std::wstring& wide = path.native();
-    const int length = static_cast<int>(wide.size());
-    std::string text(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
-    return text;
-#else
-    return path.string();
-#endif
-}
-
 std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
-    const auto& text = input_path.native();
-    std::filesystem::path output_path{text.substr(0, text.size() - shortest_input_path)};
+    const std::filesystem::path::string_type name = input_path.filename().native();
+    std::filesystem::path output_path = input_path;
+    output_path.replace_filename(name.substr(0, name.size() - shortest_file_name));
     output_path += "_.wpt";
     return output_path;
 }
@@ -117,9 +202,11 @@ run_result convert_waypoint_file(const std::filesystem::path& input_path, const 
     std::ifstream input(input_path, std::ios::binary);
     if (!input) return {cannot_read(input_path, errno), {}};
 
-    const std::filesystem::path temporary = temporary_path_beside(output_path);
-    std::ofstream output(temporary, std::ios::binary);
-    if (!output) return {cannot_write(output_path, errno), {}};
+    std::filesystem::path temporary;
+    const int descriptor = create_temporary_file(output_path, permissions_of(input_path), temporary);
+    if (descriptor < 0) return {cannot_write(output_path, errno), {}};
+    descriptor_output file{descriptor};
+    std::ostream output{&file};
 
     errno = 0;
     const conversion_summary summary = convert_file(input, output);
@@ -130,11 +217,11 @@ run_result convert_waypoint_file(const std::filesystem::path& input_path, const 
     // Closed before the rename: Windows refuses to replace a file that is
     // open, and the output path may lead to the input itself.
     input.close();
-    output.close();  // writes what is still buffered
+    const bool closed = close_descriptor(descriptor) == 0;
     std::string failure;
     if (!read) {
         failure = cannot_read(input_path, conversion_error);
-    } else if (!written || output.fail()) {
+    } else if (!written || !closed) {
         failure = cannot_write(output_path, written ? errno : conversion_error);
     }
     if (failure.empty()) {
@@ -142,22 +229,72 @@ run_result convert_waypoint_file(const std::filesystem::path& input_path, const 
         std::filesystem::rename(temporary, output_path, renamed);
         if (renamed) failure = cannot_write(output_path, renamed.value());
     }
-    if (!failure.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return {failure, {}};
-    }
+    if (!failure.empty()) remove_quietly(temporary);
+    forget_temporary_file();
+    if (!failure.empty()) return {failure, {}};
     return {{}, summary};
 }
 
-void report(const run_result& result) {
-    if (!result.error.empty()) {
-        print_line(result.error);
-    } else if (result.summary.unchanged_records > 0) {
-        print_line("warning: " + std::to_string(result.summary.unchanged_records) +
-                   " record(s) left unchanged: field 11 holds no time stamp (first at line " +
-                   std::to_string(result.summary.first_unchanged_line) + ")");
+std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments) {
+    std::vector<file_step> plan;
+    std::vector<std::filesystem::path> files;
+    for (const auto& argument : arguments) {
+        const auto meant = files_meant(argument);
+        if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}});
+        for (const auto& file : meant) {
+            if (has_short_name(file)) {
+                plan.push_back({file_step::action::name_too_short, file, {}});
+                continue;
+            }
+            const bool named_before =
+                std::any_of(files.begin(), files.end(), [&](const auto& earlier) { return same_file(file, earlier); });
+            if (named_before) continue;
+            files.push_back(file);
+            plan.push_back({file_step::action::convert, file, {}});
+        }
     }
+    // Only now that every file is known: the output of one may be named before it.
+    for (file_step& step : plan) {
+        if (step.what != file_step::action::convert) continue;
+        const auto source = std::find_if(files.begin(), files.end(), [&step](const std::filesystem::path& file) {
+            return !same_file(file, step.path) && same_file(output_path_for(file), step.path);
+        });
+        if (source != files.end()) step = {file_step::action::output_of_another, step.path, *source};
+    }
+    return plan;
+}
+
+run_outcome convert_files(const std::vector<file_step>& plan) {
+    run_outcome outcome;
+    const auto fail = [&outcome](const std::string& line) {
+        print_line(line);
+        outcome.all_converted = false;
+        outcome.has_something_to_say = true;
+    };
+    for (const file_step& step : plan) {
+        switch (step.what) {
+            case file_step::action::no_match:
+                fail("error: no file matches " + display_name(step.path));
+                break;
+            case file_step::action::name_too_short:
+                fail("error: cannot convert " + display_name(step.path) + ": its name is shorter than four characters");
+                break;
+            case file_step::action::output_of_another:
+                print_line("skipped " + display_name(step.path) + ": it is the output of " + display_name(step.source));
+                break;
+            case file_step::action::convert: {
+                const run_result result = convert_waypoint_file(step.path, output_path_for(step.path));
+                if (!result.error.empty()) {
+                    fail(result.error);
+                } else if (result.summary.unchanged_records > 0) {
+                    print_line(warning_for(step.path, result.summary));
+                    outcome.has_something_to_say = true;
+                }
+                break;
+            }
+        }
+    }
+    return outcome;
 }
 
 }  // namespace tavrik

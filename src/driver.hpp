@@ -1,34 +1,20 @@
 #pragma once
 
-// One run of the tool: the console texts, the argument, the two file paths and
-// the conversion of the input file into a new output file beside it.
+// A run of the tool over the files named: each converted into a new file
+// beside it, one after another.
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "convert_file.hpp"
 
 namespace tavrik {
 
-// Console lines are UTF-8 text; on a Windows console they are shown as such
-// whatever its code page.
-void print_line(std::string_view text);
-void print_banner();
-
-// A command-line argument as the system passes it: bytes on POSIX systems,
-// UTF-16 on Windows (from wmain), so that any file name arrives whole.
-using argument_char = std::filesystem::path::value_type;
-
-// The input path from the command line, or nothing after printing why there
-// is none (no argument, or one shorter than four characters).
-std::optional<std::filesystem::path> input_path_argument(int argc, const argument_char* const argv[]);
-
-// The path as UTF-8 for the console: its own bytes on POSIX systems.
-std::string display_name(const std::filesystem::path& path);
-
-// The input path with its last four characters, whatever they are, replaced by "_.wpt".
+// The input path with the last four characters of its file name, whatever
+// they are, replaced by "_.wpt"; the folder stays as it is. The name has at
+// least four characters.
 std::filesystem::path output_path_for(const std::filesystem::path& input_path);
 
 struct run_result {
@@ -36,12 +22,33 @@ struct run_result {
     conversion_summary summary;
 };
 
-// Converts the input into a temporary file beside the output and renames it
-// over the output path only once everything was written and closed: a failed
-// run leaves no file of its own and an earlier output whole.
+// Converts the input into a temporary file beside the output, with the
+// input's permissions less the umask, and renames it over the output path
+// only once everything was written and closed: a failed or interrupted run
+// leaves no file of its own and an earlier output whole.
 run_result convert_waypoint_file(const std::filesystem::path& input_path, const std::filesystem::path& output_path);
 
-// Prints the error or the warning of a run; a clean run prints nothing.
-void report(const run_result& result);
+// What a run does with each file named, in order.
+struct file_step {
+    enum class action { convert, name_too_short, no_match, output_of_another };
+    action what = action::convert;
+    std::filesystem::path path;
+    std::filesystem::path source;  // for output_of_another: the file it is written from
+};
+
+// Files named twice, by any path, are converted once; a file that another
+// file named is written into is left alone, since its output would depend on
+// the order of the names. On Windows, names with wildcards stand for the
+// files they match.
+std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments);
+
+struct run_outcome {
+    bool all_converted = true;          // the exit status is 0
+    bool has_something_to_say = false;  // an error or a warning was printed
+};
+
+// Follows the plan, printing an error, a warning or a note for each file that
+// needs one.
+run_outcome convert_files(const std::vector<file_step>& plan);
 
 }  // namespace tavrik

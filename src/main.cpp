@@ -1,22 +1,50 @@
 #include <csignal>
 
+#include "command_line.hpp"
+#include "console.hpp"
 #include "driver.hpp"
+#include "interrupt.hpp"
 
 #ifdef _WIN32
+// The arguments arrive as typed: tavrik expands wildcards itself, with the
+// rules of its own (see expand_wildcards), not the C runtime's.
+extern "C" {
+int _dowildcard = 0;  // NOLINT(readability-identifier-naming): the C runtime's name
+}
+
 // Wide arguments: a file name beyond the ANSI code page arrives whole.
 int wmain(int argc, wchar_t* argv[]) {
 #else
 int main(int argc, char* argv[]) {
 #endif
 #ifdef SIGXFSZ
-    // Past a file-size limit a write should fail and be reported, not kill the
-    // run and leave its temporary file behind.
+    // Past a file-size limit a write should fail and be reported, not kill the run.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+    // A console that went away (tavrik x.wpt | head -1) must not stop a conversion.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    tavrik::remove_temporary_file_on_interrupt();
+
+    const tavrik::command_line command = tavrik::read_command_line(argc, argv);
+    switch (command.asked) {
+        case tavrik::request::help:
+            tavrik::print_text(tavrik::help_text());
+            return 0;
+        case tavrik::request::version:
+            tavrik::print_line(tavrik::version_line());
+            return 0;
+        case tavrik::request::convert:
+            break;
+    }
     tavrik::print_banner();
-    const auto input_path = tavrik::input_path_argument(argc, argv);
-    if (!input_path) return 1;
-    const tavrik::run_result result = tavrik::convert_waypoint_file(*input_path, tavrik::output_path_for(*input_path));
-    tavrik::report(result);
-    return result.error.empty() ? 0 : 1;
+    for (const auto& line : command.error_lines) tavrik::print_line(line);
+    if (!command.error_lines.empty()) return 1;
+
+    const tavrik::run_outcome outcome = tavrik::convert_files(tavrik::plan_run(command.files));
+    if (tavrik::should_wait_for_enter(tavrik::current_console(), outcome.has_something_to_say)) {
+        tavrik::wait_for_enter();
+    }
+    return outcome.all_converted ? 0 : 1;
 }

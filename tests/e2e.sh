@@ -63,12 +63,31 @@ take_console_line_ends() {
 
 expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1"; }
 
+# The console shows the banner and then one line for each pattern (a regex).
+expect_console_line_by_line() {
+    local lines=() index=0 pattern
+    mapfile -t lines <"$console"
+    [ ${#lines[@]} -eq $(($# + 2)) ] || fail "console shows:"$'\n'"$(cat "$console")"
+    for pattern in "$@"; do
+        [[ "${lines[$((index + 2))]:-}" =~ $pattern ]] || fail "line $((index + 3)) is '${lines[$((index + 2))]:-}', expected $pattern"
+        index=$((index + 1))
+    done
+}
+
 # The console shows the banner and then exactly these lines.
 expect_console() {
     local expected=$banner
     local line
     for line in "$@"; do expected+=$'\n'$line; done
     [ "$(cat "$console")" == "$expected" ] && [ "$(wc -l <"$console")" -eq $(($# + 2)) ] ||
+        fail "console shows:"$'\n'"$(cat "$console")"$'\n'"expected:"$'\n'"$expected"
+}
+
+# The console shows exactly these lines, without the banner.
+expect_console_without_banner() {
+    local expected
+    expected=$(printf '%s\n' "$@")
+    [ "$(cat "$console")" == "$expected" ] ||
         fail "console shows:"$'\n'"$(cat "$console")"$'\n'"expected:"$'\n'"$expected"
 }
 
@@ -86,7 +105,7 @@ expect_bytes() {
     shift
     # shellcheck disable=SC2059
     printf "$@" >"$scratch/expected"
-    cmp -s "$file" "$scratch/expected" || fail "$file differs: $(cmp "$file" "$scratch/expected" 2>&1)"
+    cmp -s -- "$file" "$scratch/expected" || fail "$file differs: $(cmp -- "$file" "$scratch/expected" 2>&1)"
 }
 
 # The folder holds exactly these entries: nothing created, nothing left behind.
@@ -173,13 +192,196 @@ case_rerun_replaces_output() {
     expect_entries "trip.wpt trip_.wpt "
 }
 
-case_extra_arguments() {
+case_several_files() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >c.wpt
+    printf '%s%s\r\nno stamp\r\n' "$header" "$eleven" >d.wpt
+    run a.wpt gone.wpt xy c.wpt d.wpt
+    expect_status 1
+    expect_console_line_by_line \
+        '^error: cannot read gone\.wpt: .+' \
+        '^error: cannot convert xy: its name is shorter than four characters$' \
+        '^warning: d\.wpt: 1 record\(s\) left unchanged: field 11 holds no time stamp \(first at line 6\)$'
+    expect_bytes a_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_bytes c_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries "a.wpt a_.wpt c.wpt c_.wpt d.wpt d_.wpt "
+
+    # Every file converted, a warning among them: status 0.
+    run a.wpt d.wpt
+    expect_status 0
+}
+
+case_file_named_twice() {
     printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
-    run trip.wpt other.wpt third
+    mkdir maps
+    printf '%s%s\r\n' "$header" "$eleven" >maps/hut.wpt
+    run trip.wpt ./trip.wpt maps/../trip.wpt maps/hut.wpt maps/./hut.wpt
     expect_status 0
     expect_console
     expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
-    expect_entries "trip.wpt trip_.wpt "
+    expect_bytes maps/hut_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    if ! $windows_build; then
+        ln -s trip.wpt link.wpt
+        rm trip_.wpt
+        run link.wpt trip.wpt
+        expect_status 0
+        expect_entries "link.wpt link_.wpt maps trip.wpt "
+    fi
+}
+
+# After a first run, a wildcard also names the outputs; they are not converted again.
+case_outputs_named_again() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >hut.wpt
+    run trip.wpt hut.wpt
+    run hut.wpt hut_.wpt trip_.wpt trip.wpt
+    expect_status 0
+    expect_console "skipped hut_.wpt: it is the output of hut.wpt" "skipped trip_.wpt: it is the output of trip.wpt"
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "hut.wpt hut_.wpt trip.wpt trip_.wpt "
+}
+
+# The name is made within the file name, never across a folder.
+case_short_names() {
+    mkdir maps
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/abc
+    printf '%s%s\r\n' "$header" "$one_thirty" >ab
+    local argument
+    for argument in maps/abc ./ab; do
+        run "$argument"
+        expect_status 1
+        expect_console "error: no file"
+    done
+    run maps/abc ab.wpt
+    expect_status 1
+    expect_console_line_by_line '^error: cannot convert maps/abc: its name is shorter than four characters$' \
+        '^error: cannot read ab\.wpt: .+'
+    expect_entries "ab maps "
+    expect_entries "abc " maps
+}
+
+case_help() {
+    local option
+    local options=(--help -h)
+    $windows_build && options+=(/?)
+    for option in "${options[@]}"; do
+        run "$option" trip.wpt
+        expect_status 0
+        grep -qx 'usage: tavrik \[--help\] \[--version\] \[--\] file\.wpt\.\.\.' "$console" ||
+            fail "$option: no usage line in:"$'\n'"$(cat "$console")"
+        ! grep -q Pellundra "$console" || fail "$option: the banner is shown"
+    done
+    expect_entries ""
+}
+
+case_version() {
+    local version
+    version=$(sed -n 's/^project(tavrik VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+    run --version
+    expect_status 0
+    expect_console_without_banner "tavrik $version"
+}
+
+case_unknown_option() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    local option
+    for option in -q - --verbose; do
+        run trip.wpt "$option"
+        expect_status 1
+        expect_console "error: unknown option $option" "usage: tavrik.exe file.wpt"
+        expect_entries "trip.wpt "
+    done
+    run --
+    expect_status 1
+    expect_console "error: no file" "usage: tavrik.exe file.wpt"
+}
+
+case_end_of_options() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >-x.wpt
+    run -- -x.wpt
+    expect_status 0
+    expect_console
+    expect_bytes -x_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+}
+
+# Windows shells pass wildcards on as typed, and tavrik.exe expands them; the
+# pattern is quoted here so that bash does not.
+case_wildcards() {
+    $windows_build || return
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >hut.WPT
+    run '*.wpt'
+    expect_status 0
+    expect_console
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_bytes hut_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    run '*.wpt'
+    expect_status 0
+    expect_console "skipped hut_.wpt: it is the output of hut.WPT" "skipped trip_.wpt: it is the output of trip.wpt"
+    run 't?ip.wpt' '*.gpx'
+    expect_status 1
+    expect_console "error: no file matches *.gpx"
+    expect_entries "hut.WPT hut_.wpt trip.wpt trip_.wpt "
+}
+
+# POSIX matters: a console that went away, permissions, signals.
+
+case_console_gone() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    $windows_build && return
+    # The reader has gone before tavrik prints its banner.
+    { sleep 0.2; "${tavrik[@]}" trip.wpt; echo "$?" >"$scratch/status"; } | true
+    [ "$(cat "$scratch/status")" -eq 0 ] || fail "status $(cat "$scratch/status") with a closed pipe"
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    rm trip_.wpt
+    "${tavrik[@]}" trip.wpt >/dev/full
+    status=$?
+    expect_status 0
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+}
+
+case_permissions() {
+    $windows_build && return
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    local mode umask expected
+    for mode in 600:022:600 644:022:644 644:077:600 640:002:640 755:022:755; do
+        IFS=: read -r mode umask expected <<<"$mode"
+        chmod "$mode" trip.wpt
+        (umask "$umask" && "${tavrik[@]}" trip.wpt >/dev/null)
+        [ "$(stat -c %a trip_.wpt)" == "$expected" ] ||
+            fail "input $mode, umask $umask: output $(stat -c %a trip_.wpt), expected $expected"
+    done
+}
+
+# The input is a FIFO that stays open after half a file, so that tavrik waits
+# with its temporary file written in part; then a signal comes.
+case_interrupted() {
+    $windows_build && return
+    printf 'earlier output' >trip_.wpt
+    mkfifo trip.wpt
+    local name number
+    for name in INT TERM HUP; do
+        number=$(kill -l "$name")
+        # Signals that a script leaves ignored for its background jobs are reset.
+        env --default-signal="$name" "${tavrik[@]}" trip.wpt >"$console" &
+        local pid=$!
+        exec 3>trip.wpt
+        printf '%s%s\r\n' "$header" "$one_thirty" >&3
+        local waited=0
+        until compgen -G '~tavrik-*.tmp' >/dev/null || [ $waited -ge 100 ]; do
+            sleep 0.05
+            waited=$((waited + 1))
+        done
+        compgen -G '~tavrik-*.tmp' >/dev/null || fail "SIG$name: no temporary file appeared"
+        sleep 0.1
+        kill -s "$name" "$pid"
+        { wait "$pid"; } 2>/dev/null
+        status=$?
+        exec 3>&-
+        expect_status $((128 + number))
+        expect_bytes trip_.wpt 'earlier output'
+        expect_entries "trip.wpt trip_.wpt "
+    done
 }
 
 case_missing_input() {
@@ -346,7 +548,7 @@ case_unchanged_records() {
         "$header" "$one_thirty" "$hand_typed" "$no_field_11" "$eleven" "$half_read" >trip.wpt
     run trip.wpt
     expect_status 0
-    expect_console "warning: 3 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"
+    expect_console "warning: trip.wpt: 3 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"
     expect_bytes trip_.wpt '%s%s\r\n%s\r\n\r\n \t \r\n%s\r\n%s\r\n%s\r\n' \
         "$header" "$one_thirty_converted" "$hand_typed" "$no_field_11" "$eleven_converted" "$half_read"
 }
@@ -355,7 +557,7 @@ case_time_stamp_forms() {
     cp "$source_dir/tests/fixtures/stamps.wpt" stamps.wpt
     run stamps.wpt
     expect_status 0
-    expect_console "warning: 4 record(s) left unchanged: field 11 holds no time stamp (first at line 14)"
+    expect_console "warning: stamps.wpt: 4 record(s) left unchanged: field 11 holds no time stamp (first at line 14)"
     cmp -s stamps_.wpt "$source_dir/tests/fixtures/stamps_converted.wpt" ||
         fail "stamps_.wpt differs from the expected file"
 }
@@ -382,7 +584,7 @@ case_example_file() {
     cp "$source_dir/examples/trip.wpt" trip.wpt
     run trip.wpt
     expect_status 0
-    expect_console "warning: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 15)"
+    expect_console "warning: trip.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 15)"
     cmp -s trip_.wpt "$source_dir/tests/fixtures/example_converted.wpt" || fail "trip_.wpt differs from the expected file"
     cmp -s trip.wpt "$source_dir/examples/trip.wpt" || fail "the input changed"
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the command line asks for: help, the version, or the conversion of the
+// files it names.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+// A command-line argument as the system passes it: bytes on POSIX systems,
+// UTF-16 on Windows (from wmain), so that any file name arrives whole.
+using argument_char = std::filesystem::path::value_type;
+
+enum class request { convert, help, version };
+
+struct command_line {
+    request asked = request::convert;
+    std::vector<std::filesystem::path> files;  // in the order given
+    // What to print after the banner for a command line that cannot be run
+    // (an unknown option, no file, one file whose name is too short): its
+    // "error: " line and, but for the short name, the usage line.
+    std::vector<std::string> error_lines;
+};
+
+// The first of --help, --version and an unknown option decides; "--" ends the
+// options. On Windows, /? is --help too.
+command_line read_command_line(int argc, const argument_char* const argv[]);
+
+std::string help_text();
+std::string version_line();
+
+// A file name (the last part of a path) must have four characters or more,
+// since the last four give way to "_.wpt".
+inline constexpr std::size_t shortest_file_name = 4;
+bool has_short_name(const std::filesystem::path& file);
+
+// Whether `name`, a file name, matches `pattern`, in which * stands for any
+// run of characters and ? for any one; letters in either case match, as
+// Windows matches names.
+bool matches_wildcard(std::wstring_view pattern, std::wstring_view name);
+
+// An argument with * or ? in its last part, replaced by the files of its
+// folder that match, sorted by name; nothing when none does. Arguments
+// without either stand for themselves. Windows leaves this to programs,
+// since its shells pass patterns on unexpanded.
+std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument);
+
+}  // namespace tavrik

@@ -1,0 +1,123 @@
+#include "command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+command_line read(const std::vector<std::filesystem::path>& arguments) {
+    static const std::filesystem::path program{"tavrik"};
+    std::vector<const argument_char*> argv{program.c_str()};
+    std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+                   [](const std::filesystem::path& argument) { return argument.c_str(); });
+    return read_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+std::vector<std::filesystem::path> paths(std::initializer_list<const char*> names) {
+    return {names.begin(), names.end()};
+}
+
+TEST(CommandLine, OptionsAndFiles) {
+    const std::vector<std::string> usage_after_no_file{"error: no file", "usage: tavrik.exe file.wpt"};
+    const struct {
+        std::vector<std::filesystem::path> arguments;
+        request asked;
+        std::vector<std::filesystem::path> files;
+        std::vector<std::string> error_lines;
+    } cases[] = {
+        {paths({"trip.wpt"}), request::convert, paths({"trip.wpt"}), {}},
+        {paths({"a.wpt", "b.wpt", "a.wpt"}), request::convert, paths({"a.wpt", "b.wpt", "a.wpt"}), {}},
+        {paths({"--help"}), request::help, {}, {}},
+        {paths({"-h", "trip.wpt"}), request::help, {}, {}},
+        {paths({"trip.wpt", "--version"}), request::version, {}, {}},
+        {paths({"--version", "-q"}), request::version, {}, {}},  // the first option decides
+        {paths({"-q", "--help"}), request::convert, {}, {"error: unknown option -q", "usage: tavrik.exe file.wpt"}},
+        {paths({"trip.wpt", "-"}), request::convert, {}, {"error: unknown option -", "usage: tavrik.exe file.wpt"}},
+        {paths({"--verbose", "trip.wpt"}),
+         request::convert,
+         {},
+         {"error: unknown option --verbose", "usage: tavrik.exe file.wpt"}},
+        // After --, every argument is a file, however it looks.
+        {paths({"--", "-q.wpt", "--help"}), request::convert, paths({"-q.wpt", "--help"}), {}},
+        {paths({"a.wpt", "--", "--"}), request::convert, paths({"a.wpt", "--"}), {}},
+        {{}, request::convert, {}, usage_after_no_file},
+        {paths({"--"}), request::convert, {}, usage_after_no_file},
+        // A name too short for "_.wpt": alone as ever, among others the run reports it.
+        {paths({"abc"}), request::convert, paths({"abc"}), {"error: no file"}},
+        {paths({"maps/abc"}), request::convert, paths({"maps/abc"}), {"error: no file"}},
+        {paths({"abc", "trip.wpt"}), request::convert, paths({"abc", "trip.wpt"}), {}},
+#ifdef _WIN32
+        {paths({"/?"}), request::help, {}, {}},
+        {paths({"--", "/?"}), request::convert, paths({"/?"}), {"error: no file"}},
+#else
+        {paths({"/?"}), request::convert, paths({"/?"}), {"error: no file"}},
+#endif
+    };
+    for (const auto& [arguments, asked, files, error_lines] : cases) {
+        const command_line command = read(arguments);
+        std::string shown;
+        for (const auto& argument : arguments) shown += argument.string() + " ";
+        EXPECT_EQ(command.asked, asked) << shown;
+        EXPECT_EQ(command.files, files) << shown;
+        EXPECT_EQ(command.error_lines, error_lines) << shown;
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    // The number itself has its one home in CMakeLists.txt; the end-to-end cases compare.
+    const std::string line = version_line();
+    EXPECT_EQ(line.rfind("tavrik ", 0), 0U) << line;
+    EXPECT_EQ(line.find_first_not_of("0123456789.", 7), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 2) << line;
+    EXPECT_NE(help_text().find("usage: tavrik [--help] [--version] [--] file.wpt...\n"), std::string::npos);
+}
+
+TEST(Wildcards, MatchAsWindowsMatchesNames) {
+    const struct {
+        const wchar_t* pattern;
+        const wchar_t* name;
+        bool matches;
+    } cases[] = {
+        {L"*.wpt", L"trip.wpt", true},
+        {L"*.wpt", L"TRIP.WPT", true},
+        {L"*.wpt", L"trip.wpt.bak", false},
+        {L"*.wpt", L".wpt", true},
+        {L"t?ip.wpt", L"trip.wpt", true},
+        {L"t?ip.wpt", L"tip.wpt", false},
+        {L"*", L"", true},
+        {L"a*b*c", L"aXbYbZc", true},
+        {L"a*b*c", L"aXbYbZ", false},
+        {L"*_.wpt", L"trip_.wpt", true},
+        {L"trip", L"trip.wpt", false},
+        {L"**x", L"x", true},
+        {L"маршрут*", L"МАРШРУТ.wpt", false},  // only ASCII letters fold, as the pattern is no locale's
+    };
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        EXPECT_EQ(matches_wildcard(cases[index].pattern, cases[index].name), cases[index].matches) << "case " << index;
+    }
+}
+
+TEST(Wildcards, ExpandToTheMatchingFilesOfTheFolder) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrik-wildcards-" + std::to_string(std::random_device{}()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub.wpt");
+    for (const char* name : {"b.wpt", "a.wpt", "c.txt"}) std::ofstream{folder / name} << "x";
+
+    EXPECT_EQ(expand_wildcards(folder / "*.wpt"), (std::vector{folder / "a.wpt", folder / "b.wpt"}));
+    EXPECT_EQ(expand_wildcards(folder / "?.txt"), std::vector{folder / "c.txt"});
+    EXPECT_EQ(expand_wildcards(folder / "*.gpx"), std::vector<std::filesystem::path>{});
+    EXPECT_EQ(expand_wildcards(folder / "plain.wpt"), std::vector{folder / "plain.wpt"});
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tavrik

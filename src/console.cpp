@@ -1,0 +1,90 @@
+#include "console.hpp"
+
+#include <iostream>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace tavrik {
+namespace {
+
+#ifdef _WIN32
+bool is_console(DWORD which) {
+    DWORD mode = 0;
+    const HANDLE handle = GetStdHandle(which);
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+// A Windows console shows UTF-16 text as it is, whatever its code page. False
+// when standard output is no console (redirected): that gets the UTF-8 bytes.
+bool write_to_console(std::string_view text) {
+    if (!is_console(STD_OUTPUT_HANDLE)) return false;
+    const std::string line = std::string{text} + "\r\n";
+    const int length = static_cast<int>(line.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, line.data(), length, nullptr, 0)), L' ');
+    MultiByteToWideChar(CP_UTF8, 0, line.data(), length, wide.data(), static_cast<int>(wide.size()));
+    DWORD written = 0;
+    WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return true;
+}
+#else
+bool write_to_console(std::string_view /*text*/) { return false; }
+#endif
+
+}  // namespace
+
+void print_line(std::string_view text) {
+    if (!write_to_console(text)) std::cout << text << '\n' << std::flush;
+}
+
+void print_text(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        print_line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+void print_banner() {
+    print_line("Pellundra");
+    print_line("tavrik: waypoint date fields from their time stamps, by the tavrik developers");
+}
+
+std::string display_name(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // A Windows name may hold an unpaired surrogate, which path::u8string
+    // refuses to convert; it shows here as U+FFFD instead.
+    const std::wstring& wide = path.native();
+    const int length = static_cast<int>(wide.size());
+    std::string text(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    return text;
+#else
+    return path.string();
+#endif
+}
+
+bool should_wait_for_enter(const console_state& console, bool has_something_to_say) {
+    return has_something_to_say && console.own_window && console.input_is_console && console.output_is_console;
+}
+
+console_state current_console() {
+#ifdef _WIN32
+    DWORD processes[2] = {};
+    return {GetConsoleProcessList(processes, 2) == 1, is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE)};
+#else
+    return {};
+#endif
+}
+
+void wait_for_enter() {
+    print_line("press Enter to close");
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+}  // namespace tavrik

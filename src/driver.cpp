@@ -6,6 +6,8 @@
 #include <random>
 #include <streambuf>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "command_line.hpp"
 #include "console.hpp"
@@ -168,15 +170,35 @@ std::string warning_for(const std::filesystem::path& input_path, const conversio
            std::to_string(summary.first_unchanged_line) + ")";
 }
 
-// Whether two paths name the same file: by identity where both exist, by
-// their absolute form otherwise.
-bool same_file(const std::filesystem::path& first, const std::filesystem::path& second) {
+// A path made absolute and resolved as far as it exists: links, "." and "..".
+std::filesystem::path resolved(const std::filesystem::path& path) {
     std::error_code error;
-    const bool same = std::filesystem::equivalent(first, second, error);
-    if (!error) return same;
-    const auto absolute_first = std::filesystem::absolute(first, error).lexically_normal();
-    const auto absolute_second = std::filesystem::absolute(second, error).lexically_normal();
-    return absolute_first == absolute_second;
+    const std::filesystem::path absolute = std::filesystem::absolute(path.empty() ? "." : path, error);
+    std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : result;
+}
+
+// On Windows, names are the same in either letter case.
+std::filesystem::path::string_type key_of(const std::filesystem::path& path) {
+    std::filesystem::path::string_type key = path.native();
+#ifdef _WIN32
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; });
+#endif
+    return key;
+}
+
+// The file an input path reads: two paths with the same key name one file.
+std::filesystem::path::string_type file_key(const std::filesystem::path& input_path) {
+    return key_of(resolved(input_path));
+}
+
+// The file an output path comes to name. The new output is renamed over the
+// path, so a link there is replaced, not followed; and a second hard link to
+// an earlier output keeps the old file. So a file named is written by another
+// conversion exactly when its key is the key of that output.
+std::filesystem::path::string_type output_key(const std::filesystem::path& output_path) {
+    return key_of(resolved(output_path.parent_path()) / output_path.filename());
 }
 
 std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
@@ -237,29 +259,25 @@ run_result convert_waypoint_file(const std::filesystem::path& input_path, const 
 
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments) {
     std::vector<file_step> plan;
-    std::vector<std::filesystem::path> files;
+    std::unordered_set<std::filesystem::path::string_type> named;
+    std::unordered_map<std::filesystem::path::string_type, std::filesystem::path> written_from;
     for (const auto& argument : arguments) {
         const auto meant = files_meant(argument);
         if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}});
         for (const auto& file : meant) {
             if (has_short_name(file)) {
                 plan.push_back({file_step::action::name_too_short, file, {}});
-                continue;
+            } else if (named.insert(file_key(file)).second) {
+                written_from.emplace(output_key(output_path_for(file)), file);
+                plan.push_back({file_step::action::convert, file, {}});
             }
-            const bool named_before =
-                std::any_of(files.begin(), files.end(), [&](const auto& earlier) { return same_file(file, earlier); });
-            if (named_before) continue;
-            files.push_back(file);
-            plan.push_back({file_step::action::convert, file, {}});
         }
     }
     // Only now that every file is known: the output of one may be named before it.
     for (file_step& step : plan) {
         if (step.what != file_step::action::convert) continue;
-        const auto source = std::find_if(files.begin(), files.end(), [&step](const std::filesystem::path& file) {
-            return !same_file(file, step.path) && same_file(output_path_for(file), step.path);
-        });
-        if (source != files.end()) step = {file_step::action::output_of_another, step.path, *source};
+        const auto source = written_from.find(file_key(step.path));
+        if (source != written_from.end()) step = {file_step::action::output_of_another, step.path, source->second};
     }
     return plan;
 }

@@ -36,10 +36,10 @@ struct file_step {
     std::filesystem::path source;  // for output_of_another: the file it is written from
 };
 
-// Files named twice, by any path, are converted once; a file that another
-// file named is written into is left alone, since its output would depend on
-// the order of the names. On Windows, names with wildcards stand for the
-// files they match.
+// Files named twice, by any path that leads to them, are converted once; a
+// file that another file named is written into is left alone, since its
+// output would depend on the order of the names. On Windows, names with
+// wildcards stand for the files they match.
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments);
 
 struct run_outcome {

@@ -101,6 +101,17 @@ TEST(PlanRun, AFileNamedThroughALinkIsConvertedOnce) {
     ASSERT_EQ(planned.size(), 1U);
     EXPECT_EQ(planned[0].path, folder.path / "trip.wpt");
 }
+
+// The output replaces a link at its path instead of writing through it: a
+// file whose output path links back to it is no output of its own.
+TEST(PlanRun, AnOutputPathThatLinksToTheInput) {
+    const scratch_folder folder;
+    std::ofstream{folder.path / "trip.wpt"} << "x";
+    std::filesystem::create_symlink("trip.wpt", folder.path / "trip_.wpt");
+    const std::vector<file_step> planned = plan_run({folder.path / "trip.wpt"});
+    ASSERT_EQ(planned.size(), 1U);
+    EXPECT_EQ(planned[0].what, file_step::action::convert);
+}
 #endif
 
 }  // namespace

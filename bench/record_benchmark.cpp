@@ -1,6 +1,7 @@
-// Nanoseconds per record for the rewriting of one record line, over a mix of
-// realistic records: find the fields, decode the time stamp, and gather the
-// new record into an output buffer the way a whole-file conversion does.
+// Nanoseconds per record for the rewriting of record lines, over a block of
+// realistic records held as the conversion holds them: the block's commas
+// and line feeds marked, each line found from the marks, its fields found,
+// its time stamp decoded and the new record gathered into an output buffer.
 
 #include <benchmark/benchmark.h>
 
@@ -9,25 +10,22 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "marks.hpp"
 #include "waypoint/record.hpp"
 #include "waypoints.hpp"
 
 namespace {
 
-std::vector<std::string> realistic_records(std::uint32_t count) {
-    std::vector<std::string> records;
+constexpr std::uint32_t records = 4096;
+
+std::string realistic_block() {
+    std::string block;
     waypoints::sequence random;
     waypoints::clock time;
-    for (std::uint32_t number = 1; number <= count; ++number) {
-        std::string record;
-        waypoints::append_record(record, random, time, number);
-        record.resize(record.size() - 2);  // the CR LF line end is not part of the record
-        records.push_back(std::move(record));
-    }
-    return records;
+    for (std::uint32_t number = 1; number <= records; ++number) waypoints::append_record(block, random, time, number);
+    return block;
 }
 
 char* gather(char* out, std::string_view text) {
@@ -35,24 +33,30 @@ char* gather(char* out, std::string_view text) {
     return out + text.size();
 }
 
-// One record per iteration, so that the time per iteration is the time per record.
 // cppcheck-suppress constParameterCallback ; Google Benchmark hands over a state to run
 void rewrite_records(benchmark::State& state) {
-    const std::vector<std::string> records = realistic_records(4096);
-    std::vector<char> output(4096);
-    std::size_t next = 0;
+    const std::string block = realistic_block();
+    std::vector<std::uint64_t> commas(tavrik::mark_words_for(block.size()));
+    std::vector<std::uint64_t> line_feeds(tavrik::mark_words_for(block.size()));
+    std::vector<char> output(block.size() + records * tavrik::longest_date_field);
     for (auto _ : state) {
-        const std::string& line = records[next];
-        next = (next + 1) % records.size();
+        tavrik::mark_block(block, commas.data(), line_feeds.data());
         char* out = output.data();
-        if (const auto record = tavrik::rewrite_record(line)) {
-            out = tavrik::write_record(out, *record);
-        } else {
-            out = gather(out, line);
+        for (std::size_t start = 0; start < block.size();) {
+            const std::size_t end = tavrik::next_mark(line_feeds.data(), start, block.size());
+            const std::string_view line{block.data() + start, end - 1 - start};  // without CR LF
+            if (const auto record = tavrik::rewrite_record({line, commas.data(), start})) {
+                out = tavrik::write_record(out, *record);
+            } else {
+                out = gather(out, line);
+            }
+            start = end + 1;
         }
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
+    state.counters["per_record"] =
+        benchmark::Counter(records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // The machine is shared: besides the median, the least disturbed repetition.
 BENCHMARK(rewrite_records)->ComputeStatistics("min", [](const std::vector<double>& times) {

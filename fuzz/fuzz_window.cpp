@@ -4,7 +4,8 @@
 // Small windows send every line down the way for lines longer than the
 // window: in pieces, with line ends split between reads, and a record's
 // fields 5 to 11 held until its time stamp decides. The first byte chooses
-// the window (2 to 65 bytes); the rest is the file.
+// the window: 2 to 65 bytes, or up to 266, across the 64-byte words of the
+// comma and line-feed marks; the rest is the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     constexpr std::size_t smallest_window = 2;
     constexpr std::size_t window_sizes = 64;
-    const std::size_t window = smallest_window + data[0] % window_sizes;
+    constexpr std::size_t larger_steps = 67;  // no multiple of 64
+    const std::size_t window = smallest_window + data[0] % window_sizes + data[0] / window_sizes * larger_steps;
     const std::string file{reinterpret_cast<const char*>(data) + 1, size - 1};
     const conversion whole = convert(file, tavrik::block_size);
     const conversion pieces = convert(file, window);

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "marks.hpp"
 #include "waypoint/record.hpp"
 
 namespace tavrik {
@@ -27,10 +29,13 @@ private:
 };
 
 // The input seen through a window of fixed size: the bytes from `begin` to
-// `end` are read and not yet used. Lines are taken from it in place.
+// `end` are read and not yet used, and their commas and line feeds marked
+// (marks.hpp). Lines are taken from it in place.
 struct input_window {
     std::istream& stream;
     raw_bytes bytes;
+    std::vector<std::uint64_t> commas = std::vector<std::uint64_t>(mark_words_for(bytes.size()));
+    std::vector<std::uint64_t> line_feeds = std::vector<std::uint64_t>(mark_words_for(bytes.size()));
     std::size_t begin = 0;
     std::size_t end = 0;
     bool exhausted = false;  // the stream gave no more bytes: end of input, or a failed read
@@ -49,6 +54,11 @@ void write_text(std::ostream& stream, std::string_view text) {
 
 std::string_view unread(const input_window& window) {
     return {window.bytes.data() + window.begin, window.end - window.begin};
+}
+
+// The unread bytes from `offset` on, with their comma marks.
+marked_text marked(const input_window& window, std::string_view text) {
+    return {text, window.commas.data(), static_cast<std::size_t>(text.data() - window.bytes.data())};
 }
 
 // Blocks no larger than the input needs: a small file in memory gets small
@@ -87,11 +97,15 @@ void refill(input_window& window) {
         raw_bytes larger{2 * window.bytes.size()};
         std::copy(window.bytes.data(), window.bytes.data() + window.end, larger.data());
         window.bytes = std::move(larger);
+        window.commas.resize(mark_words_for(window.bytes.size()));
+        window.line_feeds.resize(mark_words_for(window.bytes.size()));
     }
     const std::size_t count =
         read_some(window.stream, window.bytes.data() + window.end, window.bytes.size() - window.end);
     window.end += count;
     window.exhausted = count == 0;
+    // All of it again: what moved to the front is a part of a line, as a rule.
+    mark_block({window.bytes.data(), window.end}, window.commas.data(), window.line_feeds.data());
 }
 
 void flush(output_block& block) {
@@ -135,14 +149,15 @@ struct line_view {
     std::string_view end;   // "\r\n", "\n", or empty for a last line without one
 };
 
-// The line at the front of `bytes` when it ends there. A line ends at LF, and
-// a CR right before that LF belongs to the line end; at the end of the input
-// the last line may have none. Any other byte, a lone CR, NUL or Ctrl-Z
-// included, belongs to the line.
-std::optional<line_view> line_at_front(std::string_view bytes, bool end_of_input) {
-    const std::size_t newline = bytes.find('\n');
-    if (newline == std::string_view::npos) {
-        if (end_of_input) return line_view{bytes, {}};
+// The line at the front of the unread bytes when it ends there. A line ends
+// at LF, and a CR right before that LF belongs to the line end; at the end of
+// the input the last line may have none. Any other byte, a lone CR, NUL or
+// Ctrl-Z included, belongs to the line.
+std::optional<line_view> line_at_front(const input_window& window) {
+    const std::string_view bytes = unread(window);
+    const std::size_t newline = next_mark(window.line_feeds.data(), window.begin, window.end) - window.begin;
+    if (newline == bytes.size()) {
+        if (window.exhausted) return line_view{bytes, {}};
         return std::nullopt;
     }
     if (newline > 0 && bytes[newline - 1] == '\r') return line_view{bytes.substr(0, newline - 1), "\r\n"};
@@ -154,7 +169,7 @@ std::optional<line_view> line_at_front(std::string_view bytes, bool end_of_input
 std::optional<line_view> whole_line(input_window& window) {
     while (true) {
         const std::string_view bytes = unread(window);
-        if (auto line = line_at_front(bytes, window.exhausted)) return line;
+        if (auto line = line_at_front(window)) return line;
         if (bytes.size() == window.bytes.size()) return std::nullopt;
         refill(window);
         if (failed(window)) return std::nullopt;
@@ -184,7 +199,7 @@ line_outcome copy_line(input_window& window, output_block& block, const line_vie
 line_outcome convert_line(input_window& window, output_block& block, const line_view& line) {
     // The views stay valid: the window moves only when it is refilled.
     window.begin += line.text.size() + line.end.size();
-    const auto record = rewrite_record(line.text);
+    const auto record = rewrite_record(marked(window, line.text));
     if (!record) {
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return {line.end, false, is_blank(line.text)};
@@ -203,7 +218,7 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
 std::string_view copy_rest_of_line(input_window& window, output_block& block) {
     while (true) {
         const std::string_view bytes = unread(window);
-        if (const auto line = line_at_front(bytes, window.exhausted)) return copy_line(window, block, *line).end;
+        if (const auto line = line_at_front(window)) return copy_line(window, block, *line).end;
         if (!bytes.empty()) pass_on(window, block, bytes.size() - 1);
         refill(window);
         if (failed(window)) return {};
@@ -220,9 +235,9 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
     bool blank = true;
     while (true) {
         const std::string_view bytes = unread(window);
-        const auto line = line_at_front(bytes, window.exhausted);
+        const auto line = line_at_front(window);
         const std::string_view text = line ? line->text : bytes;
-        const std::size_t date_start = after_commas(text, commas_before_date);
+        const std::size_t date_start = after_commas(marked(window, text), commas_before_date);
         if (date_start != std::string_view::npos) {
             pass_on(window, block, date_start);
             break;
@@ -237,10 +252,10 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
     }
     while (true) {
         const std::string_view bytes = unread(window);
-        const auto line = line_at_front(bytes, window.exhausted);
+        const auto line = line_at_front(window);
         const std::string_view text = line ? line->text : bytes;
-        if (line || holds_whole_time_stamp(text)) {
-            const auto record = rewrite_from_date_field(text);
+        if (line || holds_whole_time_stamp(marked(window, text))) {
+            const auto record = rewrite_from_date_field(marked(window, text));
             if (record) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
                 append_date_field(block, *record);

@@ -304,6 +304,14 @@ char* align_date_field(char* out, char* end) {
     return end;
 }
 
+// The month `index` months after January of `stamp_year`. A decoded stamp's
+// month is always 0 to 11, which needs no month arithmetic.
+std::chrono::year_month month_of(std::chrono::year stamp_year, int index) {
+    using namespace std::chrono;
+    if (index >= 0 && index < 12) return stamp_year / month{static_cast<unsigned>(index + 1)};
+    return stamp_year / January + months{index};
+}
+
 }  // namespace
 
 std::optional<std::tm> decode_time_stamp(std::string_view text) {
@@ -339,7 +347,7 @@ day_serial_value day_serial(const std::tm& time) {
     using namespace std::chrono;
     // Counting every field as an offset from the first of the month carries
     // second 60, day 0 or hour 24 into the neighbouring minute, month or day.
-    const year_month month_of_stamp = year{time.tm_year + 1900} / January + months{time.tm_mon};
+    const year_month month_of_stamp = month_of(year{time.tm_year + 1900}, time.tm_mon);
     const seconds clock = hours{time.tm_hour} + minutes{time.tm_min} + seconds{time.tm_sec};
     const days carried = floor<days>(clock);
     const sys_days date = sys_days{month_of_stamp / 1} + days{time.tm_mday - 1} + carried;
@@ -354,7 +362,10 @@ char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_o
     // which is never a whole number and a half, so rounding half up is
     // rounding to the nearest (a test checks every second of the day).
     const auto digits = static_cast<std::uint32_t>((second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
-    char* end = std::to_chars(out, out + 16, day_number).ptr;
+    // The days of 1927 to 2173 have five digits: the usual case, without to_chars.
+    const bool five_digits = day_number >= 10'000 && day_number < 100'000;
+    char* end = five_digits ? put_digits(out, static_cast<std::uint32_t>(day_number), 5)
+                            : std::to_chars(out, out + 16, day_number).ptr;
     *end++ = '.';
     end = put_digits(end, digits, 7);
     return align_date_field(out, end);

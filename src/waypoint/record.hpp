@@ -16,12 +16,20 @@ namespace tavrik {
 inline constexpr std::size_t date_field = 5;
 inline constexpr std::size_t time_stamp_field = 11;
 
-// Where `text` goes on after its `count`-th comma; npos when it holds fewer.
-std::size_t after_commas(std::string_view text, std::size_t count);
+// A text with the marks of its commas (see marks.hpp): text[i] is a comma
+// exactly when bit first_mark + i of comma_marks is set. The fields of a
+// record are found from the marks, a word of 64 bytes at a time.
+struct marked_text {
+    std::string_view text;
+    const std::uint64_t* comma_marks;
+    std::size_t first_mark;
+};
 
-// The text of field 11 that is read for the time stamp: the first characters
-// of `field`, which starts where field 11 starts, up to the next comma or the
-// end, and never more than 30.
+// Where `text` goes on after its `count`-th comma; npos when it holds fewer.
+std::size_t after_commas(const marked_text& text, std::size_t count);
+
+// The text of field 11 that is read for the time stamp: the first 30
+// characters of the field, which ends at the next comma or the line end.
 std::string_view time_stamp_text(std::string_view field);
 
 // A record with its date field replaced. The new record is before_date, the
@@ -39,16 +47,16 @@ struct rewritten_record {
 char* write_record(char* out, const rewritten_record& record);
 
 // The record rewritten, or nothing when its field 11 holds no time stamp.
-std::optional<rewritten_record> rewrite_record(std::string_view line);
+std::optional<rewritten_record> rewrite_record(const marked_text& line);
 
 // The same for the part of a record from its date field on, for a line that
 // is too long to hold whole: its fields 1 to 4 have gone out already, so
 // before_date is empty. The time stamp stands in field 7 of this text.
-std::optional<rewritten_record> rewrite_from_date_field(std::string_view text);
+std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text);
 
 // Whether `text`, the part of a record from its date field on, cut off at an
 // arbitrary byte, already holds all of the time-stamp text: no byte after the
 // cut could change what rewrite_from_date_field makes of it.
-bool holds_whole_time_stamp(std::string_view text);
+bool holds_whole_time_stamp(const marked_text& text);
 
 }  // namespace tavrik

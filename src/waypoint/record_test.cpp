@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "marks.hpp"
 
 namespace tavrik {
 namespace {
@@ -14,9 +17,30 @@ struct rewritten {
     bool operator==(const rewritten&) const = default;
 };
 
+// A text with its commas marked as the conversion marks them, starting
+// `offset` bytes into its block, so that every alignment can be had.
+class marked_line {
+public:
+    explicit marked_line(std::string_view text, std::size_t offset = 0)
+        : block_(std::string(offset, ',') + std::string{text}),
+          commas_(mark_words_for(block_.size())),
+          line_feeds_(mark_words_for(block_.size())),
+          offset_{offset} {
+        mark_block(block_, commas_.data(), line_feeds_.data());
+    }
+    marked_text text() const { return {std::string_view{block_}.substr(offset_), commas_.data(), offset_}; }
+
+private:
+    std::string block_;
+    std::vector<std::uint64_t> commas_;
+    std::vector<std::uint64_t> line_feeds_;
+    std::size_t offset_;
+};
+
 // The record as the conversion writes it, or as it stands without a time stamp.
 rewritten convert(std::string_view line) {
-    const auto record = rewrite_record(line);
+    const marked_line marked{line};
+    const auto record = rewrite_record(marked.text());
     if (!record) return {std::string{line}, false};
     std::string output(line.size() + longest_date_field, '\0');
     output.resize(static_cast<std::size_t>(write_record(output.data(), *record) - output.data()));
@@ -69,16 +93,14 @@ TEST(RewriteRecord, LeavesARecordWithoutTimeStampAsItStands) {
     for (const char* line : cases) EXPECT_EQ(convert(line), (rewritten{line, false})) << line;
 }
 
-TEST(TimeStampText, IsTheStartOfTheFieldUpToThirtyCharacters) {
-    EXPECT_EQ(time_stamp_text("05-MAY-09 1:20:30PM,12"), "05-MAY-09 1:20:30PM");
+TEST(TimeStampText, IsTheFieldUpToThirtyCharacters) {
     EXPECT_EQ(time_stamp_text("05-MAY-09 1:20:30PM"), "05-MAY-09 1:20:30PM");
     EXPECT_EQ(time_stamp_text("123456789012345678901234567890123"), "123456789012345678901234567890");
-    EXPECT_EQ(time_stamp_text("1234567890123456789012345678901,"), "123456789012345678901234567890");
-    EXPECT_EQ(time_stamp_text(",05-MAY-09 1:20:30PM"), "");
     EXPECT_EQ(time_stamp_text(""), "");
 }
 
-// The scan takes eight bytes at a time; a byte-by-byte count is the measure.
+// The commas are found from their marks, a word at a time, from any place in
+// a block; a byte-by-byte count is the measure.
 // '-' follows commas in negative coordinates and is one bit away from a
 // comma, as are 0xac and the other characters here.
 TEST(AfterCommas, FindsTheCommaOfEachNumber) {
@@ -91,6 +113,7 @@ TEST(AfterCommas, FindsTheCommaOfEachNumber) {
                 random = random * 1103515245U + 12345U;
                 text += alphabet[(random >> 16U) % alphabet.size()];
             }
+            const marked_line marked{text, (random >> 8U) % 70};
             for (std::size_t count = 0; count <= 12; ++count) {
                 std::size_t expected = count == 0 ? 0 : std::string::npos;
                 for (std::size_t at = 0, seen = 0; count > 0 && at < text.size(); ++at) {
@@ -99,7 +122,7 @@ TEST(AfterCommas, FindsTheCommaOfEachNumber) {
                         break;
                     }
                 }
-                EXPECT_EQ(after_commas(text, count), expected) << '"' << text << "\" " << count;
+                EXPECT_EQ(after_commas(marked.text(), count), expected) << '"' << text << "\" " << count;
             }
         }
     }

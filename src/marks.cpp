@@ -1,0 +1,70 @@
+#include "marks.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "word_bits.hpp"
+
+namespace tavrik {
+namespace {
+
+// Sixteen bytes at a time, with the vector extensions that GCC and Clang
+// share: plain code for every target, which the compiler maps onto the
+// vector instructions there are.
+using byte_vector = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t vector_size = sizeof(byte_vector);
+
+// 0xff in every byte that equals `wanted`, 0 in every other.
+byte_vector bytes_equal(byte_vector bytes, unsigned char wanted) {
+    return reinterpret_cast<byte_vector>(bytes == wanted);  // NOLINT: the comparison's own 0/-1 bytes
+}
+
+// One bit for each of the sixteen flag bytes (0 or 0xff).
+std::uint64_t flag_bits(byte_vector flags) {
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &flags, sizeof flags);
+    return word_bits::top_bits(halves[0]) | (std::uint64_t{word_bits::top_bits(halves[1])} << 8U);
+}
+
+// The marks of 64 bytes.
+void mark_word(const char* bytes, std::uint64_t& commas, std::uint64_t& line_feeds) {
+    commas = 0;
+    line_feeds = 0;
+    for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
+        byte_vector chunk;
+        std::memcpy(&chunk, bytes + part * vector_size, vector_size);
+        const unsigned shift = static_cast<unsigned>(part * vector_size);
+        commas |= flag_bits(bytes_equal(chunk, ',')) << shift;
+        line_feeds |= flag_bits(bytes_equal(chunk, '\n')) << shift;
+    }
+}
+
+}  // namespace
+
+void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+    const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
+    for (std::size_t word = 0; word < whole_words; ++word) {
+        mark_word(bytes.data() + word * bytes_per_mark_word, commas[word], line_feeds[word]);
+    }
+    const std::size_t rest = bytes.size() % bytes_per_mark_word;
+    if (rest == 0) return;
+    // The last bytes through a copy with no commas or line feeds after them.
+    std::array<char, bytes_per_mark_word> last{};
+    std::memcpy(last.data(), bytes.data() + whole_words * bytes_per_mark_word, rest);
+    mark_word(last.data(), commas[whole_words], line_feeds[whole_words]);
+}
+
+std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t to) {
+    if (from >= to) return to;
+    std::size_t word = from / bytes_per_mark_word;
+    std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (from % bytes_per_mark_word));
+    while (bits == 0) {
+        if (++word * bytes_per_mark_word >= to) return to;
+        bits = marks[word];
+    }
+    return std::min(word * bytes_per_mark_word + static_cast<std::size_t>(std::countr_zero(bits)), to);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,28 @@
+#pragma once
+
+// The structure of a block of a waypoint file, found in one pass: every comma
+// and every line feed marked, one bit per byte, 64 bytes to a word (bit i of
+// word w marks byte 64w + i). Lines and fields are then found from the marks
+// a word at a time, not byte by byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tavrik {
+
+inline constexpr std::size_t bytes_per_mark_word = 64;
+
+constexpr std::size_t mark_words_for(std::size_t bytes) {
+    return (bytes + bytes_per_mark_word - 1) / bytes_per_mark_word;
+}
+
+// Marks `bytes` into mark_words_for(bytes.size()) words of each kind; the
+// bits past the end of the bytes are 0.
+void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
+
+// Where the first mark at or after bit `from` and before bit `to` stands, or
+// `to` when there is none.
+std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t to);
+
+}  // namespace tavrik

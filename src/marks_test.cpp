@@ -1,0 +1,67 @@
+#include "marks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+// The marks the slow, obvious way: byte by byte.
+std::vector<std::uint64_t> reference_marks(std::string_view bytes, char wanted) {
+    std::vector<std::uint64_t> marks(mark_words_for(bytes.size()));
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == wanted) marks[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    return marks;
+}
+
+// Random blocks of every length from 0 to 200 bytes, at every alignment in
+// memory, of bytes that are commas and line feeds or differ from them in one
+// bit, and bytes above 127.
+TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
+    const std::string alphabet = ",\n\x2d\x0a\x0b\x08\xac\x8a\x80\xff\r.0a";
+    std::mt19937 random{64};
+    std::string buffer(200 + 16, ' ');
+    for (std::size_t length = 0; length <= 200; ++length) {
+        for (std::size_t alignment = 0; alignment < 16; ++alignment) {
+            for (std::size_t at = 0; at < length; ++at) buffer[alignment + at] = alphabet[random() % alphabet.size()];
+            const std::string_view bytes{buffer.data() + alignment, length};
+            // One word more than needed, to see that nothing is written past the end.
+            std::vector<std::uint64_t> commas(mark_words_for(length) + 1, 0x5a5a);
+            std::vector<std::uint64_t> line_feeds(mark_words_for(length) + 1, 0x5a5a);
+            mark_block(bytes, commas.data(), line_feeds.data());
+            EXPECT_EQ(commas.back(), 0x5a5aU);
+            commas.pop_back();
+            line_feeds.pop_back();
+            ASSERT_EQ(commas, reference_marks(bytes, ',')) << "length " << length << ", alignment " << alignment;
+            ASSERT_EQ(line_feeds, reference_marks(bytes, '\n')) << "length " << length << ", alignment " << alignment;
+        }
+    }
+}
+
+TEST(NextMark, FindsTheFirstMarkInARange) {
+    const std::string bytes = std::string(70, 'x') + "\n" + std::string(100, 'x') + "\n";
+    std::vector<std::uint64_t> commas(mark_words_for(bytes.size()));
+    std::vector<std::uint64_t> line_feeds(mark_words_for(bytes.size()));
+    mark_block(bytes, commas.data(), line_feeds.data());
+    const struct {
+        std::size_t from, to, expected;
+    } cases[] = {{0, bytes.size(), 70},
+                 {70, bytes.size(), 70},
+                 {71, bytes.size(), 171},
+                 {0, 70, 70},
+                 {71, 171, 171},
+                 {172, bytes.size(), bytes.size()},
+                 {5, 5, 5},
+                 {0, 64, 64}};
+    for (const auto& [from, to, expected] : cases) {
+        EXPECT_EQ(next_mark(line_feeds.data(), from, to), expected) << from << " to " << to;
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

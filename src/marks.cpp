@@ -28,17 +28,23 @@ std::uint64_t flag_bits(byte_vector flags) {
     return word_bits::top_bits(halves[0]) | (std::uint64_t{word_bits::top_bits(halves[1])} << 8U);
 }
 
-// The marks of 64 bytes.
-void mark_word(const char* bytes, std::uint64_t& commas, std::uint64_t& line_feeds) {
-    commas = 0;
-    line_feeds = 0;
+struct mark_pair {
+    std::uint64_t commas = 0;
+    std::uint64_t line_feeds = 0;
+};
+
+// The marks of 64 bytes, gathered in registers: written through pointers,
+// each part would go to memory, since the bytes might lie under them.
+mark_pair mark_word(const char* bytes) {
+    mark_pair marks;
     for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
         byte_vector chunk;
         std::memcpy(&chunk, bytes + part * vector_size, vector_size);
         const unsigned shift = static_cast<unsigned>(part * vector_size);
-        commas |= flag_bits(bytes_equal(chunk, ',')) << shift;
-        line_feeds |= flag_bits(bytes_equal(chunk, '\n')) << shift;
+        marks.commas |= flag_bits(bytes_equal(chunk, ',')) << shift;
+        marks.line_feeds |= flag_bits(bytes_equal(chunk, '\n')) << shift;
     }
+    return marks;
 }
 
 }  // namespace
@@ -46,14 +52,18 @@ void mark_word(const char* bytes, std::uint64_t& commas, std::uint64_t& line_fee
 void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
     const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
     for (std::size_t word = 0; word < whole_words; ++word) {
-        mark_word(bytes.data() + word * bytes_per_mark_word, commas[word], line_feeds[word]);
+        const mark_pair marks = mark_word(bytes.data() + word * bytes_per_mark_word);
+        commas[word] = marks.commas;
+        line_feeds[word] = marks.line_feeds;
     }
     const std::size_t rest = bytes.size() % bytes_per_mark_word;
     if (rest == 0) return;
     // The last bytes through a copy with no commas or line feeds after them.
     std::array<char, bytes_per_mark_word> last{};
     std::memcpy(last.data(), bytes.data() + whole_words * bytes_per_mark_word, rest);
-    mark_word(last.data(), commas[whole_words], line_feeds[whole_words]);
+    const mark_pair marks = mark_word(last.data());
+    commas[whole_words] = marks.commas;
+    line_feeds[whole_words] = marks.line_feeds;
 }
 
 std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t to) {

@@ -304,14 +304,6 @@ char* align_date_field(char* out, char* end) {
     return end;
 }
 
-// The month `index` months after January of `stamp_year`. A decoded stamp's
-// month is always 0 to 11, which needs no month arithmetic.
-std::chrono::year_month month_of(std::chrono::year stamp_year, int index) {
-    using namespace std::chrono;
-    if (index >= 0 && index < 12) return stamp_year / month{static_cast<unsigned>(index + 1)};
-    return stamp_year / January + months{index};
-}
-
 }  // namespace
 
 std::optional<std::tm> decode_time_stamp(std::string_view text) {
@@ -345,14 +337,27 @@ std::optional<std::tm> decode_time_stamp(std::string_view text) {
 
 day_serial_value day_serial(const std::tm& time) {
     using namespace std::chrono;
+    constexpr sys_days day_zero = 1899y / December / 30;
+    const year stamp_year{time.tm_year + 1900};
+    // A stamp with every field in range, as nearly all are: its date as it
+    // stands, one calendar conversion and no carrying.
+    const bool clock_in_range = time.tm_hour >= 0 && time.tm_hour < 24 && time.tm_min >= 0 && time.tm_min < 60 &&
+                                time.tm_sec >= 0 && time.tm_sec < 60;
+    if (clock_in_range && time.tm_mon >= 0 && time.tm_mon < 12 && time.tm_mday >= 1) {
+        const year_month_day date{stamp_year, month{static_cast<unsigned>(time.tm_mon + 1)},
+                                  day{static_cast<unsigned>(time.tm_mday)}};
+        if (date.ok()) {
+            return {static_cast<std::int32_t>((sys_days{date} - day_zero).count()),
+                    time.tm_hour * 3600 + time.tm_min * 60 + time.tm_sec};
+        }
+    }
     // Counting every field as an offset from the first of the month carries
     // second 60, day 0 or hour 24 into the neighbouring minute, month or day.
-    const year_month month_of_stamp = month_of(year{time.tm_year + 1900}, time.tm_mon);
+    const year_month month_of_stamp = stamp_year / January + months{time.tm_mon};
     const seconds clock = hours{time.tm_hour} + minutes{time.tm_min} + seconds{time.tm_sec};
     const days carried = floor<days>(clock);
     const sys_days date = sys_days{month_of_stamp / 1} + days{time.tm_mday - 1} + carried;
     const seconds time_of_day = clock - carried;
-    constexpr sys_days day_zero = 1899y / December / 30;
     return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count())};
 }
 

@@ -21,9 +21,9 @@ std::uint64_t marks_within(const marked_text& in, std::size_t word) {
 }
 
 // Where the commas numbered `numbers` (from 1, ascending) stand in the text,
-// found in one forward walk over its marks: words with too few commas are
-// passed by their count, the others taken apart comma by comma. Returns how
-// many of them the text holds.
+// found in one forward walk over its marks, comma by comma (taking the
+// lowest mark off its word each time). Returns how many of them the text
+// holds.
 template <std::size_t count>
 std::size_t find_commas(const marked_text& in, const std::array<std::size_t, count>& numbers,
                         std::array<std::size_t, count>& places) {
@@ -31,13 +31,7 @@ std::size_t find_commas(const marked_text& in, const std::array<std::size_t, cou
     std::size_t wanted = 0;
     std::size_t seen = 0;
     for (std::size_t word = in.first_mark / bytes_per_mark_word; word * bytes_per_mark_word < end; ++word) {
-        std::uint64_t bits = marks_within(in, word);
-        const auto in_word = static_cast<std::size_t>(std::popcount(bits));
-        if (seen + in_word < numbers[wanted]) {
-            seen += in_word;
-            continue;
-        }
-        for (; bits != 0; bits &= bits - 1) {
+        for (std::uint64_t bits = marks_within(in, word); bits != 0; bits &= bits - 1) {
             if (++seen < numbers[wanted]) continue;
             places[wanted] =
                 word * bytes_per_mark_word + static_cast<std::size_t>(std::countr_zero(bits)) - in.first_mark;

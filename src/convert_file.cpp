@@ -56,7 +56,7 @@ std::string_view unread(const input_window& window) {
     return {window.bytes.data() + window.begin, window.end - window.begin};
 }
 
-// The unread bytes from `offset` on, with their comma marks.
+// A text that lies in the window, with its comma marks.
 marked_text marked(const input_window& window, std::string_view text) {
     return {text, window.commas.data(), static_cast<std::size_t>(text.data() - window.bytes.data())};
 }

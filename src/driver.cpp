@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "command_line.hpp"
 #include "console.hpp"
@@ -261,23 +263,25 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
     std::vector<file_step> plan;
     std::unordered_set<std::filesystem::path::string_type> named;
     std::unordered_map<std::filesystem::path::string_type, std::filesystem::path> written_from;
+    std::vector<std::pair<std::size_t, std::filesystem::path::string_type>> converted;  // plan index, file key
     for (const auto& argument : arguments) {
         const auto meant = files_meant(argument);
         if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}});
         for (const auto& file : meant) {
             if (has_short_name(file)) {
                 plan.push_back({file_step::action::name_too_short, file, {}});
-            } else if (named.insert(file_key(file)).second) {
+            } else if (auto key = file_key(file); named.insert(key).second) {
                 written_from.emplace(output_key(output_path_for(file)), file);
+                converted.emplace_back(plan.size(), std::move(key));
                 plan.push_back({file_step::action::convert, file, {}});
             }
         }
     }
     // Only now that every file is known: the output of one may be named before it.
-    for (file_step& step : plan) {
-        if (step.what != file_step::action::convert) continue;
-        const auto source = written_from.find(file_key(step.path));
-        if (source != written_from.end()) step = {file_step::action::output_of_another, step.path, source->second};
+    for (const auto& [index, key] : converted) {
+        const auto source = written_from.find(key);
+        if (source != written_from.end())
+            plan[index] = {file_step::action::output_of_another, plan[index].path, source->second};
     }
     return plan;
 }

@@ -51,8 +51,8 @@ struct record_places {
 };
 
 std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places) {
-    const auto time =
-        decode_time_stamp(time_stamp_text(text.substr(places.stamp_start, places.stamp_end - places.stamp_start)));
+    // The reader itself looks at no more than the first 30 characters of the field.
+    const auto time = decode_time_stamp(text.substr(places.stamp_start, places.stamp_end - places.stamp_start));
     if (!time) return std::nullopt;
     const day_serial_value serial = day_serial(*time);
     return rewritten_record{text.substr(0, places.date_start), serial.day_number, serial.second_of_day,
@@ -77,8 +77,6 @@ std::size_t after_commas(const marked_text& text, std::size_t count) {
     std::array<std::size_t, 1> place{};
     return find_commas(text, std::array{count}, place) == 1 ? place[0] + 1 : std::string_view::npos;
 }
-
-std::string_view time_stamp_text(std::string_view field) { return field.substr(0, longest_time_stamp); }
 
 std::optional<rewritten_record> rewrite_record(const marked_text& line) {
     std::array<std::size_t, 4> commas{};

@@ -28,10 +28,6 @@ struct marked_text {
 // Where `text` goes on after its `count`-th comma; npos when it holds fewer.
 std::size_t after_commas(const marked_text& text, std::size_t count);
 
-// The text of field 11 that is read for the time stamp: the first 30
-// characters of the field, which ends at the next comma or the line end.
-std::string_view time_stamp_text(std::string_view field);
-
 // A record with its date field replaced. The new record is before_date, the
 // date field that write_date_field makes of the day serial, and after_date;
 // the two views point into the line that was rewritten.

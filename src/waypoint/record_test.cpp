@@ -93,12 +93,6 @@ TEST(RewriteRecord, LeavesARecordWithoutTimeStampAsItStands) {
     for (const char* line : cases) EXPECT_EQ(convert(line), (rewritten{line, false})) << line;
 }
 
-TEST(TimeStampText, IsTheFieldUpToThirtyCharacters) {
-    EXPECT_EQ(time_stamp_text("05-MAY-09 1:20:30PM"), "05-MAY-09 1:20:30PM");
-    EXPECT_EQ(time_stamp_text("123456789012345678901234567890123"), "123456789012345678901234567890");
-    EXPECT_EQ(time_stamp_text(""), "");
-}
-
 // The commas are found from their marks, a word at a time, from any place in
 // a block; a byte-by-byte count is the measure.
 // '-' follows commas in negative coordinates and is one bit away from a

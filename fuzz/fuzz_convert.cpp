@@ -5,7 +5,8 @@
 //   2. a rewritten field 5 is 13 characters: the day number (five digits, or
 //      fewer right-aligned with spaces), ".", seven digits;
 //   3. a record is rewritten exactly when its field 11 holds a time stamp,
-//      and the warning counts the others;
+//      and the summary counts both kinds, the first header line that holds
+//      a stamp, and a file of lone CRs;
 //   4. converting the output again gives the same bytes.
 // The tool may add only a line end to a last line that has none, and empty
 // header lines to a file shorter than four lines.
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,11 +101,11 @@ struct conversion {
 };
 
 conversion convert(std::string_view file) {
-    std::istringstream input{std::string{file}};
-    std::ostringstream output;
+    tavrik::text_source input{file};
+    tavrik::text_sink output;
     const tavrik::conversion_summary summary = tavrik::convert_file(input, output);
-    if (!output || input.bad()) breach("the conversion failed in memory", 0);
-    return {std::move(output).str(), summary};
+    if (output.error() != 0 || input.error() != 0) breach("the conversion failed in memory", 0);
+    return {std::move(output.text), summary};
 }
 
 // Walks the output along the input: each input line must appear at its place,
@@ -147,8 +147,8 @@ void check_conversion(std::string_view file, const conversion& result) {
     const std::vector<line> lines = split_lines(file);
     const std::string_view added_end = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
     output_reader output{result.output};
-    std::uint64_t unchanged = 0;
-    std::uint64_t first_unchanged = 0;
+    tavrik::conversion_summary expected;
+    expected.lone_carriage_returns = file.find('\r') != std::string_view::npos && file.find('\n') == std::string_view::npos;
 
     for (std::size_t index = 0; index < std::max(lines.size(), header_lines); ++index) {
         if (index >= lines.size()) {
@@ -156,17 +156,23 @@ void check_conversion(std::string_view file, const conversion& result) {
             continue;
         }
         const line& in = lines[index];
+        const bool stamped = holds_time_stamp(in.text);
         if (index < header_lines) {
             output.expect(in.text, "a header line changed", index);
+            if (stamped && expected.first_header_waypoint_line == 0) expected.first_header_waypoint_line = index + 1;
         } else {
             check_record(in.text, output, index);
-            if (!holds_time_stamp(in.text) && !is_blank(in.text) && unchanged++ == 0) first_unchanged = index + 1;
+            if (stamped) {
+                ++expected.converted_records;
+            } else if (!is_blank(in.text) && expected.unchanged_records++ == 0) {
+                expected.first_unchanged_line = index + 1;
+            }
         }
         output.expect(in.end.empty() ? added_end : in.end, "a line end changed", index);
     }
     require(output.at_end(), "the output goes on after the last line", lines.size());
-    require(result.summary.unchanged_records == unchanged && result.summary.first_unchanged_line == first_unchanged,
-            "the warning miscounts the records left unchanged", first_unchanged);
+    require(result.summary == expected, "the summary miscounts records, header waypoints or line ends",
+            expected.first_unchanged_line);
 }
 
 }  // namespace

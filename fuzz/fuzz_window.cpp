@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "convert_file.hpp"
@@ -24,10 +23,10 @@ struct conversion {
 };
 
 conversion convert(const std::string& file, std::size_t window) {
-    std::istringstream input{file};
-    std::ostringstream output;
-    const tavrik::conversion_summary summary = tavrik::convert_file(input, output, window);
-    return {std::move(output).str(), summary};
+    tavrik::text_source input{file};
+    tavrik::text_sink output;
+    const tavrik::conversion_summary summary = tavrik::convert_file(input, output, {nullptr, {}, window});
+    return {std::move(output.text), summary};
 }
 
 }  // namespace
@@ -41,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file{reinterpret_cast<const char*>(data) + 1, size - 1};
     const conversion whole = convert(file, tavrik::block_size);
     const conversion pieces = convert(file, window);
-    if (pieces.output != whole.output || pieces.summary.unchanged_records != whole.summary.unchanged_records ||
-        pieces.summary.first_unchanged_line != whole.summary.first_unchanged_line) {
+    if (pieces.output != whole.output || pieces.summary != whole.summary) {
         std::fprintf(stderr, "a window of %zu bytes gives another file or warning\n", window);
         std::abort();
     }

@@ -1,19 +1,15 @@
 #include "command_line.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "console.hpp"
+#include "messages.hpp"
 
 namespace tavrik {
 namespace {
-
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
 
 // Whether an argument is exactly this ASCII text.
 bool is(std::basic_string_view<argument_char> argument, std::string_view text) {
@@ -33,11 +29,39 @@ bool is_windows_help(std::basic_string_view<argument_char> argument) {
 #endif
 }
 
-std::vector<std::string> usage_error(std::string error) { return {std::move(error), "usage: tavrik.exe file.wpt"}; }
+std::vector<std::string> usage_error(std::string error) { return {std::move(error), usage_line()}; }
+
+// A short option, or a cluster of them such as -qv.
+bool read_short_flags(std::basic_string_view<argument_char> argument, command_line& command) {
+    if (argument.size() < 2 || argument[1] == '-') return false;
+    for (const argument_char flag : argument.substr(1)) {
+        if (flag != 'q' && flag != 'v') return false;
+    }
+    for (const argument_char flag : argument.substr(1)) (flag == 'q' ? command.quiet : command.verbose) = true;
+    return true;
+}
+
+// Adds the form, or gives the error that says what is wrong with it.
+std::vector<std::string> add_form(std::basic_string_view<argument_char> argument, command_line& command) {
+    const std::string form = display_name(std::filesystem::path{argument});
+    form_reading reading = read_stamp_form(form);
+    if (!reading.error.empty()) return usage_error(bad_form_error(form, reading.error));
+    command.forms.push_back(std::move(reading.form));
+    return {};
+}
+
+// The value of --format=FORMAT, when the argument is one.
+std::optional<std::basic_string_view<argument_char>> format_value(std::basic_string_view<argument_char> argument) {
+    constexpr std::string_view prefix = "--format=";
+    if (argument.size() < prefix.size() || !is(argument.substr(0, prefix.size()), prefix)) return std::nullopt;
+    return argument.substr(prefix.size());
+}
 
 }  // namespace
 
 bool has_short_name(const std::filesystem::path& file) { return file.filename().native().size() < shortest_file_name; }
+
+bool is_standard_input(const std::filesystem::path& file) { return is(file.native(), "-"); }
 
 command_line read_command_line(int argc, const argument_char* const argv[]) {
     command_line command;
@@ -45,59 +69,42 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
     for (int index = 1; index < argc; ++index) {
         const std::basic_string_view<argument_char> argument{argv[index]};
         const bool windows_help = is_windows_help(argument);
-        if (options_ended || (!is_option(argument) && !windows_help)) {
+        std::vector<std::string> error;
+        if (options_ended || is(argument, "-") || (!is_option(argument) && !windows_help)) {
             command.files.emplace_back(argument);
         } else if (is(argument, "--")) {
             options_ended = true;
         } else if (windows_help || is(argument, "-h") || is(argument, "--help")) {
-            return {request::help, {}, {}};
+            return {request::help, {}, false, false, {}, {}};
         } else if (is(argument, "--version")) {
-            return {request::version, {}, {}};
-        } else {
-            return {request::convert, {}, usage_error("error: unknown option " + display_name(argument))};
+            return {request::version, {}, false, false, {}, {}};
+        } else if (is(argument, "--quiet")) {
+            command.quiet = true;
+        } else if (is(argument, "--verbose")) {
+            command.verbose = true;
+        } else if (is(argument, "--format")) {
+            if (++index == argc) error = usage_error(missing_form_error("--format"));
+            else error = add_form(argv[index], command);
+        } else if (const auto value = format_value(argument)) {
+            error = add_form(*value, command);
+        } else if (!read_short_flags(argument, command)) {
+            error = usage_error(unknown_option_error(display_name(std::filesystem::path{argument})));
+        }
+        if (!error.empty()) {
+            command.error_lines = std::move(error);
+            command.files.clear();
+            return command;
         }
     }
     if (command.files.empty()) {
-        command.error_lines = usage_error("error: no file");
-    } else if (command.files.size() == 1 && has_short_name(command.files[0])) {
-        command.error_lines = {"error: no file"};
+        command.error_lines = usage_error(no_file_error());
+    } else if (std::count_if(command.files.begin(), command.files.end(), is_standard_input) > 1) {
+        command.error_lines = usage_error(standard_input_twice_error());
+    } else if (command.files.size() == 1 && has_short_name(command.files[0]) && !is_standard_input(command.files[0])) {
+        command.error_lines = {no_file_error()};
     }
     return command;
 }
-
-std::string help_text() {
-    std::string text =
-        "tavrik fills in the date field (field 5) of every waypoint in a waypoint file\n"
-        "with the day serial of the time stamp in its field 11, and leaves every other\n"
-        "byte as it was.\n"
-        "\n"
-        "usage: tavrik [--help] [--version] [--] file.wpt...\n"
-        "\n"
-        "  -h, --help   show this help and exit\n";
-    if (on_windows) text += "  /?           the same\n";
-    text +=
-        "  --version    show the version and exit\n"
-        "  --           end of options: every argument after it is a file name\n"
-        "\n"
-        "Each file gets a new file beside it, named after it with its last four\n"
-        "characters replaced by \"_.wpt\": trip.wpt gives trip_.wpt. The input is never\n"
-        "changed, and an earlier output is replaced only once the new one is complete;\n"
-        "an interrupted run leaves nothing of its own behind. Files are converted in\n"
-        "the order given; a file named twice is converted once, and one that is the\n"
-        "output of another file named is left alone.\n";
-    if (on_windows) {
-        text +=
-            "A name with * or ? stands for the files it matches (tavrik *.wpt); files\n"
-            "dropped onto tavrik.exe are converted too.\n";
-    }
-    text +=
-        "\n"
-        "Exit status: 0 when every file was converted (warnings included), 1 when\n"
-        "any was not or the command line was wrong.\n";
-    return text;
-}
-
-std::string version_line() { return "tavrik " TAVRIK_VERSION; }
 
 bool matches_wildcard(std::wstring_view pattern, std::wstring_view name) {
     const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "timestamp/stamp_form.hpp"
+
 namespace tavrik {
 
 // A command-line argument as the system passes it: bytes on POSIX systems,
@@ -18,19 +20,23 @@ enum class request { convert, help, version };
 
 struct command_line {
     request asked = request::convert;
-    std::vector<std::filesystem::path> files;  // in the order given
+    std::vector<std::filesystem::path> files;  // in the order given; "-" is standard input
+    bool quiet = false;                        // -q: no banner
+    bool verbose = false;                      // -v: a line for each record left unchanged
+    stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
-    // (an unknown option, no file, one file whose name is too short): its
-    // "error: " line and, but for the short name, the usage line.
+    // (an unknown option, a bad form, no file, one file whose name is too
+    // short): its "error: " line and, but for the short name, the usage line.
     std::vector<std::string> error_lines;
 };
 
-// The first of --help, --version and an unknown option decides; "--" ends the
+// The first of --help, --version and an error decides; "--" ends the
 // options. On Windows, /? is --help too.
 command_line read_command_line(int argc, const argument_char* const argv[]);
 
-std::string help_text();
-std::string version_line();
+// "-", among the files, even after "--": a file of that name could never be
+// converted, its name being shorter than four characters.
+bool is_standard_input(const std::filesystem::path& file);
 
 // A file name (the last part of a path) must have four characters or more,
 // since the last four give way to "_.wpt".

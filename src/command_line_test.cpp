@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "messages.hpp"
+
 namespace tavrik {
 namespace {
 
@@ -39,12 +41,32 @@ TEST(CommandLine, OptionsAndFiles) {
         {paths({"-h", "trip.wpt"}), request::help, {}, {}},
         {paths({"trip.wpt", "--version"}), request::version, {}, {}},
         {paths({"--version", "-q"}), request::version, {}, {}},  // the first option decides
-        {paths({"-q", "--help"}), request::convert, {}, {"error: unknown option -q", "usage: tavrik.exe file.wpt"}},
-        {paths({"trip.wpt", "-"}), request::convert, {}, {"error: unknown option -", "usage: tavrik.exe file.wpt"}},
-        {paths({"--verbose", "trip.wpt"}),
+        {paths({"-x", "--help"}), request::convert, {}, {"error: unknown option -x", "usage: tavrik.exe file.wpt"}},
+        {paths({"trip.wpt", "--quiet=yes"}),
          request::convert,
          {},
-         {"error: unknown option --verbose", "usage: tavrik.exe file.wpt"}},
+         {"error: unknown option --quiet=yes", "usage: tavrik.exe file.wpt"}},
+        {paths({"-qx", "trip.wpt"}), request::convert, {}, {"error: unknown option -qx", "usage: tavrik.exe file.wpt"}},
+        // Standard input, once, anywhere.
+        {paths({"trip.wpt", "-"}), request::convert, paths({"trip.wpt", "-"}), {}},
+        {paths({"-"}), request::convert, paths({"-"}), {}},
+        {paths({"--", "-"}), request::convert, paths({"-"}), {}},
+        {paths({"-", "a.wpt", "-"}),
+         request::convert,
+         paths({"-", "a.wpt", "-"}),
+         {"error: - (standard input) is named more than once", "usage: tavrik.exe file.wpt"}},
+        {paths({"--format"}),
+         request::convert,
+         {},
+         {"error: --format needs a time-stamp form, such as \"%d/%m/%Y %H:%M\"", "usage: tavrik.exe file.wpt"}},
+        {paths({"--format", "%Q", "trip.wpt"}),
+         request::convert,
+         {},
+         {"error: bad time-stamp form \"%Q\": unknown %Q", "usage: tavrik.exe file.wpt"}},
+        {paths({"--format=%d/%m", "trip.wpt"}),
+         request::convert,
+         {},
+         {"error: bad time-stamp form \"%d/%m\": it names no year (%y or %Y)", "usage: tavrik.exe file.wpt"}},
         // After --, every argument is a file, however it looks.
         {paths({"--", "-q.wpt", "--help"}), request::convert, paths({"-q.wpt", "--help"}), {}},
         {paths({"a.wpt", "--", "--"}), request::convert, paths({"a.wpt", "--"}), {}},
@@ -71,13 +93,31 @@ TEST(CommandLine, OptionsAndFiles) {
     }
 }
 
+TEST(CommandLine, QuietVerboseAndForms) {
+    const command_line plain = read(paths({"trip.wpt"}));
+    EXPECT_FALSE(plain.quiet);
+    EXPECT_FALSE(plain.verbose);
+    EXPECT_TRUE(plain.forms.empty());
+    for (const auto& arguments : {paths({"-q", "-v", "a.wpt"}), paths({"--quiet", "a.wpt", "--verbose"}),
+                                  paths({"-qv", "a.wpt"}), paths({"-vq", "a.wpt"})}) {
+        const command_line command = read(arguments);
+        EXPECT_TRUE(command.quiet && command.verbose) << arguments[0];
+        EXPECT_EQ(command.files, paths({"a.wpt"})) << arguments[0];
+        EXPECT_TRUE(command.error_lines.empty()) << arguments[0];
+    }
+    const command_line forms = read(paths({"--format", "%d/%m/%Y", "a.wpt", "--format=%Y-%m-%d %H:%M", "--", "-q"}));
+    EXPECT_EQ(forms.forms.size(), 2U);
+    EXPECT_EQ(forms.files, paths({"a.wpt", "-q"}));
+    EXPECT_FALSE(forms.quiet);
+}
+
 TEST(CommandLine, HelpAndVersion) {
     // The number itself has its one home in CMakeLists.txt; the end-to-end cases compare.
     const std::string line = version_line();
     EXPECT_EQ(line.rfind("tavrik ", 0), 0U) << line;
     EXPECT_EQ(line.find_first_not_of("0123456789.", 7), std::string::npos) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 2) << line;
-    EXPECT_NE(help_text().find("usage: tavrik [--help] [--version] [--] file.wpt...\n"), std::string::npos);
+    EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [--format FORMAT]... [--] file.wpt...\n"), std::string::npos);
 }
 
 TEST(Wildcards, MatchAsWindowsMatchesNames) {

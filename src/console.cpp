@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "messages.hpp"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -9,6 +11,8 @@
 
 namespace tavrik {
 namespace {
+
+bool to_standard_error = false;
 
 #ifdef _WIN32
 bool is_console(DWORD which) {
@@ -20,13 +24,14 @@ bool is_console(DWORD which) {
 // A Windows console shows UTF-16 text as it is, whatever its code page. False
 // when standard output is no console (redirected): that gets the UTF-8 bytes.
 bool write_to_console(std::string_view text) {
-    if (!is_console(STD_OUTPUT_HANDLE)) return false;
+    const DWORD stream = to_standard_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+    if (!is_console(stream)) return false;
     const std::string line = std::string{text} + "\r\n";
     const int length = static_cast<int>(line.size());
     std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, line.data(), length, nullptr, 0)), L' ');
     MultiByteToWideChar(CP_UTF8, 0, line.data(), length, wide.data(), static_cast<int>(wide.size()));
     DWORD written = 0;
-    WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    WriteConsoleW(GetStdHandle(stream), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return true;
 }
 #else
@@ -36,8 +41,12 @@ bool write_to_console(std::string_view /*text*/) { return false; }
 }  // namespace
 
 void print_line(std::string_view text) {
-    if (!write_to_console(text)) std::cout << text << '\n' << std::flush;
+    if (write_to_console(text)) return;
+    std::ostream& stream = to_standard_error ? std::cerr : std::cout;
+    stream << text << '\n' << std::flush;
 }
+
+void send_messages_to_standard_error() { to_standard_error = true; }
 
 void print_text(std::string_view text) {
     while (!text.empty()) {
@@ -48,8 +57,8 @@ void print_text(std::string_view text) {
 }
 
 void print_banner() {
-    print_line("Pellundra");
-    print_line("tavrik: waypoint date fields from their time stamps, by the tavrik developers");
+    print_line(title_line());
+    print_line(credit_line());
 }
 
 std::string display_name(const std::filesystem::path& path) {
@@ -82,7 +91,7 @@ console_state current_console() {
 }
 
 void wait_for_enter() {
-    print_line("press Enter to close");
+    print_line(press_enter_line());
     std::string line;
     std::getline(std::cin, line);
 }

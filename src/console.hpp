@@ -1,6 +1,7 @@
 #pragma once
 
-// The console: lines of UTF-8 text on standard output, and, on Windows, the
+// The console: lines of UTF-8 text on standard output (or standard error,
+// when standard output carries a converted file), and, on Windows, the
 // console window that Explorer opens for files dropped onto tavrik.exe.
 
 #include <filesystem>
@@ -15,6 +16,9 @@ void print_line(std::string_view text);
 // Each line of a text that ends in a line end.
 void print_text(std::string_view text);
 void print_banner();
+
+// From now on, every line goes to standard error.
+void send_messages_to_standard_error();
 
 // The path as UTF-8 for the console: its own bytes on POSIX systems.
 std::string display_name(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -32,24 +33,37 @@ private:
 // `end` are read and not yet used, and their commas and line feeds marked
 // (marks.hpp). Lines are taken from it in place.
 struct input_window {
-    std::istream& stream;
+    byte_source& source;
     raw_bytes bytes;
     std::vector<std::uint64_t> commas = std::vector<std::uint64_t>(mark_words_for(bytes.size()));
     std::vector<std::uint64_t> line_feeds = std::vector<std::uint64_t>(mark_words_for(bytes.size()));
     std::size_t begin = 0;
     std::size_t end = 0;
-    bool exhausted = false;  // the stream gave no more bytes: end of input, or a failed read
+    bool exhausted = false;  // the source gave no more bytes: end of input, or a failed read
+    // Whether the file holds a line feed, and a CR before the first one.
+    bool line_feed_seen = false;
+    bool carriage_return_seen = false;
 };
 
-// The output gathered into blocks, so that the stream sees few, large writes.
+// The output gathered into blocks, so that the sink sees few, large writes.
 struct output_block {
-    std::ostream& stream;
+    byte_sink& sink;
     raw_bytes bytes;
     std::size_t size = 0;
 };
 
-void write_text(std::ostream& stream, std::string_view text) {
-    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+// One file's conversion under way.
+struct conversion {
+    input_window in;
+    output_block out;
+    const conversion_settings& settings;
+    conversion_summary summary;
+    std::uint64_t line_number = 0;
+};
+
+// After a failed write nothing more is written.
+void write_text(byte_sink& sink, std::string_view text) {
+    if (sink.error() == 0) sink.write(text);
 }
 
 std::string_view unread(const input_window& window) {
@@ -62,26 +76,23 @@ marked_text marked(const input_window& window, std::string_view text) {
 }
 
 // Blocks no larger than the input needs: a small file in memory gets small
-// ones. in_avail tells what a stream holds ready, all of it for a file; it is
-// only a hint (for a file of over 4 GiB, Linux may give its size modulo 4 GiB),
-// so blocks never get smaller than this.
-std::size_t block_size_for(std::istream& input) {
+// ones, an input of unknown size whole ones.
+std::size_t block_size_for(const byte_source& input) {
     constexpr std::size_t smallest_block = std::size_t{1} << 16;
-    const std::streamsize ready = input.rdbuf()->in_avail();
-    return std::clamp(ready > 0 ? static_cast<std::size_t>(ready) : 0, smallest_block, block_size);
+    const std::uint64_t size = input.size_hint();
+    if (size == byte_source::unknown_size) return block_size;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size, smallest_block, block_size));
 }
 
-bool failed(const input_window& window) { return window.exhausted && window.stream.bad(); }
+bool failed(const input_window& window) { return window.source.error() != 0; }
 
-// Takes what the stream holds ready first, so that the bytes before a read
-// that fails still arrive; then waits for more. 0 at the end of the input.
-std::size_t read_some(std::istream& stream, char* data, std::size_t size) {
-    std::streamsize count = stream.readsome(data, static_cast<std::streamsize>(size));
-    if (count == 0 && stream) {
-        stream.read(data, static_cast<std::streamsize>(size));
-        count = stream.gcount();
-    }
-    return static_cast<std::size_t>(count);
+// A file whose lines end in CR alone is one line to this reader; only the
+// bytes before its first line feed need looking at to tell.
+void look_for_line_ends(input_window& window, std::string_view read) {
+    if (window.line_feed_seen) return;
+    const std::size_t line_feed = read.find('\n');
+    window.line_feed_seen = line_feed != std::string_view::npos;
+    if (read.substr(0, line_feed).find('\r') != std::string_view::npos) window.carriage_return_seen = true;
 }
 
 // Moves the unread bytes to the front and reads behind them. A window full of
@@ -100,8 +111,8 @@ void refill(input_window& window) {
         window.commas.resize(mark_words_for(window.bytes.size()));
         window.line_feeds.resize(mark_words_for(window.bytes.size()));
     }
-    const std::size_t count =
-        read_some(window.stream, window.bytes.data() + window.end, window.bytes.size() - window.end);
+    const std::size_t count = window.source.read(window.bytes.data() + window.end, window.bytes.size() - window.end);
+    look_for_line_ends(window, {window.bytes.data() + window.end, count});
     window.end += count;
     window.exhausted = count == 0;
     // All of it again: what moved to the front is a part of a line, as a rule.
@@ -109,7 +120,7 @@ void refill(input_window& window) {
 }
 
 void flush(output_block& block) {
-    write_text(block.stream, {block.bytes.data(), block.size});
+    write_text(block.sink, {block.bytes.data(), block.size});
     block.size = 0;
 }
 
@@ -125,7 +136,7 @@ void append(output_block& block, std::string_view text) {
     if (text.size() > block.bytes.size() - block.size) {
         flush(block);
         if (text.size() >= block.bytes.size()) {
-            write_text(block.stream, text);
+            write_text(block.sink, text);
             return;
         }
     }
@@ -185,30 +196,42 @@ bool more_lines(input_window& window) {
 // Blank lines between records are no waypoints, so they are not worth a warning.
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
-struct line_outcome {
-    std::string_view end;  // the line end the line came with
-    bool converted = false;
-    bool blank = false;
-};
-
-line_outcome copy_line(input_window& window, output_block& block, const line_view& line) {
-    pass_on(window, block, line.text.size() + line.end.size());
-    return {line.end};
+// What becomes of a line that holds a waypoint, or would if it were no
+// header line: counted, and told of when it is left unchanged. The stamp
+// text is a view into the window, good until it is next refilled.
+void count_record(conversion& run, bool header, bool holds_stamp, std::string_view stamp_text) {
+    conversion_summary& summary = run.summary;
+    if (header) {
+        if (holds_stamp && summary.first_header_waypoint_line == 0) summary.first_header_waypoint_line = run.line_number;
+    } else if (holds_stamp) {
+        ++summary.converted_records;
+    } else {
+        if (summary.unchanged_records++ == 0) summary.first_unchanged_line = run.line_number;
+        if (run.settings.on_unchanged) run.settings.on_unchanged(run.line_number, stamp_text);
+    }
 }
 
-line_outcome convert_line(input_window& window, output_block& block, const line_view& line) {
+// A whole line in the window. A header line is copied as it stands, and only
+// looked at for a waypoint. Returns the line end it came with.
+std::string_view convert_line(conversion& run, const line_view& line, bool header) {
+    input_window& window = run.in;
+    output_block& block = run.out;
     // The views stay valid: the window moves only when it is refilled.
     window.begin += line.text.size() + line.end.size();
-    const auto record = rewrite_record(marked(window, line.text));
-    if (!record) {
+    const marked_text text = marked(window, line.text);
+    const auto record = rewrite_record(text, run.settings.forms);
+    if (header || !record) {
+        if (header || !is_blank(line.text))
+            count_record(run, header, record.has_value(), record ? std::string_view{} : time_stamp_text(text));
         append(block, {line.text.data(), line.text.size() + line.end.size()});
-        return {line.end, false, is_blank(line.text)};
+        return line.end;
     }
+    count_record(run, header, true, {});
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     out = write_record(out, *record);
     out = std::copy(line.end.begin(), line.end.end(), out);
     block.size = static_cast<std::size_t>(out - block.bytes.data());
-    return {line.end, true};
+    return line.end;
 }
 
 // Lines longer than the window go through in pieces. The window keeps the
@@ -218,19 +241,22 @@ line_outcome convert_line(input_window& window, output_block& block, const line_
 std::string_view copy_rest_of_line(input_window& window, output_block& block) {
     while (true) {
         const std::string_view bytes = unread(window);
-        if (const auto line = line_at_front(window)) return copy_line(window, block, *line).end;
+        if (const auto line = line_at_front(window)) {
+            pass_on(window, block, line->text.size() + line->end.size());
+            return line->end;
+        }
         if (!bytes.empty()) pass_on(window, block, bytes.size() - 1);
         refill(window);
         if (failed(window)) return {};
     }
 }
 
-line_outcome copy_long_line(input_window& window, output_block& block) { return {copy_rest_of_line(window, block)}; }
-
 // Fields 1 to 4 never change, and nothing after the time stamp once it has
 // decided the record: only the bytes between them are held, however long
 // the line.
-line_outcome convert_long_line(input_window& window, output_block& block) {
+std::string_view convert_long_line(conversion& run, bool header) {
+    input_window& window = run.in;
+    output_block& block = run.out;
     std::size_t commas_before_date = date_field - 1;
     bool blank = true;
     while (true) {
@@ -242,7 +268,10 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
             pass_on(window, block, date_start);
             break;
         }
-        if (line) return {copy_rest_of_line(window, block), false, blank && is_blank(line->text)};
+        if (line) {
+            if (!(blank && is_blank(line->text))) count_record(run, header, false, {});
+            return copy_rest_of_line(window, block);
+        }
         const std::string_view piece = bytes.substr(0, bytes.size() - 1);
         blank = blank && is_blank(piece);
         commas_before_date -= static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
@@ -255,13 +284,15 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
         const auto line = line_at_front(window);
         const std::string_view text = line ? line->text : bytes;
         if (line || holds_whole_time_stamp(marked(window, text))) {
-            const auto record = rewrite_from_date_field(marked(window, text));
-            if (record) {
+            const auto record = rewrite_from_date_field(marked(window, text), run.settings.forms);
+            count_record(run, header, record.has_value(),
+                         record ? std::string_view{} : time_stamp_text_from_date_field(marked(window, text)));
+            if (record && !header) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
                 append_date_field(block, *record);
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
-            return {copy_rest_of_line(window, block), record.has_value()};
+            return copy_rest_of_line(window, block);
         }
         refill(window);
         if (failed(window)) return {};
@@ -270,38 +301,30 @@ line_outcome convert_long_line(input_window& window, output_block& block) {
 
 }  // namespace
 
-conversion_summary convert_file(std::istream& input, std::ostream& output, std::size_t window) {
+conversion_summary convert_file(byte_source& input, byte_sink& output, const conversion_settings& settings) {
     const std::size_t size = block_size_for(input);
-    input_window in{input, raw_bytes{std::clamp<std::size_t>(window, 2, size)}};
-    output_block out{output, raw_bytes{size}};
-    conversion_summary summary;
+    conversion run{{input, raw_bytes{std::clamp<std::size_t>(settings.window, 2, size)}},
+                   {output, raw_bytes{size}},
+                   settings,
+                   {}};
     // The line end the tool adds itself follows the file's own first line.
     std::string_view added_line_end = "\n";
-    std::uint64_t line_number = 0;
 
-    while (output && more_lines(in)) {
-        const auto line = whole_line(in);
-        if (failed(in)) break;
-        ++line_number;
-        const bool header = line_number <= header_lines;
-        line_outcome outcome;
-        if (line) {
-            outcome = header ? copy_line(in, out, *line) : convert_line(in, out, *line);
-        } else {
-            outcome = header ? copy_long_line(in, out) : convert_long_line(in, out);
-        }
-        if (failed(in)) break;
-        if (line_number == 1 && outcome.end == "\r\n") added_line_end = "\r\n";
-        if (outcome.end.empty()) append(out, added_line_end);
-        if (!header && !outcome.converted && !outcome.blank) {
-            if (summary.unchanged_records == 0) summary.first_unchanged_line = line_number;
-            ++summary.unchanged_records;
-        }
+    while (output.error() == 0 && more_lines(run.in)) {
+        const auto line = whole_line(run.in);
+        if (failed(run.in)) break;
+        ++run.line_number;
+        const bool header = run.line_number <= header_lines;
+        const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
+        if (failed(run.in)) break;
+        if (run.line_number == 1 && end == "\r\n") added_line_end = "\r\n";
+        if (end.empty()) append(run.out, added_line_end);
     }
     // A file of fewer than four lines still gives a whole header.
-    for (; line_number < header_lines && !input.bad(); ++line_number) append(out, added_line_end);
-    flush(out);
-    return summary;
+    for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, added_line_end);
+    flush(run.out);
+    run.summary.lone_carriage_returns = run.in.carriage_return_seen && !run.in.line_feed_seen;
+    return run.summary;
 }
 
 }  // namespace tavrik

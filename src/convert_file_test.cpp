@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ios>
-#include <sstream>
-#include <streambuf>
+#include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "timestamp/time_stamp.hpp"
 
 namespace tavrik {
 namespace {
@@ -18,11 +19,11 @@ struct converted_file {
     conversion_summary summary;
 };
 
-converted_file convert(const std::string& input_bytes) {
-    std::istringstream input(input_bytes);
-    std::ostringstream output;
-    const conversion_summary summary = convert_file(input, output);
-    return {output.str(), summary};
+converted_file convert(const std::string& input_bytes, const conversion_settings& settings = {}) {
+    text_source input{input_bytes};
+    text_sink output;
+    const conversion_summary summary = convert_file(input, output, settings);
+    return {output.text, summary};
 }
 
 const std::string header = "H1\r\nH2\r\nH3\r\nH4\r\n";
@@ -103,29 +104,29 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t window = 2; window <= 100; ++window) {
-            std::istringstream in(input);
-            std::ostringstream out;
-            const conversion_summary summary = convert_file(in, out, window);
-            ASSERT_EQ(out.str(), expected.bytes) << "window " << window << ": " << input;
-            ASSERT_EQ(summary.unchanged_records, expected.summary.unchanged_records) << window << ": " << input;
-            ASSERT_EQ(summary.first_unchanged_line, expected.summary.first_unchanged_line) << window << ": " << input;
+            const converted_file file = convert(input, {nullptr, {}, window});
+            ASSERT_EQ(file.bytes, expected.bytes) << "window " << window << ": " << input;
+            ASSERT_EQ(file.summary, expected.summary) << "window " << window << ": " << input;
         }
     }
 }
 
-// Gives its bytes, then fails the next read the way a file stream reports a
-// failed read: by an exception that the stream turns into badbit.
-class failing_read : public std::streambuf {
+// Gives its bytes, then fails the next read as a file can: with EIO.
+class failing_read final : public byte_source {
 public:
-    explicit failing_read(std::string bytes) : bytes_{std::move(bytes)} {
-        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    explicit failing_read(std::string bytes) : bytes_{std::move(bytes)} {}
+    std::size_t read(char* data, std::size_t size) override {
+        if (given_) {
+            fail(EIO);
+            return 0;
+        }
+        given_ = true;
+        return text_source{bytes_}.read(data, size);
     }
-
-protected:
-    int_type underflow() override { throw std::ios_base::failure("read failed"); }
 
 private:
     std::string bytes_;
+    bool given_ = false;
 };
 
 TEST(ConvertFile, StopsAtAReadThatFails) {
@@ -138,13 +139,57 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
         {"H1\r\nH2", "H1\r\n"},
     };
     for (const auto& [readable, output] : cases) {
-        failing_read buffer{readable};
-        std::istream input{&buffer};
-        std::ostringstream written;
+        failing_read input{readable};
+        text_sink written;
         convert_file(input, written);
-        EXPECT_TRUE(input.bad()) << readable;
-        EXPECT_EQ(written.str(), output) << readable;
+        EXPECT_EQ(input.error(), EIO) << readable;
+        EXPECT_EQ(written.text, output) << readable;
     }
+}
+
+// What a file has to show for itself: records converted and left unchanged,
+// a header line that holds a waypoint, lines that end in CR alone.
+TEST(ConvertFile, SummarisesWhatItConverted) {
+    const std::string cr_header = "H1\rH2\rH3\rH4\r";
+    const struct {
+        std::string input;
+        conversion_summary summary;
+    } cases[] = {
+        {header + record + "\r\n" + record + "\r\nno stamp\r\n", {2, 1, 7, 0, false}},
+        {header, {0, 0, 0, 0, false}},
+        {"", {0, 0, 0, 0, false}},
+        {header + "\r\n \t\r\n", {0, 0, 0, 0, false}},
+        // A file without its header: its first four records pass as one.
+        {"no stamp\r\n" + record + "\r\n" + record + "\r\nH4\r\n" + record, {1, 0, 0, 2, false}},
+        // Lines that end in CR alone make one line, and a header line at that.
+        {cr_header + record + "\r" + record + "\r", {0, 0, 0, 1, true}},
+        {"\r", {0, 0, 0, 0, true}},
+        {"H1\r\nH2\rH3\r\n", {0, 0, 0, 0, false}},
+    };
+    for (const auto& [input, summary] : cases) EXPECT_EQ(convert(input).summary, summary) << input;
+}
+
+TEST(ConvertFile, TellsOfEachRecordLeftUnchangedAsItIsFound) {
+    const std::string long_stamp = "in the afternoon of the fifth of May, after lunch";
+    std::vector<std::pair<std::uint64_t, std::string>> told;
+    const conversion_settings settings{
+        nullptr, [&told](std::uint64_t line, std::string_view text) { told.emplace_back(line, text); }};
+    convert(header + record + "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," + long_stamp +
+                ",l\r\n" + record + "\n",
+            settings);
+    const std::vector<std::pair<std::uint64_t, std::string>> expected{
+        {6, ""}, {8, "\"x\""}, {9, long_stamp.substr(0, longest_time_stamp)}};
+    EXPECT_EQ(told, expected);
+}
+
+TEST(ConvertFile, ReadsTheFormsGivenInsteadOfTheBuiltInOnes) {
+    const form_reading day_first = read_stamp_form("%d/%m/%Y %H:%M");
+    ASSERT_EQ(day_first.error, "");
+    const stamp_forms forms{day_first.form};
+    const std::string slashed = "a,b,c,d,old,f,g,h,i,j,05/06/2009 13:20,l";
+    const converted_file file = convert(header + slashed + "\r\n" + record + "\r\n", {&forms, {}});
+    EXPECT_EQ(file.bytes, header + "a,b,c,d,39969.5555556,f,g,h,i,j,05/06/2009 13:20,l\r\n" + record + "\r\n");
+    EXPECT_EQ(file.summary.unchanged_records, 1U);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <csignal>
 
 #include "command_line.hpp"
 #include "console.hpp"
 #include "driver.hpp"
 #include "interrupt.hpp"
+#include "messages.hpp"
 
 #ifdef _WIN32
 // The arguments arrive as typed: tavrik expands wildcards itself, with the
@@ -38,11 +40,16 @@ int main(int argc, char* argv[]) {
         case tavrik::request::convert:
             break;
     }
-    tavrik::print_banner();
+    // Standard output may carry a converted file; then it carries nothing else.
+    if (std::any_of(command.files.begin(), command.files.end(), tavrik::is_standard_input)) {
+        tavrik::send_messages_to_standard_error();
+    }
+    if (!command.quiet) tavrik::print_banner();
     for (const auto& line : command.error_lines) tavrik::print_line(line);
     if (!command.error_lines.empty()) return 1;
 
-    const tavrik::run_outcome outcome = tavrik::convert_files(tavrik::plan_run(command.files));
+    const tavrik::run_settings settings{command.verbose, command.forms.empty() ? nullptr : &command.forms};
+    const tavrik::run_outcome outcome = tavrik::convert_files(tavrik::plan_run(command.files), settings);
     if (tavrik::should_wait_for_enter(tavrik::current_console(), outcome.has_something_to_say)) {
         tavrik::wait_for_enter();
     }

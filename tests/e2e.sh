@@ -267,7 +267,7 @@ case_help() {
     for option in "${options[@]}"; do
         run "$option" trip.wpt
         expect_status 0
-        grep -qx 'usage: tavrik \[--help\] \[--version\] \[--\] file\.wpt\.\.\.' "$console" ||
+        grep -qx 'usage: tavrik \[-q\] \[-v\] \[--format FORMAT\]\.\.\. \[--\] file\.wpt\.\.\.' "$console" ||
             fail "$option: no usage line in:"$'\n'"$(cat "$console")"
         ! grep -q Pellundra "$console" || fail "$option: the banner is shown"
     done
@@ -285,7 +285,7 @@ case_version() {
 case_unknown_option() {
     printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
     local option
-    for option in -q - --verbose; do
+    for option in -x --quiet=yes -qx --form; do
         run trip.wpt "$option"
         expect_status 1
         expect_console "error: unknown option $option" "usage: tavrik.exe file.wpt"
@@ -503,7 +503,7 @@ case_fewer_than_four_lines() {
     printf 'H1\r\nH2\r\n' >two.wpt
     run two.wpt
     expect_status 0
-    expect_console
+    expect_console "warning: two.wpt: it holds no waypoint record: nothing was converted"
     expect_bytes two_.wpt 'H1\r\nH2\r\n\r\n\r\n'
 
     printf 'H1\nH2' >open.wpt
@@ -514,7 +514,61 @@ case_fewer_than_four_lines() {
     : >empty.wpt
     run empty.wpt
     expect_status 0
+    expect_console "warning: empty.wpt: it holds no waypoint record: nothing was converted"
     expect_bytes empty_.wpt '\n\n\n\n'
+
+    # The header alone, or with blank lines after it.
+    printf '%s\r\n \t\r\n' "$header" >blank.wpt
+    run blank.wpt
+    expect_status 0
+    expect_console "warning: blank.wpt: it holds no waypoint record: nothing was converted"
+    expect_bytes blank_.wpt '%s\r\n \t\r\n' "$header"
+    expect_entries "blank.wpt blank_.wpt empty.wpt empty_.wpt open.wpt open_.wpt two.wpt two_.wpt "
+}
+
+# Classic Mac line ends: the whole file is one line, which tavrik does not
+# split at CRs; it says so.
+case_lines_ending_in_cr_alone() {
+    printf 'H1\rH2\rH3\rH4\r%s\r%s\r' "$one_thirty" "$eleven" >mac.wpt
+    run mac.wpt
+    expect_status 0
+    expect_console "warning: mac.wpt: its lines end in CR alone, which are not read as line ends: nothing was converted"
+    expect_bytes mac_.wpt 'H1\rH2\rH3\rH4\r%s\r%s\r\n\n\n\n' "$one_thirty" "$eleven"
+    expect_entries "mac.wpt mac_.wpt "
+}
+
+# A file without its four header lines: its first records are copied as the
+# header, stale dates and all, and the warning names the first of them.
+case_header_missing() {
+    printf '%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' "$one_thirty" "$eleven" "$one_thirty" "$eleven" "$one_thirty" >trip.wpt
+    run trip.wpt
+    expect_status 0
+    expect_console "warning: trip.wpt: line 1 is a header line but holds a waypoint with a time stamp; it was copied unchanged (is the header missing?)"
+    expect_bytes trip_.wpt '%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' "$one_thirty" "$eleven" "$one_thirty" "$eleven" \
+        "$one_thirty_converted"
+    printf 'Waypoints\r\n%s\r\n' "$eleven" >short.wpt
+    run short.wpt
+    expect_status 0
+    expect_console "warning: short.wpt: it holds no waypoint record: nothing was converted" \
+        "warning: short.wpt: line 2 is a header line but holds a waypoint with a time stamp; it was copied unchanged (is the header missing?)"
+    expect_entries "short.wpt short_.wpt trip.wpt trip_.wpt "
+}
+
+# Two files with one output: the first is converted, the second not.
+case_same_output() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >trip.txt
+    run trip.wpt trip.txt
+    expect_status 1
+    expect_console "error: cannot convert trip.txt: trip.wpt gives the same output trip_.wpt"
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "trip.txt trip.wpt trip_.wpt "
+    rm trip_.wpt
+    run trip.txt ./trip.wpt
+    expect_status 1
+    expect_console "error: cannot convert ./trip.wpt: trip.txt gives the same output ./trip_.wpt"
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries "trip.txt trip.wpt trip_.wpt "
 }
 
 case_megabyte_line() {

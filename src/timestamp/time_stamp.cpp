@@ -3,130 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstring>
+
+#include "timestamp/readers.hpp"
 
 namespace tavrik {
 namespace {
 
-// The text is read from a copy followed by NULs. No stamp has a NUL in it, so
-// no reader moves past one, and a reader may look a few characters ahead
-// without testing for the end; only at_stamp_end tells the end of the text
-// from a NUL in it.
-constexpr std::size_t lookahead = 8;
-using padded_text = std::array<char, longest_time_stamp + lookahead>;
-
-// Up to 32 bytes copied without a call: two copies of 16 or of 8 bytes that
-// overlap as far as needed, the way memcpy routines such as glibc's copy
-// short texts.
-void copy_short(char* to, std::string_view from) {
-    const std::size_t size = from.size();
-    if (size >= 16) {
-        std::memcpy(to, from.data(), 16);
-        std::memcpy(to + size - 16, from.data() + size - 16, 16);
-    } else if (size >= 8) {
-        std::memcpy(to, from.data(), 8);
-        std::memcpy(to + size - 8, from.data() + size - 8, 8);
-    } else {
-        std::copy(from.begin(), from.end(), to);
-    }
-}
-
-// The part of the padded text not yet read. Each reader takes what it reads,
-// moving the cursor past it. Where it finds nothing of its own it returns
-// nothing; where the cursor then stands does not matter, since the stamp as
-// a whole is refused.
-struct cursor {
-    const char* at;
-    const char* end;
-};
-
-char peek(const cursor& text, std::size_t ahead = 0) { return text.at[ahead]; }
-
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// Setting bit 5 makes a letter lower case, and maps only the two cases of a
-// letter onto its lower case.
-constexpr char case_bit = 0x20;
-
-// What may follow a stamp: the end of the text, a space, a tab, or the CR of
-// a line that ends in CR CR LF.
-bool at_stamp_end(const cursor& text) { return text.at == text.end || is_blank(*text.at) || *text.at == '\r'; }
-
-std::size_t skip_blanks(cursor& text) {
-    const char* const start = text.at;
-    while (is_blank(peek(text))) ++text.at;
-    return static_cast<std::size_t>(text.at - start);
-}
-
-bool read_char(cursor& text, char wanted) {
-    if (peek(text) != wanted) return false;
-    ++text.at;
-    return true;
-}
-
-// A letter in either case; `wanted` is lower case.
-bool read_letter(cursor& text, char wanted) {
-    if ((peek(text) | case_bit) != wanted) return false;
-    ++text.at;
-    return true;
-}
-
-std::size_t count_digits(const cursor& text) {
-    std::size_t count = 0;
-    while (is_digit(peek(text, count))) ++count;
-    return count;
-}
-
-// A number of `fewest` to `most` digits with no further digit after it: a
-// day of three digits is no day.
-std::optional<int> read_number(cursor& text, std::size_t fewest, std::size_t most) {
-    int value = 0;
-    std::size_t count = 0;
-    for (; is_digit(peek(text, count)); ++count) {
-        if (count == most) return std::nullopt;
-        value = value * 10 + (text.at[count] - '0');
-    }
-    if (count < fewest) return std::nullopt;
-    text.at += count;
-    return value;
-}
-
-// Three characters as one number, the first in the lowest byte, so that a
-// name is compared at once.
-constexpr std::uint32_t packed(char first, char second, char third) {
-    return static_cast<unsigned char>(first) | (std::uint32_t{static_cast<unsigned char>(second)} << 8U) |
-           (std::uint32_t{static_cast<unsigned char>(third)} << 16U);
-}
-
-// The names match in any case, and nothing else does (see case_bit).
-constexpr std::uint32_t lower_case_letters = packed(case_bit, case_bit, case_bit);
-
-constexpr std::array<std::uint32_t, 12> pack_month_names() {
-    std::array<std::uint32_t, 12> names{};
-    for (std::size_t month = 0; month < names.size(); ++month) {
-        const std::string_view name = month_names[month];
-        names[month] = packed(name[0], name[1], name[2]) | lower_case_letters;
-    }
-    return names;
-}
-constexpr std::array<std::uint32_t, 12> packed_month_names = pack_month_names();
-
-// JAN to DEC in any case, as 0 to 11.
-std::optional<int> read_month_name(cursor& text) {
-    const std::uint32_t letters = packed(text.at[0], text.at[1], text.at[2]) | lower_case_letters;
-    const auto named = std::find(packed_month_names.begin(), packed_month_names.end(), letters);
-    if (named == packed_month_names.end()) return std::nullopt;
-    text.at += 3;
-    return static_cast<int>(named - packed_month_names.begin());
-}
-
-// Two digits, 01 to 12, as 0 to 11.
-std::optional<int> read_month_number(cursor& text) {
-    const auto month = read_number(text, 2, 2);
-    if (!month || *month < 1 || *month > 12) return std::nullopt;
-    return *month - 1;
-}
+using namespace stamp_readers;
 
 // Between day, month and year: "-", "/", "." or a run of spaces and tabs.
 bool read_date_separator(cursor& text) {
@@ -138,12 +21,6 @@ bool read_date_separator(cursor& text) {
     return skip_blanks(text) > 0;
 }
 
-// Years of four digits are 1900 to 2099.
-std::optional<int> four_digit_year(int year) {
-    if (year < 1900 || year > 2099) return std::nullopt;
-    return year;
-}
-
 // Four digits, or two read as POSIX strptime reads %y: 69 to 99 are 1969 to
 // 1999, 00 to 68 are 2000 to 2068.
 std::optional<int> read_year(cursor& text) {
@@ -151,7 +28,7 @@ std::optional<int> read_year(cursor& text) {
     const auto year = read_number(text, 2, 4);
     if (!year) return std::nullopt;
     const auto digits = text.at - start;
-    if (digits == 2) return *year + (*year < 69 ? 2000 : 1900);
+    if (digits == 2) return two_digit_year(*year);
     return digits == 4 ? four_digit_year(*year) : std::nullopt;
 }
 
@@ -167,8 +44,7 @@ struct clock_time {
     int second;
 };
 
-// hour:minutes, then optionally :seconds and a fraction of a second, which is
-// dropped: the date field holds whole seconds, as receivers stamp them.
+// hour:minutes, then optionally :seconds and a fraction of a second.
 std::optional<clock_time> read_clock(cursor& text) {
     const auto hour = read_number(text, 1, 2);
     if (!hour || !read_char(text, ':')) return std::nullopt;
@@ -177,59 +53,8 @@ std::optional<clock_time> read_clock(cursor& text) {
     if (!read_char(text, ':')) return clock_time{*hour, *minute, 0};
     const auto second = read_number(text, 2, 2);
     if (!second) return std::nullopt;
-    if (peek(text) == '.' && is_digit(peek(text, 1))) {
-        ++text.at;
-        text.at += count_digits(text);
-    }
+    skip_fraction(text);
     return clock_time{*hour, *minute, *second};
-}
-
-enum class half_day { none, am, pm };
-
-// AM, PM, A.M. or P.M., right after the clock or after spaces or tabs. Nothing
-// when the text goes on with what is no suffix but could be taken for one:
-// A or P, then an optional "." and an M (PMX, AMSTERDAM, A.M without its
-// last point), or a lone A or P. Half-read, it would put the date twelve
-// hours off.
-std::optional<half_day> read_half_day(cursor& text) {
-    cursor rest = text;
-    skip_blanks(rest);
-    const half_day meant = read_letter(rest, 'a')   ? half_day::am
-                           : read_letter(rest, 'p') ? half_day::pm
-                                                    : half_day::none;
-    if (meant == half_day::none) return half_day::none;
-    const bool dotted = read_char(rest, '.');
-    if (read_letter(rest, 'm') && (!dotted || read_char(rest, '.'))) {
-        text = rest;
-        return meant;
-    }
-    if (dotted || at_stamp_end(rest)) return std::nullopt;
-    return half_day::none;  // a word that only begins with A or P, such as "Alpine"
-}
-
-// The twelve-hour rule: PM adds 12 to an hour below 12, AM makes 12 o'clock 0;
-// a clock without a suffix is taken as written.
-int twenty_four_hour(int hour, half_day half) {
-    if (half == half_day::pm && hour < 12) return hour + 12;
-    if (half == half_day::am && hour == 12) return 0;
-    return hour;
-}
-
-// An ISO 8601 zone designator: Z, or an offset such as +02:00, +0200 or +02.
-// It is passed over and not applied: the date field holds the stamp's own
-// date and clock time, whatever zone it was written in.
-void skip_zone(cursor& text) {
-    if (read_letter(text, 'z')) return;
-    cursor rest = text;
-    if (!read_char(rest, '+') && !read_char(rest, '-')) return;
-    const std::size_t digits = count_digits(rest);
-    if (digits != 2 && digits != 4) return;
-    rest.at += digits;
-    if (digits == 2 && peek(rest) == ':' && is_digit(peek(rest, 1)) && is_digit(peek(rest, 2)) &&
-        !is_digit(peek(rest, 3))) {
-        rest.at += 3;
-    }
-    text = rest;
 }
 
 // The date readers take the date and the blanks (or ISO 8601's T) before the clock.
@@ -253,7 +78,7 @@ std::optional<calendar_date> read_iso_date(cursor& text) {
     const auto digits = read_number(text, 4, 4);
     const auto year = digits ? four_digit_year(*digits) : std::nullopt;
     if (!year || !read_char(text, '-')) return std::nullopt;
-    const auto month = read_month_number(text);
+    const auto month = read_month_number(text, 2);
     if (!month || !read_char(text, '-')) return std::nullopt;
     const auto day = read_number(text, 1, 2);
     if (!day || (!read_letter(text, 't') && skip_blanks(text) == 0)) return std::nullopt;
@@ -309,10 +134,8 @@ char* align_date_field(char* out, char* end) {
 std::optional<std::tm> decode_time_stamp(std::string_view text) {
     // Every way out returns this one object, so that it is built in place.
     std::optional<std::tm> time;
-    text = text.substr(0, longest_time_stamp);
     padded_text copy{};
-    copy_short(copy.data(), text);
-    cursor rest{copy.data(), copy.data() + text.size()};
+    cursor rest = padded(text, copy);
     skip_blanks(rest);
     date_form form{};
     const auto date = read_date(rest, form);
@@ -323,15 +146,8 @@ std::optional<std::tm> decode_time_stamp(std::string_view text) {
     if (!half) return time;
     if (form == date_form::iso_8601) skip_zone(rest);
     if (!at_stamp_end(rest)) return time;
-    const calendar_date& stated_date = *date;
-    const clock_time& stated_clock = *clock;
-    time.emplace();
-    time->tm_year = stated_date.year - 1900;
-    time->tm_mon = stated_date.month;
-    time->tm_mday = stated_date.day;
-    time->tm_hour = twenty_four_hour(stated_clock.hour, *half);
-    time->tm_min = stated_clock.minute;
-    time->tm_sec = stated_clock.second;
+    time = stated_time(date->year, date->month, date->day, twenty_four_hour(clock->hour, *half), clock->minute,
+                       clock->second);
     return time;
 }
 

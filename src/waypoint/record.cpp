@@ -50,9 +50,11 @@ struct record_places {
     std::size_t stamp_end;    // the comma that closes it, or the end of the text
 };
 
-std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places) {
+std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places,
+                                           const stamp_forms* forms) {
     // The reader itself looks at no more than the first 30 characters of the field.
-    const auto time = decode_time_stamp(text.substr(places.stamp_start, places.stamp_end - places.stamp_start));
+    const std::string_view stamp = text.substr(places.stamp_start, places.stamp_end - places.stamp_start);
+    const auto time = forms != nullptr ? decode_time_stamp(stamp, *forms) : decode_time_stamp(stamp);
     if (!time) return std::nullopt;
     const day_serial_value serial = day_serial(*time);
     return rewritten_record{text.substr(0, places.date_start), serial.day_number, serial.second_of_day,
@@ -63,6 +65,15 @@ std::optional<rewritten_record> rewrite_at(std::string_view text, const record_p
 constexpr std::size_t stamp_field_from_date_field = time_stamp_field - date_field + 1;
 constexpr std::array<std::size_t, 3> commas_from_date_field{1, stamp_field_from_date_field - 1,
                                                             stamp_field_from_date_field};
+
+// The examined text of the field after comma number `commas`.
+std::string_view stamp_text_after(const marked_text& in, std::size_t commas) {
+    std::array<std::size_t, 2> places{};
+    const std::size_t found = find_commas(in, std::array{commas, commas + 1}, places);
+    if (found == 0) return {};
+    const std::size_t end = found == 2 ? places[1] : in.text.size();
+    return in.text.substr(places[0] + 1, std::min(end - places[0] - 1, longest_time_stamp));
+}
 
 }  // namespace
 
@@ -78,19 +89,28 @@ std::size_t after_commas(const marked_text& text, std::size_t count) {
     return find_commas(text, std::array{count}, place) == 1 ? place[0] + 1 : std::string_view::npos;
 }
 
-std::optional<rewritten_record> rewrite_record(const marked_text& line) {
+std::optional<rewritten_record> rewrite_record(const marked_text& line, const stamp_forms* forms) {
     std::array<std::size_t, 4> commas{};
     const std::size_t found =
         find_commas(line, std::array{date_field - 1, date_field, time_stamp_field - 1, time_stamp_field}, commas);
     if (found < 3) return std::nullopt;
-    return rewrite_at(line.text, {commas[0] + 1, commas[1], commas[2] + 1, found == 4 ? commas[3] : line.text.size()});
+    return rewrite_at(line.text, {commas[0] + 1, commas[1], commas[2] + 1, found == 4 ? commas[3] : line.text.size()},
+                      forms);
 }
 
-std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text) {
+std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text, const stamp_forms* forms) {
     std::array<std::size_t, 3> commas{};
     const std::size_t found = find_commas(text, commas_from_date_field, commas);
     if (found < 2) return std::nullopt;
-    return rewrite_at(text.text, {0, commas[0], commas[1] + 1, found == 3 ? commas[2] : text.text.size()});
+    return rewrite_at(text.text, {0, commas[0], commas[1] + 1, found == 3 ? commas[2] : text.text.size()}, forms);
+}
+
+std::string_view time_stamp_text(const marked_text& line) {
+    return stamp_text_after(line, time_stamp_field - 1);
+}
+
+std::string_view time_stamp_text_from_date_field(const marked_text& text) {
+    return stamp_text_after(text, stamp_field_from_date_field - 1);
 }
 
 bool holds_whole_time_stamp(const marked_text& text) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "timestamp/stamp_form.hpp"
 #include "timestamp/time_stamp.hpp"
 
 namespace tavrik {
@@ -43,12 +44,20 @@ struct rewritten_record {
 char* write_record(char* out, const rewritten_record& record);
 
 // The record rewritten, or nothing when its field 11 holds no time stamp.
-std::optional<rewritten_record> rewrite_record(const marked_text& line);
+// The stamp is read in the built-in forms, or in the forms given.
+std::optional<rewritten_record> rewrite_record(const marked_text& line, const stamp_forms* forms = nullptr);
 
 // The same for the part of a record from its date field on, for a line that
 // is too long to hold whole: its fields 1 to 4 have gone out already, so
 // before_date is empty. The time stamp stands in field 7 of this text.
-std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text);
+std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text, const stamp_forms* forms = nullptr);
+
+// The text of field 11 that is examined for a time stamp: its first
+// longest_time_stamp characters, up to the comma that closes it; empty when
+// the record has no field 11.
+std::string_view time_stamp_text(const marked_text& line);
+// The same for the part of a record from its date field on.
+std::string_view time_stamp_text_from_date_field(const marked_text& text);
 
 // Whether `text`, the part of a record from its date field on, cut off at an
 // arbitrary byte, already holds all of the time-stamp text: no byte after the

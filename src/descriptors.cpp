@@ -1,0 +1,103 @@
+#include "descriptors.hpp"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tavrik {
+namespace {
+
+// No more than this at a time: a Windows read or write takes an unsigned int.
+constexpr std::size_t largest_call = std::size_t{1} << 30U;
+
+#ifdef _WIN32
+long long read_some(int descriptor, char* data, std::size_t size) {
+    return _read(descriptor, data, static_cast<unsigned>(std::min(size, largest_call)));
+}
+long long write_some(int descriptor, const char* data, std::size_t size) {
+    return _write(descriptor, data, static_cast<unsigned>(std::min(size, largest_call)));
+}
+#else
+long long read_some(int descriptor, char* data, std::size_t size) {
+    return ::read(descriptor, data, std::min(size, largest_call));
+}
+long long write_some(int descriptor, const char* data, std::size_t size) {
+    return ::write(descriptor, data, std::min(size, largest_call));
+}
+#endif
+
+}  // namespace
+
+std::size_t descriptor_source::read(char* data, std::size_t size) {
+    while (true) {
+        const long long count = read_some(descriptor_, data, size);
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno == EINTR) continue;
+        fail(errno);
+        return 0;
+    }
+}
+
+std::uint64_t descriptor_source::size_hint() const {
+#ifdef _WIN32
+    struct _stat64 status {};
+    if (_fstat64(descriptor_, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return unknown_size;
+#else
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return unknown_size;
+#endif
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool descriptor_sink::write(std::string_view data) {
+    while (!data.empty()) {
+        const long long count = write_some(descriptor_, data.data(), data.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            fail(count == 0 ? EIO : errno);
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+int open_for_reading(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+}
+
+int close_descriptor(int descriptor) {
+#ifdef _WIN32
+    return _close(descriptor);
+#else
+    return ::close(descriptor);
+#endif
+}
+
+int standard_input() {
+#ifdef _WIN32
+    _setmode(0, _O_BINARY);
+#endif
+    return 0;
+}
+
+int standard_output() {
+#ifdef _WIN32
+    _setmode(1, _O_BINARY);
+#endif
+    return 1;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,44 @@
+#pragma once
+
+// Files and the standard streams as a conversion reads and writes them:
+// plain descriptors, read and written in large blocks with no buffer of
+// their own, each failure keeping the errno of the call that failed.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "bytes.hpp"
+
+namespace tavrik {
+
+class descriptor_source final : public byte_source {
+public:
+    explicit descriptor_source(int descriptor) : descriptor_{descriptor} {}
+    std::size_t read(char* data, std::size_t size) override;
+    // The size of a regular file; unknown for a pipe or a device.
+    std::uint64_t size_hint() const override;
+
+private:
+    int descriptor_;
+};
+
+class descriptor_sink final : public byte_sink {
+public:
+    explicit descriptor_sink(int descriptor) : descriptor_{descriptor} {}
+    bool write(std::string_view data) override;
+
+private:
+    int descriptor_;
+};
+
+// A descriptor that reads the file, or -1 with errno set.
+int open_for_reading(const std::filesystem::path& path);
+// 0, or -1 with errno set.
+int close_descriptor(int descriptor);
+
+// The standard streams, switched to binary mode on Windows so that the bytes
+// of a waypoint file pass as they are.
+int standard_input();
+int standard_output();
+
+}  // namespace tavrik

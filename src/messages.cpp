@@ -1,0 +1,145 @@
+#include "messages.hpp"
+
+#include <system_error>
+
+namespace tavrik {
+namespace {
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+
+std::string text(std::string_view part) { return std::string{part}; }
+
+}  // namespace
+
+std::string title_line() { return "Pellundra"; }
+std::string credit_line() { return "tavrik: waypoint date fields from their time stamps, by the tavrik developers"; }
+
+std::string help_text() {
+    std::string help =
+        "tavrik fills in the date field (field 5) of every waypoint in a waypoint file\n"
+        "with the day serial of the time stamp in its field 11, and leaves every other\n"
+        "byte as it was.\n"
+        "\n"
+        "usage: tavrik [-q] [-v] [--format FORMAT]... [--] file.wpt...\n"
+        "       tavrik [--help | --version]\n"
+        "\n"
+        "  -q, --quiet          no banner; warnings and errors are still shown\n"
+        "                       (tavrik -q *.wpt)\n"
+        "  -v, --verbose        also one line for each record left unchanged, as\n"
+        "                       trip.wpt:17: field 11 holds no time stamp: \"...\",\n"
+        "                       and one for each file converted (tavrik -v trip.wpt)\n"
+        "  --format FORMAT      read time stamps in the forms given, in that order,\n"
+        "                       instead of the built-in ones: %d day, %m month number,\n"
+        "                       %b month name, %y and %Y year, %H hour, %I and %p\n"
+        "                       twelve-hour clock, %M minutes, %S seconds, %z zone,\n"
+        "                       %T %H:%M:%S, %% a %; a space matches blanks\n"
+        "                       (tavrik --format \"%d/%m/%Y %H:%M\" trip.wpt)\n"
+        "  -                    standard input, converted to standard output; the\n"
+        "                       messages go to standard error (tavrik - <a.wpt >b.wpt)\n"
+        "  -h, --help           show this help and exit\n";
+    if (on_windows) help += "  /?                   the same\n";
+    help +=
+        "  --version            show the version and exit\n"
+        "  --                   end of options: every argument after it is a file name\n"
+        "\n"
+        "Each file gets a new file beside it, named after it with its last four\n"
+        "characters replaced by \"_.wpt\": trip.wpt gives trip_.wpt. The input is never\n"
+        "changed, and an earlier output is replaced only once the new one is complete;\n"
+        "an interrupted run leaves nothing of its own behind. Files are converted in\n"
+        "the order given; a file named twice is converted once, and one that is the\n"
+        "output of another file named is left alone.\n";
+    if (on_windows) {
+        help +=
+            "A name with * or ? stands for the files it matches (tavrik *.wpt); files\n"
+            "dropped onto tavrik.exe are converted too.\n";
+    }
+    help +=
+        "\n"
+        "Exit status: 0 when every file was converted (warnings included), 1 when\n"
+        "any was not or the command line was wrong.\n";
+    return help;
+}
+
+std::string version_line() { return "tavrik " TAVRIK_VERSION; }
+std::string press_enter_line() { return "press Enter to close"; }
+
+std::string usage_line() { return "usage: tavrik.exe file.wpt"; }
+std::string no_file_error() { return "error: no file"; }
+std::string unknown_option_error(std::string_view option) { return "error: unknown option " + text(option); }
+std::string missing_form_error(std::string_view option) {
+    return "error: " + text(option) + " needs a time-stamp form, such as \"%d/%m/%Y %H:%M\"";
+}
+std::string bad_form_error(std::string_view form, std::string_view reason) {
+    return "error: bad time-stamp form \"" + text(form) + "\": " + text(reason);
+}
+std::string standard_input_twice_error() { return "error: - (standard input) is named more than once"; }
+
+std::string reason(int error_number) {
+    return std::generic_category().message(error_number != 0 ? error_number : EIO);
+}
+
+std::string cannot_read_error(std::string_view file, int error_number) {
+    return "error: cannot read " + text(file) + ": " + reason(error_number);
+}
+std::string cannot_write_error(std::string_view output, int error_number) {
+    return "error: cannot write " + text(output) + ": " + reason(error_number);
+}
+std::string short_name_error(std::string_view file) {
+    return "error: cannot convert " + text(file) + ": its name is shorter than four characters";
+}
+std::string no_match_error(std::string_view pattern) { return "error: no file matches " + text(pattern); }
+std::string same_output_error(std::string_view file, std::string_view first, std::string_view output) {
+    return "error: cannot convert " + text(file) + ": " + text(first) + " gives the same output " + text(output);
+}
+std::string output_of_another_note(std::string_view file, std::string_view source) {
+    return "skipped " + text(file) + ": it is the output of " + text(source);
+}
+
+std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary) {
+    return "warning: " + text(file) + ": " + std::to_string(summary.unchanged_records) +
+           " record(s) left unchanged: field 11 holds no time stamp (first at line " +
+           std::to_string(summary.first_unchanged_line) + ")";
+}
+std::string lone_carriage_returns_warning(std::string_view file) {
+    return "warning: " + text(file) +
+           ": its lines end in CR alone, which are not read as line ends: nothing was converted";
+}
+std::string no_record_warning(std::string_view file) {
+    return "warning: " + text(file) + ": it holds no waypoint record: nothing was converted";
+}
+std::string header_waypoint_warning(std::string_view file, std::uint64_t line_number) {
+    return "warning: " + text(file) + ": line " + std::to_string(line_number) +
+           " is a header line but holds a waypoint with a time stamp; it was copied unchanged (is the header "
+           "missing?)";
+}
+
+std::string unchanged_record_line(std::string_view file, std::uint64_t line_number, std::string_view stamp_text) {
+    return text(file) + ":" + std::to_string(line_number) + ": field 11 holds no time stamp: " + quoted_text(stamp_text);
+}
+std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {
+    return "converted " + text(file) + " -> " + text(output) + ": " + std::to_string(records) + " record(s)";
+}
+
+std::string quoted_text(std::string_view text) {
+    std::string shown = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            shown += '\\';
+            shown += c;
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += "0123456789abcdef"[byte >> 4U];
+            shown += "0123456789abcdef"[byte & 0xfU];
+        }
+    }
+    return shown + "\"";
+}
+
+}  // namespace tavrik

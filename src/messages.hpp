@@ -1,0 +1,58 @@
+#pragma once
+
+// Every text that tavrik shows: the banner, the help, and each message line
+// of a run, made in one place. File names arrive as the console shows them
+// (display_name), standard input as standard_input_name.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "convert_file.hpp"
+
+namespace tavrik {
+
+inline constexpr std::string_view standard_input_name = "standard input";
+inline constexpr std::string_view standard_output_name = "standard output";
+
+std::string title_line();
+std::string credit_line();
+std::string help_text();
+std::string version_line();
+std::string press_enter_line();
+
+// A command line that cannot be run.
+std::string usage_line();
+std::string no_file_error();
+std::string unknown_option_error(std::string_view option);
+std::string missing_form_error(std::string_view option);
+std::string bad_form_error(std::string_view form, std::string_view reason);
+std::string standard_input_twice_error();
+
+// The errno's text; a failure that left none still says something true.
+std::string reason(int error_number);
+
+// A file of a run that is not converted.
+std::string cannot_read_error(std::string_view file, int error_number);
+std::string cannot_write_error(std::string_view output, int error_number);
+std::string short_name_error(std::string_view file);
+std::string no_match_error(std::string_view pattern);
+std::string same_output_error(std::string_view file, std::string_view first, std::string_view output);
+std::string output_of_another_note(std::string_view file, std::string_view source);
+
+// A file converted, with something to say about it.
+std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary);
+std::string lone_carriage_returns_warning(std::string_view file);
+std::string no_record_warning(std::string_view file);
+std::string header_waypoint_warning(std::string_view file, std::uint64_t line_number);
+
+// The lines of a verbose run: each record left unchanged, in the FILE:LINE:
+// form that compilers and editors use, and each file converted.
+std::string unchanged_record_line(std::string_view file, std::uint64_t line_number, std::string_view stamp_text);
+std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records);
+
+// A text as a double-quoted string of printable ASCII: other bytes as \xNN,
+// a quote as \" and a backslash as \\.
+std::string quoted_text(std::string_view text);
+
+}  // namespace tavrik

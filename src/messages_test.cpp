@@ -1,0 +1,35 @@
+#include "messages.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrik {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Quoted, ShowsPrintableAsciiAsItIsAndEveryOtherByteEscaped) {
+    const struct {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"05-MAY-09 1:20:30PM.", R"("05-MAY-09 1:20:30PM.")"},
+        {"", R"("")"},
+        {"say \"noon\"", R"("say \"noon\"")"},
+        {"a\\b", R"("a\\b")"},
+        {"\t\r\x7f\x1a"s + "\0\xe9\xff"s, R"("\x09\x0d\x7f\x1a\x00\xe9\xff")"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(quoted_text(text), shown) << text;
+}
+
+TEST(Messages, NameTheFileAndTheLine) {
+    EXPECT_EQ(unchanged_record_line("trip.wpt", 17, "05-MAY-09 1:20:30PM."),
+              R"(trip.wpt:17: field 11 holds no time stamp: "05-MAY-09 1:20:30PM.")");
+    EXPECT_EQ(same_output_error("trip.txt", "trip.wpt", "trip_.wpt"),
+              "error: cannot convert trip.txt: trip.wpt gives the same output trip_.wpt");
+    EXPECT_EQ(cannot_read_error(standard_input_name, 0), "error: cannot read standard input: " + reason(EIO));
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,111 @@
+#include "plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+TEST(OutputPath, ReplacesTheLastFourCharactersOfTheNameWhateverTheyAre) {
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"trip.wpt", "trip_.wpt"},
+        {"trip.txt", "trip_.wpt"},
+        {"maps/trip.wpt", "maps/trip_.wpt"},
+        {"a.wp", "_.wpt"},
+        {"trip", "_.wpt"},
+        {"../x y.wpt", "../x y_.wpt"},
+        {"maps/abcd", "maps/_.wpt"},
+        {"./trip.wpt", "./trip_.wpt"},
+        {"ma.ps/trip", "ma.ps/_.wpt"},
+    };
+    for (const auto& [input, output] : cases) EXPECT_EQ(output_path_for(input), output) << input;
+}
+
+// A folder of its own for a test, removed again at its end.
+struct scratch_folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
+    scratch_folder() { std::filesystem::create_directory(path); }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+    ~scratch_folder() { std::filesystem::remove_all(path); }
+};
+
+TEST(PlanRun, EachFileOnceAndNoOutputOfAnotherFileNamed) {
+    const scratch_folder folder;
+    const auto in = [&folder](const char* name) { return folder.path / name; };
+    for (const char* name : {"trip.wpt", "trip_.wpt", "other.wpt"}) std::ofstream{in(name)} << "x";
+    using action = file_step::action;
+    const struct {
+        std::vector<std::filesystem::path> arguments;
+        std::vector<file_step> plan;
+    } cases[] = {
+        {{in("trip.wpt"), folder.path / "." / "trip.wpt", in("other.wpt"), in("trip.wpt")},
+         {{action::convert, in("trip.wpt"), {}}, {action::convert, in("other.wpt"), {}}}},
+        // The output of a file named, before or after it.
+        {{in("trip_.wpt"), in("trip.wpt")},
+         {{action::output_of_another, in("trip_.wpt"), in("trip.wpt")}, {action::convert, in("trip.wpt"), {}}}},
+        {{in("trip.wpt"), in("trip_.wpt")},
+         {{action::convert, in("trip.wpt"), {}}, {action::output_of_another, in("trip_.wpt"), in("trip.wpt")}}},
+        // Named alone, an output is a file like any other.
+        {{in("trip_.wpt")}, {{action::convert, in("trip_.wpt"), {}}}},
+        // A file that does not exist is still the file its path names.
+        {{in("gone.wpt"), in("gone.wpt"), in("gone_.wpt")},
+         {{action::convert, in("gone.wpt"), {}}, {action::output_of_another, in("gone_.wpt"), in("gone.wpt")}}},
+        {{in("abc"), in("trip.wpt")}, {{action::name_too_short, in("abc"), {}}, {action::convert, in("trip.wpt"), {}}}},
+        // Two files with one output: the first named keeps it.
+        {{in("trip.wpt"), in("trip.txt"), folder.path / "." / "trip.dat"},
+         {{action::convert, in("trip.wpt"), {}},
+          {action::same_output, in("trip.txt"), in("trip.wpt")},
+          {action::same_output, folder.path / "." / "trip.dat", in("trip.wpt")}}},
+        // A file skipped as the output of another gives no output of its own.
+        {{in("trip.wpt"), in("trip_.wpt"), in("trip_.txt")},
+         {{action::convert, in("trip.wpt"), {}},
+          {action::output_of_another, in("trip_.wpt"), in("trip.wpt")},
+          {action::convert, in("trip_.txt"), {}}}},
+        // Standard input, anywhere among the files.
+        {{in("trip.wpt"), "-"}, {{action::convert, in("trip.wpt"), {}}, {action::standard_input, "-", {}}}},
+    };
+    for (const auto& [arguments, plan] : cases) {
+        const std::vector<file_step> planned = plan_run(arguments);
+        ASSERT_EQ(planned.size(), plan.size()) << arguments[0];
+        for (std::size_t step = 0; step < plan.size(); ++step) {
+            EXPECT_EQ(planned[step].what, plan[step].what) << arguments[0] << " step " << step;
+            EXPECT_EQ(planned[step].path, plan[step].path) << arguments[0] << " step " << step;
+            EXPECT_EQ(planned[step].source, plan[step].source) << arguments[0] << " step " << step;
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(PlanRun, AFileNamedThroughALinkIsConvertedOnce) {
+    const scratch_folder folder;
+    std::ofstream{folder.path / "trip.wpt"} << "x";
+    std::filesystem::create_symlink("trip.wpt", folder.path / "link.wpt");
+    const std::vector<file_step> planned = plan_run({folder.path / "trip.wpt", folder.path / "link.wpt"});
+    ASSERT_EQ(planned.size(), 1U);
+    EXPECT_EQ(planned[0].path, folder.path / "trip.wpt");
+}
+
+// The output replaces a link at its path instead of writing through it: a
+// file whose output path links back to it is no output of its own.
+TEST(PlanRun, AnOutputPathThatLinksToTheInput) {
+    const scratch_folder folder;
+    std::ofstream{folder.path / "trip.wpt"} << "x";
+    std::filesystem::create_symlink("trip.wpt", folder.path / "trip_.wpt");
+    const std::vector<file_step> planned = plan_run({folder.path / "trip.wpt"});
+    ASSERT_EQ(planned.size(), 1U);
+    EXPECT_EQ(planned[0].what, file_step::action::convert);
+}
+#endif
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,239 @@
+#pragma once
+
+// The small readers that time stamps are read with, each taking one part of a
+// stamp (a number, a month name, a half-day suffix, a zone) from the front of
+// a text, or nothing when it is not there. The built-in forms and the forms a
+// user names are both put together from them.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "timestamp/time_stamp.hpp"
+
+namespace tavrik::stamp_readers {
+
+// The text is read from a copy followed by NULs. No stamp has a NUL in it, so
+// no reader moves past one, and a reader may look a few characters ahead
+// without testing for the end; only at_stamp_end tells the end of the text
+// from a NUL in it.
+inline constexpr std::size_t lookahead = 8;
+using padded_text = std::array<char, longest_time_stamp + lookahead>;
+
+// Up to 32 bytes copied without a call: two copies of 16 or of 8 bytes that
+// overlap as far as needed, the way memcpy routines such as glibc's copy
+// short texts.
+inline void copy_short(char* to, std::string_view from) {
+    const std::size_t size = from.size();
+    if (size >= 16) {
+        std::memcpy(to, from.data(), 16);
+        std::memcpy(to + size - 16, from.data() + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(to, from.data(), 8);
+        std::memcpy(to + size - 8, from.data() + size - 8, 8);
+    } else {
+        std::copy(from.begin(), from.end(), to);
+    }
+}
+
+// The part of the padded text not yet read. Each reader takes what it reads,
+// moving the cursor past it. Where it finds nothing of its own it returns
+// nothing; where the cursor then stands does not matter, since the stamp as
+// a whole is refused.
+struct cursor {
+    const char* at;
+    const char* end;
+};
+
+// The first longest_time_stamp characters of `text`, copied into `copy`.
+inline cursor padded(std::string_view text, padded_text& copy) {
+    text = text.substr(0, longest_time_stamp);
+    copy_short(copy.data(), text);
+    return {copy.data(), copy.data() + text.size()};
+}
+
+inline char peek(const cursor& text, std::size_t ahead = 0) { return text.at[ahead]; }
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Setting bit 5 makes a letter lower case, and maps only the two cases of a
+// letter onto its lower case.
+inline constexpr char case_bit = 0x20;
+
+// What may follow a stamp: the end of the text, a space, a tab, or the CR of
+// a line that ends in CR CR LF.
+inline bool at_stamp_end(const cursor& text) {
+    return text.at == text.end || is_blank(*text.at) || *text.at == '\r';
+}
+
+inline std::size_t skip_blanks(cursor& text) {
+    const char* const start = text.at;
+    while (is_blank(peek(text))) ++text.at;
+    return static_cast<std::size_t>(text.at - start);
+}
+
+inline bool read_char(cursor& text, char wanted) {
+    if (peek(text) != wanted) return false;
+    ++text.at;
+    return true;
+}
+
+// A letter in either case; `wanted` is lower case.
+inline bool read_letter(cursor& text, char wanted) {
+    if ((peek(text) | case_bit) != wanted) return false;
+    ++text.at;
+    return true;
+}
+
+inline std::size_t count_digits(const cursor& text) {
+    std::size_t count = 0;
+    while (is_digit(peek(text, count))) ++count;
+    return count;
+}
+
+// Whether a number may stand right before another digit. In the built-in
+// forms it may not: a day of three digits is no day. In a form such as
+// %Y%m%d the numbers follow each other, and each takes what it may.
+enum class digits_after { refused, allowed };
+
+// A number of `fewest` to `most` digits.
+inline std::optional<int> read_number(cursor& text, std::size_t fewest, std::size_t most,
+                                      digits_after after = digits_after::refused) {
+    int value = 0;
+    std::size_t count = 0;
+    for (; is_digit(peek(text, count)); ++count) {
+        if (count == most) {
+            if (after == digits_after::allowed) break;
+            return std::nullopt;
+        }
+        value = value * 10 + (text.at[count] - '0');
+    }
+    if (count < fewest) return std::nullopt;
+    text.at += count;
+    return value;
+}
+
+// Three characters as one number, the first in the lowest byte, so that a
+// name is compared at once.
+constexpr std::uint32_t packed(char first, char second, char third) {
+    return static_cast<unsigned char>(first) | (std::uint32_t{static_cast<unsigned char>(second)} << 8U) |
+           (std::uint32_t{static_cast<unsigned char>(third)} << 16U);
+}
+
+// The names match in any case, and nothing else does (see case_bit).
+inline constexpr std::uint32_t lower_case_letters = packed(case_bit, case_bit, case_bit);
+
+constexpr std::array<std::uint32_t, 12> pack_month_names() {
+    std::array<std::uint32_t, 12> names{};
+    for (std::size_t month = 0; month < names.size(); ++month) {
+        const std::string_view name = month_names[month];
+        names[month] = packed(name[0], name[1], name[2]) | lower_case_letters;
+    }
+    return names;
+}
+inline constexpr std::array<std::uint32_t, 12> packed_month_names = pack_month_names();
+
+// JAN to DEC in any case, as 0 to 11.
+inline std::optional<int> read_month_name(cursor& text) {
+    const std::uint32_t letters = packed(text.at[0], text.at[1], text.at[2]) | lower_case_letters;
+    const auto* named = std::find(packed_month_names.begin(), packed_month_names.end(), letters);
+    if (named == packed_month_names.end()) return std::nullopt;
+    text.at += 3;
+    return static_cast<int>(named - packed_month_names.begin());
+}
+
+// A month number, 1 to 12, as 0 to 11.
+inline std::optional<int> read_month_number(cursor& text, std::size_t fewest,
+                                            digits_after after = digits_after::refused) {
+    const auto month = read_number(text, fewest, 2, after);
+    if (!month || *month < 1 || *month > 12) return std::nullopt;
+    return *month - 1;
+}
+
+// Years of four digits are 1900 to 2099.
+inline std::optional<int> four_digit_year(int year) {
+    if (year < 1900 || year > 2099) return std::nullopt;
+    return year;
+}
+
+// Two digits read as POSIX strptime reads %y: 69 to 99 are 1969 to 1999, 00
+// to 68 are 2000 to 2068.
+inline int two_digit_year(int year) { return year + (year < 69 ? 2000 : 1900); }
+
+// Seconds may carry a fraction, which is dropped: the date field holds whole
+// seconds, as receivers stamp them.
+inline void skip_fraction(cursor& text) {
+    if (peek(text) == '.' && is_digit(peek(text, 1))) {
+        ++text.at;
+        text.at += count_digits(text);
+    }
+}
+
+enum class half_day { none, am, pm };
+
+// AM, PM, A.M. or P.M., right after the clock or after spaces or tabs. Nothing
+// when the text goes on with what is no suffix but could be taken for one:
+// A or P, then an optional "." and an M (PMX, AMSTERDAM, A.M without its
+// last point), or a lone A or P. Half-read, it would put the date twelve
+// hours off.
+inline std::optional<half_day> read_half_day(cursor& text) {
+    cursor rest = text;
+    skip_blanks(rest);
+    const half_day meant = read_letter(rest, 'a')   ? half_day::am
+                           : read_letter(rest, 'p') ? half_day::pm
+                                                    : half_day::none;
+    if (meant == half_day::none) return half_day::none;
+    const bool dotted = read_char(rest, '.');
+    if (read_letter(rest, 'm') && (!dotted || read_char(rest, '.'))) {
+        text = rest;
+        return meant;
+    }
+    if (dotted || at_stamp_end(rest)) return std::nullopt;
+    return half_day::none;  // a word that only begins with A or P, such as "Alpine"
+}
+
+// The twelve-hour rule: PM adds 12 to an hour below 12, AM makes 12 o'clock 0;
+// a clock without a suffix is taken as written.
+inline int twenty_four_hour(int hour, half_day half) {
+    if (half == half_day::pm && hour < 12) return hour + 12;
+    if (half == half_day::am && hour == 12) return 0;
+    return hour;
+}
+
+// An ISO 8601 zone designator: Z, or an offset such as +02:00, +0200 or +02.
+// It is passed over and not applied: the date field holds the stamp's own
+// date and clock time, whatever zone it was written in. False when there is
+// none.
+inline bool skip_zone(cursor& text) {
+    if (read_letter(text, 'z')) return true;
+    cursor rest = text;
+    if (!read_char(rest, '+') && !read_char(rest, '-')) return false;
+    const std::size_t digits = count_digits(rest);
+    if (digits != 2 && digits != 4) return false;
+    rest.at += digits;
+    if (digits == 2 && peek(rest) == ':' && is_digit(peek(rest, 1)) && is_digit(peek(rest, 2)) &&
+        !is_digit(peek(rest, 3))) {
+        rest.at += 3;
+    }
+    text = rest;
+    return true;
+}
+
+// The broken-down time of a stamp read, its fields as written.
+inline std::tm stated_time(int year, int month, int day, int hour, int minute, int second) {
+    std::tm time{};
+    time.tm_year = year - 1900;
+    time.tm_mon = month;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_sec = second;
+    return time;
+}
+
+}  // namespace tavrik::stamp_readers

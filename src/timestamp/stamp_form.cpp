@@ -1,0 +1,205 @@
+#include "timestamp/stamp_form.hpp"
+
+#include <array>
+
+#include "timestamp/readers.hpp"
+
+namespace tavrik {
+namespace {
+
+using namespace stamp_readers;
+using part = form_step::part;
+
+// The step of a directive letter, and the part of the stamp it names for the
+// rule that each part is named once.
+enum class named { day, month, year, hour, minute, second, half_day, zone, count };
+
+struct directive {
+    char letter;
+    part what;
+    named names;
+};
+
+constexpr std::array<directive, 11> directives{{
+    {'d', part::day, named::day},
+    {'m', part::month_number, named::month},
+    {'b', part::month_name, named::month},
+    {'y', part::short_year, named::year},
+    {'Y', part::long_year, named::year},
+    {'H', part::hour, named::hour},
+    {'I', part::twelve_hour, named::hour},
+    {'M', part::minute, named::minute},
+    {'S', part::second, named::second},
+    {'p', part::half_day, named::half_day},
+    {'z', part::zone, named::zone},
+}};
+
+constexpr std::array<const char*, static_cast<std::size_t>(named::count)> part_names{
+    "day", "month", "year", "hour", "minutes", "seconds", "half-day suffix", "zone"};
+
+struct form_builder {
+    stamp_form form;
+    std::array<bool, static_cast<std::size_t>(named::count)> seen{};
+    std::string error;
+
+    void add(const directive& found) {
+        bool& once = seen[static_cast<std::size_t>(found.names)];
+        if (once && error.empty()) error = std::string{"it names the "} + part_names[static_cast<std::size_t>(found.names)] + " twice";
+        once = true;
+        form.steps.push_back({found.what});
+    }
+    bool has(named part_named) const { return seen[static_cast<std::size_t>(part_named)]; }
+    bool has(part step) const {
+        for (const form_step& taken : form.steps) {
+            if (taken.what == step) return true;
+        }
+        return false;
+    }
+};
+
+const directive* directive_for(char letter) {
+    for (const directive& known : directives) {
+        if (known.letter == letter) return &known;
+    }
+    return nullptr;
+}
+
+// What a form needs as a whole: a date, and a clock that makes sense.
+std::string missing_part(const form_builder& built) {
+    if (!built.has(named::day)) return "it names no day (%d)";
+    if (!built.has(named::month)) return "it names no month (%m or %b)";
+    if (!built.has(named::year)) return "it names no year (%y or %Y)";
+    if (built.has(part::twelve_hour) && !built.has(named::half_day)) return "%I needs %p";
+    if (built.has(named::half_day) && !built.has(part::twelve_hour)) return "%p needs %I";
+    if (built.has(named::minute) && !built.has(named::hour)) return "%M needs an hour (%H or %I)";
+    if (built.has(named::second) && !built.has(named::minute)) return "%S needs %M";
+    return {};
+}
+
+// The values a stamp of a form states, as written.
+struct stated {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    half_day half = half_day::none;
+};
+
+// Numbers may follow each other without a separator (%Y%m%d): each takes at
+// most its own digits.
+bool read_step(cursor& text, const form_step& step, stated& values) {
+    std::optional<int> value;
+    switch (step.what) {
+        case part::day:
+            value = read_number(text, 1, 2, digits_after::allowed);
+            if (value) values.day = *value;
+            break;
+        case part::month_number:
+            value = read_month_number(text, 1, digits_after::allowed);
+            if (value) values.month = *value;
+            break;
+        case part::month_name:
+            value = read_month_name(text);
+            if (value) values.month = *value;
+            break;
+        case part::short_year:
+            value = read_number(text, 2, 2, digits_after::allowed);
+            if (value) values.year = two_digit_year(*value);
+            break;
+        case part::long_year:
+            value = read_number(text, 4, 4, digits_after::allowed);
+            if (value) value = four_digit_year(*value);
+            if (value) values.year = *value;
+            break;
+        case part::hour:
+        case part::twelve_hour:
+            value = read_number(text, 1, 2, digits_after::allowed);
+            if (value) values.hour = *value;
+            break;
+        case part::minute:
+            value = read_number(text, 2, 2, digits_after::allowed);
+            if (value) values.minute = *value;
+            break;
+        case part::second:
+            value = read_number(text, 2, 2, digits_after::allowed);
+            if (value) values.second = *value;
+            skip_fraction(text);
+            break;
+        case part::half_day: {
+            // Blanks before the suffix are the form's to name.
+            if (is_blank(peek(text))) return false;
+            const auto half = read_half_day(text);
+            if (!half || *half == half_day::none) return false;
+            values.half = *half;
+            return true;
+        }
+        case part::zone:
+            return skip_zone(text);
+        case part::blanks:
+            return skip_blanks(text) > 0;
+        case part::character:
+            return read_char(text, step.character);
+    }
+    return value.has_value();
+}
+
+std::optional<std::tm> read_form(cursor text, const stamp_form& form) {
+    skip_blanks(text);
+    stated values;
+    for (const form_step& step : form.steps) {
+        if (!read_step(text, step, values)) return std::nullopt;
+    }
+    if (!at_stamp_end(text)) return std::nullopt;
+    return stated_time(values.year, values.month, values.day, twenty_four_hour(values.hour, values.half),
+                       values.minute, values.second);
+}
+
+}  // namespace
+
+form_reading read_stamp_form(std::string_view text) {
+    form_builder built;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == ' ') {
+            // A run of spaces in the form is one run of blanks in the stamp.
+            if (built.form.steps.empty() || built.form.steps.back().what != part::blanks)
+                built.form.steps.push_back({part::blanks});
+            continue;
+        }
+        if (c != '%') {
+            built.form.steps.push_back({part::character, c});
+            continue;
+        }
+        if (++at == text.size()) return {{}, "it ends in a lone %"};
+        const char letter = text[at];
+        if (letter == '%') {
+            built.form.steps.push_back({part::character, '%'});
+        } else if (letter == 'T') {
+            built.add(*directive_for('H'));
+            built.form.steps.push_back({part::character, ':'});
+            built.add(*directive_for('M'));
+            built.form.steps.push_back({part::character, ':'});
+            built.add(*directive_for('S'));
+        } else if (const directive* known = directive_for(letter)) {
+            built.add(*known);
+        } else {
+            return {{}, std::string{"unknown %"} + letter};
+        }
+    }
+    if (!built.error.empty()) return {{}, built.error};
+    if (std::string missing = missing_part(built); !missing.empty()) return {{}, missing};
+    return {built.form, {}};
+}
+
+std::optional<std::tm> decode_time_stamp(std::string_view text, const stamp_forms& forms) {
+    padded_text copy{};
+    const cursor start = padded(text, copy);
+    for (const stamp_form& form : forms) {
+        if (auto time = read_form(start, form)) return time;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavrik

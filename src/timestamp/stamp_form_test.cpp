@@ -1,0 +1,124 @@
+#include "timestamp/stamp_form.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "timestamp/time_stamp.hpp"
+
+namespace tavrik {
+namespace {
+
+stamp_forms forms_of(const std::vector<std::string>& texts) {
+    stamp_forms forms;
+    for (const std::string& text : texts) {
+        form_reading reading = read_stamp_form(text);
+        EXPECT_EQ(reading.error, "") << text;
+        forms.push_back(reading.form);
+    }
+    return forms;
+}
+
+std::optional<std::string> date_field_for(std::string_view text, const stamp_forms& forms) {
+    const auto time = decode_time_stamp(text, forms);
+    if (!time) return std::nullopt;
+    const day_serial_value serial = day_serial(*time);
+    std::array<char, longest_date_field> field{};
+    return std::string{field.data(), write_date_field(field.data(), serial.day_number, serial.second_of_day)};
+}
+
+constexpr const char* may_5_13_20_30 = "39938.5559028";
+constexpr const char* may_5_13_20 = "39938.5555556";
+constexpr const char* may_5_midnight = "39938.0000000";
+constexpr const char* june_5_13_20 = "39969.5555556";
+
+TEST(StampForm, ReadsEachDirective) {
+    const struct {
+        const char* form;
+        const char* text;
+        std::optional<std::string> field;  // nothing: no time stamp of that form
+    } cases[] = {
+        {"%d/%m/%Y %H:%M", "05/05/2009 13:20", may_5_13_20},
+        {"%d/%m/%Y %H:%M", "5/5/2009 13:20", may_5_13_20},
+        {"%d/%m/%Y %H:%M", "05/06/2009 13:20", june_5_13_20},
+        {"%m/%d/%Y %H:%M", "06/05/2009 13:20", june_5_13_20},
+        {"%Y.%m.%d %I:%M:%S %p", "2009.05.05 1:20:30 pm", may_5_13_20_30},
+        {"%Y.%m.%d %I:%M:%S %p", "2009.05.05 1:20:30 P.M.", may_5_13_20_30},
+        {"%Y.%m.%d %I:%M:%S %p", "2009.05.05 12:20:30 am", "39938.0142361"},
+        {"%d %b %y", "05 may 09", may_5_midnight},
+        {"%d %b %y", "05  MAY\t09", may_5_midnight},
+        {"%y%m%d", "090505", may_5_midnight},
+        {"%Y%m%d%H%M%S", "20090505132030", may_5_13_20_30},
+        {"%Y-%m-%dT%T%z", "2009-05-05T13:20:30+02:00", may_5_13_20_30},
+        {"%Y-%m-%dT%T%z", "2009-05-05T13:20:30.5Z", may_5_13_20_30},
+        {"%d.%m.%Y", "  05.05.2009", may_5_midnight},
+        {"%d%%%m%%%Y", "05%05%2009", may_5_midnight},
+        {"%d/%m/%Y", "05/05/2009 then a remark", may_5_midnight},
+        {"%d/%m/%Y", "05/05/2009\r", may_5_midnight},
+        // Out of range, carried as in the built-in forms.
+        {"%d/%m/%Y %H:%M", "31/04/2009 25:00", "39935.0416667"},
+        {"%d/%m/%Y %H:%M", "00/05/2009 00:60", "39933.0416667"},
+        // Refused.
+        {"%d/%m/%Y %H:%M", "05-05-2009 13:20", std::nullopt},
+        {"%d/%m/%Y %H:%M", "05/13/2009 13:20", std::nullopt},
+        {"%d/%m/%Y %H:%M", "05/05/2009 13:20x", std::nullopt},
+        {"%d/%m/%Y %H:%M", "05/05/2009 1320", std::nullopt},
+        {"%d/%m/%Y %H:%M", "05/05/2009", std::nullopt},
+        {"%d/%m/%Y %H:%M", "05/05/09 13:20", std::nullopt},
+        {"%d/%m/%Y", "05/05/2100", std::nullopt},
+        {"%d/%m/%y", "05/05/2009", std::nullopt},
+        {"%d %b %y", "05 MAI 09", std::nullopt},
+        {"%Y.%m.%d %I:%M %p", "2009.05.05 1:20", std::nullopt},
+        {"%Y.%m.%d %I:%M %p", "2009.05.05 1:20 PMX", std::nullopt},
+        {"%Y.%m.%d %I:%M%p", "2009.05.05 1:20 PM", std::nullopt},
+        {"%Y-%m-%dT%T%z", "2009-05-05T13:20:30", std::nullopt},
+        {"%d/%m/%Y", "", std::nullopt},
+    };
+    for (const auto& [form, text, field] : cases) {
+        EXPECT_EQ(date_field_for(text, forms_of({form})), field) << form << " on " << text;
+    }
+}
+
+TEST(StampForm, TriesTheFormsInTheOrderGiven) {
+    const stamp_forms forms = forms_of({"%d/%m/%Y", "%m/%d/%Y", "%Y-%m-%d %I:%M %p"});
+    EXPECT_EQ(date_field_for("05/06/2009", forms), "39969.0000000");  // the first that fits
+    EXPECT_EQ(date_field_for("06/13/2009", forms), "39977.0000000");
+    EXPECT_EQ(date_field_for("2009-05-05 1:20 PM", forms), may_5_13_20);
+    EXPECT_EQ(date_field_for("05-MAY-09 1:20:30PM", forms), std::nullopt);
+}
+
+// Only the first 30 characters are examined, as for the built-in forms.
+TEST(StampForm, ExaminesThirtyCharacters) {
+    const stamp_forms forms = forms_of({"%d/%m/%Y %H:%M"});
+    EXPECT_EQ(date_field_for(std::string(14, ' ') + "05/05/2009 13:20", forms), may_5_13_20);
+    EXPECT_EQ(date_field_for(std::string(15, ' ') + "05/05/2009 13:20", forms), std::nullopt);
+}
+
+TEST(StampForm, RefusesFormsThatCannotBeRead) {
+    const struct {
+        const char* form;
+        const char* error;
+    } cases[] = {
+        {"%Q", "unknown %Q"},
+        {"%d/%m/%Y %", "it ends in a lone %"},
+        {"%d/%m/%d", "it names the day twice"},
+        {"%d/%m/%b/%Y", "it names the month twice"},
+        {"%d/%m/%Y %T %H", "it names the hour twice"},
+        {"%d/%m/%Y %H %I %p", "it names the hour twice"},
+        {"%m/%Y", "it names no day (%d)"},
+        {"%d/%Y", "it names no month (%m or %b)"},
+        {"%d/%m", "it names no year (%y or %Y)"},
+        {"", "it names no day (%d)"},
+        {"%d/%m/%Y %I:%M", "%I needs %p"},
+        {"%d/%m/%Y %H:%M %p", "%p needs %I"},
+        {"%d/%m/%Y %M", "%M needs an hour (%H or %I)"},
+        {"%d/%m/%Y %H:%S", "%S needs %M"},
+    };
+    for (const auto& [form, error] : cases) EXPECT_EQ(read_stamp_form(form).error, error) << form;
+}
+
+}  // namespace
+}  // namespace tavrik

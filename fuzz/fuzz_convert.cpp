@@ -148,7 +148,8 @@ void check_conversion(std::string_view file, const conversion& result) {
     const std::string_view added_end = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
     output_reader output{result.output};
     tavrik::conversion_summary expected;
-    expected.lone_carriage_returns = file.find('\r') != std::string_view::npos && file.find('\n') == std::string_view::npos;
+    expected.lone_carriage_returns =
+        file.find('\r') != std::string_view::npos && file.find('\n') == std::string_view::npos;
 
     for (std::size_t index = 0; index < std::max(lines.size(), header_lines); ++index) {
         if (index >= lines.size()) {

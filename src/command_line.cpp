@@ -34,10 +34,10 @@ std::vector<std::string> usage_error(std::string error) { return {std::move(erro
 // A short option, or a cluster of them such as -qv.
 bool read_short_flags(std::basic_string_view<argument_char> argument, command_line& command) {
     if (argument.size() < 2 || argument[1] == '-') return false;
-    for (const argument_char flag : argument.substr(1)) {
-        if (flag != 'q' && flag != 'v') return false;
-    }
-    for (const argument_char flag : argument.substr(1)) (flag == 'q' ? command.quiet : command.verbose) = true;
+    const auto flags = argument.substr(1);
+    if (!std::all_of(flags.begin(), flags.end(), [](argument_char flag) { return flag == 'q' || flag == 'v'; }))
+        return false;
+    for (const argument_char flag : flags) (flag == 'q' ? command.quiet : command.verbose) = true;
     return true;
 }
 
@@ -83,8 +83,10 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
         } else if (is(argument, "--verbose")) {
             command.verbose = true;
         } else if (is(argument, "--format")) {
-            if (++index == argc) error = usage_error(missing_form_error("--format"));
-            else error = add_form(argv[index], command);
+            if (++index == argc)
+                error = usage_error(missing_form_error("--format"));
+            else
+                error = add_form(argv[index], command);
         } else if (const auto value = format_value(argument)) {
             error = add_form(*value, command);
         } else if (!read_short_flags(argument, command)) {

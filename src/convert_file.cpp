@@ -202,7 +202,8 @@ bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == s
 void count_record(conversion& run, bool header, bool holds_stamp, std::string_view stamp_text) {
     conversion_summary& summary = run.summary;
     if (header) {
-        if (holds_stamp && summary.first_header_waypoint_line == 0) summary.first_header_waypoint_line = run.line_number;
+        if (holds_stamp && summary.first_header_waypoint_line == 0)
+            summary.first_header_waypoint_line = run.line_number;
     } else if (holds_stamp) {
         ++summary.converted_records;
     } else {
@@ -303,10 +304,8 @@ std::string_view convert_long_line(conversion& run, bool header) {
 
 conversion_summary convert_file(byte_source& input, byte_sink& output, const conversion_settings& settings) {
     const std::size_t size = block_size_for(input);
-    conversion run{{input, raw_bytes{std::clamp<std::size_t>(settings.window, 2, size)}},
-                   {output, raw_bytes{size}},
-                   settings,
-                   {}};
+    conversion run{
+        {input, raw_bytes{std::clamp<std::size_t>(settings.window, 2, size)}}, {output, raw_bytes{size}}, settings, {}};
     // The line end the tool adds itself follows the file's own first line.
     std::string_view added_line_end = "\n";
 

@@ -1,10 +1,10 @@
 #include "descriptors.hpp"
 
-#include <algorithm>
-#include <cerrno>
-
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #ifdef _WIN32
 #include <io.h>

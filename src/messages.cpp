@@ -78,9 +78,7 @@ std::string bad_form_error(std::string_view form, std::string_view reason) {
 }
 std::string standard_input_twice_error() { return "error: - (standard input) is named more than once"; }
 
-std::string reason(int error_number) {
-    return std::generic_category().message(error_number != 0 ? error_number : EIO);
-}
+std::string reason(int error_number) { return std::generic_category().message(error_number != 0 ? error_number : EIO); }
 
 std::string cannot_read_error(std::string_view file, int error_number) {
     return "error: cannot read " + text(file) + ": " + reason(error_number);
@@ -118,7 +116,8 @@ std::string header_waypoint_warning(std::string_view file, std::uint64_t line_nu
 }
 
 std::string unchanged_record_line(std::string_view file, std::uint64_t line_number, std::string_view stamp_text) {
-    return text(file) + ":" + std::to_string(line_number) + ": field 11 holds no time stamp: " + quoted_text(stamp_text);
+    return text(file) + ":" + std::to_string(line_number) +
+           ": field 11 holds no time stamp: " + quoted_text(stamp_text);
 }
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {
     return "converted " + text(file) + " -> " + text(output) + ": " + std::to_string(records) + " record(s)";

@@ -84,8 +84,7 @@ void remove_quietly(const std::filesystem::path& path) {
 
 }  // namespace
 
-int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions,
-                 pending_output& output) {
+int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
     while (true) {
         output.temporary = temporary_path_beside(output_path);
         watch_temporary_file(output.temporary);

@@ -17,8 +17,7 @@ struct pending_output {
 // Creates the temporary file beside the output, with `permissions` less the
 // umask from the start, watched by the interrupt handler. 0, or the errno of
 // the failure.
-int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions,
-                 pending_output& output);
+int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output);
 
 // Closes the complete file and renames it over the output path. 0, or the
 // errno of the failure, after which nothing of it is left.

@@ -324,6 +324,140 @@ case_wildcards() {
     expect_entries "hut.WPT hut_.wpt trip.wpt trip_.wpt "
 }
 
+# Standard input to standard output, through real pipes: `from_pipe FILE
+# ARGUMENT...` runs tavrik with FILE on standard input; the data it writes go
+# to $scratch/stdout, its messages (standard error) to the console.
+from_pipe() {
+    local input=$1
+    shift
+    cat "$input" | "${tavrik[@]}" "$@" 2>"$console.raw" | cat >"$scratch/stdout"
+    status=${PIPESTATUS[1]}
+    take_console_line_ends
+}
+
+case_standard_input() {
+    local long
+    long=$(head -c 300000 /dev/zero | tr '\0' x)
+    printf '%s%s\r\n%s,%s\r\nno stamp\r\n%s' "$header" "$one_thirty" "$eleven" "$long" "$one_thirty" >crlf.wpt
+    printf 'H1\nH2\nH3\nH4\n%s\n%s\n' "$one_thirty" "$eleven" >lf.wpt
+    run lf.wpt
+    from_pipe lf.wpt -
+    expect_status 0
+    expect_console
+    cmp -s "$scratch/stdout" lf_.wpt || fail "standard output differs from lf_.wpt"
+    run crlf.wpt
+    from_pipe crlf.wpt -
+    expect_status 0
+    expect_console "warning: standard input: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 7)"
+    cmp -s "$scratch/stdout" crlf_.wpt || fail "standard output differs from crlf_.wpt"
+    from_pipe crlf.wpt -- -
+    expect_status 0
+    cmp -s "$scratch/stdout" "crlf_.wpt" || fail "after --: standard output differs from crlf_.wpt"
+    expect_entries "crlf.wpt crlf_.wpt lf.wpt lf_.wpt "
+
+    : >empty
+    from_pipe empty -
+    expect_status 0
+    expect_console "warning: standard input: it holds no waypoint record: nothing was converted"
+    expect_bytes "$scratch/stdout" '\n\n\n\n'
+}
+
+# With other files in the same run, standard output carries the converted
+# standard input and nothing else; every message goes to standard error.
+case_standard_input_among_files() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+    printf '%s%s\r\nno stamp\r\n' "$header" "$eleven" >b.wpt
+    printf 'H1\nH2\nH3\nH4\n%s\n' "$eleven" >piped
+    from_pipe piped -v a.wpt - b.wpt gone.wpt
+    expect_status 1
+    expect_console "converted a.wpt -> a_.wpt: 1 record(s)" \
+        "converted standard input -> standard output: 1 record(s)" \
+        'b.wpt:6: field 11 holds no time stamp: ""' \
+        "warning: b.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 6)" \
+        "converted b.wpt -> b_.wpt: 1 record(s)" \
+        "error: cannot read gone.wpt: $(sed -n 's/.*gone.wpt: //p' "$console")"
+    expect_bytes "$scratch/stdout" 'H1\nH2\nH3\nH4\n%s\n' "$(record 2 '05-MAY-09 11:20:30AM' 39938.4725694)"
+    expect_entries "a.wpt a_.wpt b.wpt b_.wpt piped "
+
+    from_pipe piped - a.wpt -
+    expect_status 1
+    expect_console "error: - (standard input) is named more than once" "usage: tavrik.exe file.wpt"
+    [ ! -s "$scratch/stdout" ] || fail "standard output is not empty"
+}
+
+# A reader that goes away: the write fails, and the run says so.
+case_standard_output_closed() {
+    many_records() { printf '%s' "$header"; yes "$one_thirty"$'\r' | head -n 40000; }
+    many_records >trip.wpt
+    { "${tavrik[@]}" - <trip.wpt 2>"$console.raw"; echo "$?" >"$scratch/status"; } | head -c 100 >/dev/null
+    status=$(cat "$scratch/status")
+    take_console_line_ends
+    expect_status 1
+    expect_console_line '^error: cannot write standard output: .+'
+    expect_entries "trip.wpt "
+}
+
+case_quiet() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    printf '%s%s\r\nno stamp\r\n' "$header" "$one_thirty" >hut.wpt
+    run -q trip.wpt
+    expect_status 0
+    [ ! -s "$console" ] || fail "a quiet run that converted everything printed:"$'\n'"$(cat "$console")"
+    run --quiet hut.wpt trip.wpt
+    expect_status 0
+    expect_console_without_banner "warning: hut.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"
+    run -q gone.wpt
+    expect_status 1
+    expect_console_without_banner "error: cannot read gone.wpt: $(sed -n 's/.*gone.wpt: //p' "$console")"
+}
+
+# Every record left unchanged, each with its line number, however many.
+case_verbose() {
+    local line=5 expected=() index
+    {
+        printf '%s' "$header"
+        for index in $(seq 300); do
+            printf '%s\r\n' "$one_thirty"
+            record "$index" "05-MAY-09 1:20:30PM." && printf '\r\n'
+            printf '\r\n'
+            line=$((line + 3))
+        done
+        printf 'WP,1,"q\\",\377\r\n'
+    } >trip.wpt
+    for index in $(seq 300); do
+        expected+=("trip.wpt:$((3 * index + 3)): field 11 holds no time stamp: \"05-MAY-09 1:20:30PM.\"")
+    done
+    expected+=('trip.wpt:905: field 11 holds no time stamp: ""')
+    expected+=("warning: trip.wpt: 301 record(s) left unchanged: field 11 holds no time stamp (first at line 6)")
+    expected+=("converted trip.wpt -> trip_.wpt: 300 record(s)")
+    run -v trip.wpt
+    expect_status 0
+    expect_console "${expected[@]}"
+    printf 'H1\nH2\nH3\nH4\na,b,c,d,e,f,g,h,i,j,say "\t\\"\351\n' >odd.wpt
+    run --verbose --quiet odd.wpt
+    expect_console_without_banner 'odd.wpt:5: field 11 holds no time stamp: "say \"\x09\\\"\xe9"' \
+        "warning: odd.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 5)" \
+        "converted odd.wpt -> odd_.wpt: 0 record(s)"
+}
+
+case_time_stamp_forms_named() {
+    printf '%s%s\r\n%s\r\n%s\r\n' "$header" "$(record 1 '05/06/2009 13:20')" "$(record 2 '2009.05.05 1:20:30 pm')" \
+        "$one_thirty" >trip.wpt
+    run --format '%d/%m/%Y %H:%M' --format='%Y.%m.%d %I:%M:%S %p' trip.wpt
+    expect_status 0
+    expect_console "warning: trip.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 7)"
+    expect_bytes trip_.wpt '%s%s\r\n%s\r\n%s\r\n' "$header" "$(record 1 '05/06/2009 13:20' 39969.5555556)" \
+        "$(record 2 '2009.05.05 1:20:30 pm' 39938.5559028)" "$one_thirty"
+    rm trip_.wpt
+    local form
+    for form in '%Q|unknown %Q' '%d/%m|it names no year (%y or %Y)' '%d/%m/%Y %I:%M|%I needs %p'; do
+        run --format "${form%%|*}" trip.wpt
+        expect_status 1
+        expect_console "error: bad time-stamp form \"${form%%|*}\": ${form#*|}" "usage: tavrik.exe file.wpt"
+    done
+    expect_entries "trip.wpt "
+}
+
 # POSIX matters: a console that went away, permissions, signals.
 
 case_console_gone() {

@@ -67,9 +67,7 @@ inline constexpr char case_bit = 0x20;
 
 // What may follow a stamp: the end of the text, a space, a tab, or the CR of
 // a line that ends in CR CR LF.
-inline bool at_stamp_end(const cursor& text) {
-    return text.at == text.end || is_blank(*text.at) || *text.at == '\r';
-}
+inline bool at_stamp_end(const cursor& text) { return text.at == text.end || is_blank(*text.at) || *text.at == '\r'; }
 
 inline std::size_t skip_blanks(cursor& text) {
     const char* const start = text.at;

@@ -1,5 +1,6 @@
 #include "timestamp/stamp_form.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "timestamp/readers.hpp"
@@ -44,24 +45,22 @@ struct form_builder {
 
     void add(const directive& found) {
         bool& once = seen[static_cast<std::size_t>(found.names)];
-        if (once && error.empty()) error = std::string{"it names the "} + part_names[static_cast<std::size_t>(found.names)] + " twice";
+        if (once && error.empty())
+            error = std::string{"it names the "} + part_names[static_cast<std::size_t>(found.names)] + " twice";
         once = true;
         form.steps.push_back({found.what});
     }
     bool has(named part_named) const { return seen[static_cast<std::size_t>(part_named)]; }
     bool has(part step) const {
-        for (const form_step& taken : form.steps) {
-            if (taken.what == step) return true;
-        }
-        return false;
+        return std::any_of(form.steps.begin(), form.steps.end(),
+                           [step](const form_step& taken) { return taken.what == step; });
     }
 };
 
 const directive* directive_for(char letter) {
-    for (const directive& known : directives) {
-        if (known.letter == letter) return &known;
-    }
-    return nullptr;
+    const auto* known = std::find_if(directives.begin(), directives.end(),
+                                     [letter](const directive& each) { return each.letter == letter; });
+    return known == directives.end() ? nullptr : known;
 }
 
 // What a form needs as a whole: a date, and a clock that makes sense.
@@ -148,12 +147,12 @@ bool read_step(cursor& text, const form_step& step, stated& values) {
 std::optional<std::tm> read_form(cursor text, const stamp_form& form) {
     skip_blanks(text);
     stated values;
-    for (const form_step& step : form.steps) {
-        if (!read_step(text, step, values)) return std::nullopt;
-    }
-    if (!at_stamp_end(text)) return std::nullopt;
-    return stated_time(values.year, values.month, values.day, twenty_four_hour(values.hour, values.half),
-                       values.minute, values.second);
+    const bool read_all = std::all_of(form.steps.begin(), form.steps.end(), [&text, &values](const form_step& step) {
+        return read_step(text, step, values);
+    });
+    if (!read_all || !at_stamp_end(text)) return std::nullopt;
+    return stated_time(values.year, values.month, values.day, twenty_four_hour(values.hour, values.half), values.minute,
+                       values.second);
 }
 
 }  // namespace
@@ -196,7 +195,9 @@ form_reading read_stamp_form(std::string_view text) {
 std::optional<std::tm> decode_time_stamp(std::string_view text, const stamp_forms& forms) {
     padded_text copy{};
     const cursor start = padded(text, copy);
+    // The first form that fits, in the order given.
     for (const stamp_form& form : forms) {
+        // cppcheck-suppress useStlAlgorithm
         if (auto time = read_form(start, form)) return time;
     }
     return std::nullopt;

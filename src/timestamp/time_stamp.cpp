@@ -146,8 +146,10 @@ std::optional<std::tm> decode_time_stamp(std::string_view text) {
     if (!half) return time;
     if (form == date_form::iso_8601) skip_zone(rest);
     if (!at_stamp_end(rest)) return time;
-    time = stated_time(date->year, date->month, date->day, twenty_four_hour(clock->hour, *half), clock->minute,
-                       clock->second);
+    const calendar_date& stated_date = *date;
+    const clock_time& stated_clock = *clock;
+    time = stated_time(stated_date.year, stated_date.month, stated_date.day, twenty_four_hour(stated_clock.hour, *half),
+                       stated_clock.minute, stated_clock.second);
     return time;
 }
 

@@ -105,9 +105,7 @@ std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text,
     return rewrite_at(text.text, {0, commas[0], commas[1] + 1, found == 3 ? commas[2] : text.text.size()}, forms);
 }
 
-std::string_view time_stamp_text(const marked_text& line) {
-    return stamp_text_after(line, time_stamp_field - 1);
-}
+std::string_view time_stamp_text(const marked_text& line) { return stamp_text_after(line, time_stamp_field - 1); }
 
 std::string_view time_stamp_text_from_date_field(const marked_text& text) {
     return stamp_text_after(text, stamp_field_from_date_field - 1);

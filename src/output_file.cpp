@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <system_error>
@@ -33,6 +34,21 @@ std::filesystem::path temporary_path_beside(const std::filesystem::path& output_
     return output_path.parent_path() / ("~tavrik-" + name + ".tmp");
 }
 
+// A failed call that left no errno still has to say something true.
+int last_error() { return errno != 0 ? errno : EIO; }
+
+void remove_quietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// Whether an earlier output, or anything else, stands at the path: a link
+// there is replaced too.
+bool replaces_something(const std::filesystem::path& output_path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(output_path, ignored).type() != std::filesystem::file_type::not_found;
+}
+
 #ifdef _WIN32
 // The errno of the few reasons a new file cannot be made.
 int error_number_of(DWORD error) {
@@ -57,57 +73,145 @@ int error_number_of(DWORD error) {
     }
 }
 
-// Shared for deletion, so that an interrupted run can remove it while it is open.
-int create_new_file(const std::filesystem::path& path, std::filesystem::perms /*permissions*/) {
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+
+// Whether the file is deleted when its last handle closes.
+bool delete_on_close(HANDLE handle, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Shared for deletion, so that an interrupted run can remove it while it is
+// open; and deleted when the process ends, however it ends, until
+// finish_output keeps it.
+int create_temporary(const std::filesystem::path& path, std::filesystem::perms /*permissions*/) {
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = error_number_of(GetLastError());
+        return -1;
+    }
+    if (!delete_on_close(handle, true)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        DeleteFileW(path.c_str());
+        errno = error_number_of(error);
         return -1;
     }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
     if (descriptor < 0) CloseHandle(handle);
     return descriptor;
 }
+
+int flush_to_disk(int descriptor) { return FlushFileBuffers(handle_of(descriptor)) != 0 ? 0 : EIO; }
+
+// The file is complete: it stays when its handle closes.
+int keep(pending_output& output) {
+    return delete_on_close(handle_of(output.descriptor), false) ? 0 : error_number_of(GetLastError());
+}
+
+int create_anonymous(const std::filesystem::path& /*folder*/, std::filesystem::perms /*permissions*/) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
 #else
 // Made by this call alone (never through a link), with the permissions given,
 // less the umask, from the start.
-int create_new_file(const std::filesystem::path& path, std::filesystem::perms permissions) {
+int create_temporary(const std::filesystem::path& path, std::filesystem::perms permissions) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions));
 }
-#endif
 
-void remove_quietly(const std::filesystem::path& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+int flush_to_disk(int descriptor) { return ::fdatasync(descriptor) == 0 ? 0 : last_error(); }
+
+// A file without a name is given one through /proc, which needs no privilege
+// (linkat with AT_EMPTY_PATH would).
+bool can_name_anonymous_files() {
+    static const bool proc_mounted = ::access("/proc/self/fd", X_OK) == 0;
+    return proc_mounted;
 }
 
-}  // namespace
+// The tests force the named file, which file systems without O_TMPFILE get.
+bool named_file_forced() {
+    const char* forced = std::getenv("TAVRIK_TEST_NAMED_TEMPORARY_FILE");
+    return forced != nullptr && *forced != '\0';
+}
 
-int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
+int create_anonymous(const std::filesystem::path& folder, std::filesystem::perms permissions) {
+#ifdef O_TMPFILE
+    if (can_name_anonymous_files() && !named_file_forced()) {
+        return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                      static_cast<mode_t>(permissions));
+    }
+#endif
+    static_cast<void>(folder);
+    static_cast<void>(permissions);
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+// What a kernel or file system that cannot make a file without a name answers.
+bool anonymous_refused(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Gives the anonymous file a fresh name beside the output, watched from before it exists.
+int give_name(pending_output& output, const std::filesystem::path& output_path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(output.descriptor);
     while (true) {
         output.temporary = temporary_path_beside(output_path);
         watch_temporary_file(output.temporary);
-        output.descriptor = create_new_file(output.temporary, permissions);
-        if (output.descriptor >= 0) return 0;
-        const int error = errno;
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, output.temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        const int error = last_error();
         forget_temporary_file();  // the name may be another's
         output.temporary.clear();
         if (error != EEXIST) return error;
     }
 }
 
+int keep(pending_output& /*output*/) { return 0; }
+#endif
+
+// Creates a named file beside the output, watched from before it exists.
+int create_named(const std::filesystem::path& output_path, std::filesystem::perms permissions,
+                 pending_output& output) {
+    while (true) {
+        output.temporary = temporary_path_beside(output_path);
+        watch_temporary_file(output.temporary);
+        output.descriptor = create_temporary(output.temporary, permissions);
+        if (output.descriptor >= 0) return 0;
+        const int error = last_error();
+        forget_temporary_file();  // the name may be another's
+        output.temporary.clear();
+        if (error != EEXIST) return error;
+    }
+}
+
+}  // namespace
+
+int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
+    output.descriptor = create_anonymous(output_path.parent_path(), permissions);
+    if (output.descriptor >= 0) return 0;
+#ifndef _WIN32
+    if (!anonymous_refused(errno)) return last_error();
+#endif
+    return create_named(output_path, permissions, output);
+}
+
 int finish_output(pending_output& output, const std::filesystem::path& output_path) {
+    int error = replaces_something(output_path) ? flush_to_disk(output.descriptor) : 0;
+#ifndef _WIN32
+    if (error == 0 && output.temporary.empty()) error = give_name(output, output_path);
+#endif
+    if (error == 0) error = keep(output);
     // Closed before the rename: Windows refuses to replace a file that is
     // open, and the output path may lead to the input itself.
-    int error = close_descriptor(output.descriptor) == 0 ? 0 : errno;
+    if (close_descriptor(output.descriptor) != 0 && error == 0) error = last_error();
     output.descriptor = -1;
     if (error == 0) {
         std::error_code renamed;
         std::filesystem::rename(output.temporary, output_path, renamed);
         error = renamed.value();
     }
-    if (error != 0) remove_quietly(output.temporary);
+    if (error != 0 && !output.temporary.empty()) remove_quietly(output.temporary);
     forget_temporary_file();
     output.temporary.clear();
     return error;

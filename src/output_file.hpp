@@ -2,8 +2,16 @@
 
 // The new output while it is written: a temporary file in the output's
 // folder, which becomes the output by a rename only once it is complete, so
-// that a failed or interrupted run leaves no file of its own and an earlier
-// output whole.
+// that a failed, interrupted or killed run leaves no file of its own and an
+// earlier output whole.
+//
+// On Linux the file has no name while it is written (O_TMPFILE), so that no
+// way of ending the run, SIGKILL or a crash included, can leave it behind;
+// it gets a name only for the instant between its completion and the
+// rename. Where the file system refuses O_TMPFILE or /proc is missing, it is
+// a named file, which an interrupt removes but a kill cannot. On Windows it
+// is a named file that deletes itself when its last handle closes, until it
+// is complete.
 
 #include <filesystem>
 
@@ -15,11 +23,13 @@ struct pending_output {
 };
 
 // Creates the temporary file beside the output, with `permissions` less the
-// umask from the start, watched by the interrupt handler. 0, or the errno of
-// the failure.
+// umask from the start; a name it has is watched by the interrupt handler.
+// 0, or the errno of the failure.
 int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output);
 
-// Closes the complete file and renames it over the output path. 0, or the
+// Makes the complete file the output: flushed to the disk first when it
+// replaces an earlier output, so that a power cut cannot leave the rename
+// without the data; then closed and renamed over the output path. 0, or the
 // errno of the failure, after which nothing of it is left.
 int finish_output(pending_output& output, const std::filesystem::path& output_path);
 

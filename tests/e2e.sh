@@ -488,34 +488,119 @@ case_permissions() {
 }
 
 # The input is a FIFO that stays open after half a file, so that tavrik waits
-# with its temporary file written in part; then a signal comes.
-case_interrupted() {
-    $windows_build && return
+# with its temporary file written in part; then a signal comes. Its
+# temporary file has no name (Linux's O_TMPFILE) and shows only among the
+# process's open files, or, where that is refused, a name beside the output.
+# `hold_run SIGNAL` starts such a run in $pid, its input open on descriptor 3.
+hold_run() {
+    # Signals that a script leaves ignored for its background jobs are reset;
+    # SIGKILL cannot be ignored.
+    local reset=(--default-signal="$1")
+    [ "$1" == KILL ] && reset=()
+    env "${reset[@]}" "${tavrik[@]}" trip.wpt >"$console" &
+    pid=$!
+    exec 3>trip.wpt
+    printf '%s%s\r\n' "$header" "$one_thirty" >&3
+    local waited=0
+    until temporary_file_open "$pid" || [ $waited -ge 100 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    temporary_file_open "$pid" || fail "SIG$1: no temporary file appeared"
+    sleep 0.1
+}
+temporary_file_open() {
+    if [ -n "${TAVRIK_TEST_NAMED_TEMPORARY_FILE:-}" ]; then
+        compgen -G '~tavrik-*.tmp' >/dev/null
+    else
+        ! compgen -G '~tavrik-*.tmp' >/dev/null && ls -l "/proc/$1/fd" 2>/dev/null | grep -q '/#[0-9]* (deleted)$'
+    fi
+}
+
+interrupt_held_runs() {
     printf 'earlier output' >trip_.wpt
     mkfifo trip.wpt
     local name number
-    for name in INT TERM HUP; do
+    for name in INT TERM HUP KILL; do
         number=$(kill -l "$name")
-        # Signals that a script leaves ignored for its background jobs are reset.
-        env --default-signal="$name" "${tavrik[@]}" trip.wpt >"$console" &
-        local pid=$!
-        exec 3>trip.wpt
-        printf '%s%s\r\n' "$header" "$one_thirty" >&3
-        local waited=0
-        until compgen -G '~tavrik-*.tmp' >/dev/null || [ $waited -ge 100 ]; do
-            sleep 0.05
-            waited=$((waited + 1))
-        done
-        compgen -G '~tavrik-*.tmp' >/dev/null || fail "SIG$name: no temporary file appeared"
-        sleep 0.1
+        hold_run "$name"
         kill -s "$name" "$pid"
         { wait "$pid"; } 2>/dev/null
         status=$?
         exec 3>&-
         expect_status $((128 + number))
         expect_bytes trip_.wpt 'earlier output'
+        if [ "$name" == KILL ] && [ -n "${TAVRIK_TEST_NAMED_TEMPORARY_FILE:-}" ]; then
+            # A named file outlives a kill: the earlier output is whole all the same.
+            compgen -G '~tavrik-*.tmp' >/dev/null || fail "SIGKILL: the named temporary file is gone"
+            rm -f ./~tavrik-*.tmp
+        fi
         expect_entries "trip.wpt trip_.wpt "
     done
+}
+
+case_interrupted() {
+    $windows_build && return
+    interrupt_held_runs
+}
+
+# Where O_TMPFILE is refused, the temporary file has a name: an interrupt
+# removes it, a kill cannot.
+case_interrupted_named_temporary_file() {
+    $windows_build && return
+    TAVRIK_TEST_NAMED_TEMPORARY_FILE=1 interrupt_held_runs
+}
+
+# A run killed under wine: the temporary file deletes itself when the process
+# is gone, as on Windows.
+case_killed_windows() {
+    $windows_build || return
+    printf 'earlier output' >trip_.wpt
+    mkfifo trip.wpt
+    "${tavrik[@]}" trip.wpt >"$console" &
+    local pid=$!
+    exec 3>trip.wpt
+    printf '%s%s\r\n' "$header" "$one_thirty" >&3
+    local waited=0
+    until compgen -G '~tavrik-*.tmp' >/dev/null || [ $waited -ge 200 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    compgen -G '~tavrik-*.tmp' >/dev/null || fail "no temporary file appeared"
+    kill -s KILL "$pid"
+    { wait "$pid"; } 2>/dev/null
+    exec 3>&-
+    waited=0
+    while compgen -G '~tavrik-*.tmp' >/dev/null && [ $waited -lt 100 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    expect_bytes trip_.wpt 'earlier output'
+    expect_entries "trip.wpt trip_.wpt "
+}
+
+# An earlier output is replaced only by data on the disk: a flush that fails
+# is a failed write, and the earlier output stays whole. A new output that
+# replaces nothing is not flushed.
+case_flush_fails() {
+    $windows_build && return
+    [ -n "${TAVRIK_FAIL_FLUSH:-}" ] || { echo "TAVRIK_FAIL_FLUSH is not set; skipped"; return; }
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    # A sanitizer runtime that wants to be loaded first lets the shim go first.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+    LD_PRELOAD=$TAVRIK_FAIL_FLUSH run trip.wpt
+    expect_status 0
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    printf 'earlier output' >trip_.wpt
+    LD_PRELOAD=$TAVRIK_FAIL_FLUSH run trip.wpt
+    expect_status 1
+    expect_console_line '^error: cannot write trip_\.wpt: Input/output error$'
+    expect_bytes trip_.wpt 'earlier output'
+    expect_entries "trip.wpt trip_.wpt "
+    TAVRIK_TEST_NAMED_TEMPORARY_FILE=1 LD_PRELOAD=$TAVRIK_FAIL_FLUSH run trip.wpt
+    expect_status 1
+    expect_bytes trip_.wpt 'earlier output'
+    expect_entries "trip.wpt trip_.wpt "
 }
 
 case_missing_input() {

@@ -7,6 +7,10 @@
 
 #include "word_bits.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrik {
 namespace {
 
@@ -21,7 +25,8 @@ byte_vector bytes_equal(byte_vector bytes, unsigned char wanted) {
     return reinterpret_cast<byte_vector>(bytes == wanted);  // NOLINT: the comparison's own 0/-1 bytes
 }
 
-// One bit for each of the sixteen flag bytes (0 or 0xff).
+// One bit for each of the sixteen flag bytes (0 or 0xff), by the code of
+// every target: a multiply-gather for each half.
 std::uint64_t flag_bits(byte_vector flags) {
     std::array<std::uint64_t, 2> halves{};
     std::memcpy(halves.data(), &flags, sizeof flags);
@@ -35,7 +40,7 @@ struct mark_pair {
 
 // The marks of 64 bytes, gathered in registers: written through pointers,
 // each part would go to memory, since the bytes might lie under them.
-mark_pair mark_word(const char* bytes) {
+mark_pair mark_word_portable(const char* bytes) {
     mark_pair marks;
     for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
         byte_vector chunk;
@@ -47,12 +52,33 @@ mark_pair mark_word(const char* bytes) {
     return marks;
 }
 
-}  // namespace
+#if defined(__SSE2__)
+// The same with SSE2, which every x86-64 processor has: one instruction
+// gathers the top bit of each of sixteen bytes (_mm_movemask_epi8).
+mark_pair mark_word(const char* bytes) {
+    const __m128i commas = _mm_set1_epi8(',');
+    const __m128i line_feeds = _mm_set1_epi8('\n');
+    mark_pair marks;
+    for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + part * vector_size));
+        const unsigned shift = static_cast<unsigned>(part * vector_size);
+        const auto bits = [](__m128i flags) {
+            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(flags))};
+        };
+        marks.commas |= bits(_mm_cmpeq_epi8(chunk, commas)) << shift;
+        marks.line_feeds |= bits(_mm_cmpeq_epi8(chunk, line_feeds)) << shift;
+    }
+    return marks;
+}
+#else
+mark_pair mark_word(const char* bytes) { return mark_word_portable(bytes); }
+#endif
 
-void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+template <mark_pair (*mark)(const char*)>
+void mark_words(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
     const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
     for (std::size_t word = 0; word < whole_words; ++word) {
-        const mark_pair marks = mark_word(bytes.data() + word * bytes_per_mark_word);
+        const mark_pair marks = mark(bytes.data() + word * bytes_per_mark_word);
         commas[word] = marks.commas;
         line_feeds[word] = marks.line_feeds;
     }
@@ -61,9 +87,19 @@ void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* li
     // The last bytes through a copy with no commas or line feeds after them.
     std::array<char, bytes_per_mark_word> last{};
     std::memcpy(last.data(), bytes.data() + whole_words * bytes_per_mark_word, rest);
-    const mark_pair marks = mark_word(last.data());
+    const mark_pair marks = mark(last.data());
     commas[whole_words] = marks.commas;
     line_feeds[whole_words] = marks.line_feeds;
+}
+
+}  // namespace
+
+void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+    mark_words<mark_word>(bytes, commas, line_feeds);
+}
+
+void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+    mark_words<mark_word_portable>(bytes, commas, line_feeds);
 }
 
 std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t to) {

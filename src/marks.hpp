@@ -19,7 +19,10 @@ constexpr std::size_t mark_words_for(std::size_t bytes) {
 
 // Marks `bytes` into mark_words_for(bytes.size()) words of each kind; the
 // bits past the end of the bytes are 0.
+// Processor-specific instructions where there are (SSE2 on x86-64).
 void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
+// The same by the code of every target, which mark_block uses elsewhere.
+void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
 
 // Where the first mark at or after bit `from` and before bit `to` stands, or
 // `to` when there is none.

@@ -31,14 +31,16 @@ TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
             for (std::size_t at = 0; at < length; ++at) buffer[alignment + at] = alphabet[random() % alphabet.size()];
             const std::string_view bytes{buffer.data() + alignment, length};
             // One word more than needed, to see that nothing is written past the end.
-            std::vector<std::uint64_t> commas(mark_words_for(length) + 1, 0x5a5a);
-            std::vector<std::uint64_t> line_feeds(mark_words_for(length) + 1, 0x5a5a);
-            mark_block(bytes, commas.data(), line_feeds.data());
-            EXPECT_EQ(commas.back(), 0x5a5aU);
-            commas.pop_back();
-            line_feeds.pop_back();
-            ASSERT_EQ(commas, reference_marks(bytes, ',')) << "length " << length << ", alignment " << alignment;
-            ASSERT_EQ(line_feeds, reference_marks(bytes, '\n')) << "length " << length << ", alignment " << alignment;
+            for (const auto mark : {mark_block, mark_block_portable}) {
+                std::vector<std::uint64_t> commas(mark_words_for(length) + 1, 0x5a5a);
+                std::vector<std::uint64_t> line_feeds(mark_words_for(length) + 1, 0x5a5a);
+                mark(bytes, commas.data(), line_feeds.data());
+                EXPECT_EQ(commas.back(), 0x5a5aU);
+                commas.pop_back();
+                line_feeds.pop_back();
+                ASSERT_EQ(commas, reference_marks(bytes, ',')) << "length " << length << ", alignment " << alignment;
+                ASSERT_EQ(line_feeds, reference_marks(bytes, '\n')) << "length " << length << ", alignment " << alignment;
+            }
         }
     }
 }

@@ -90,6 +90,9 @@ bool holds_time_stamp(std::string_view record) {
         start = at + 1;
     }
     const std::string_view field = record.substr(start, record.find(',', start) - start);
+    const auto time = tavrik::decode_time_stamp(field);
+    // The short way for the usual shapes reads as the general way does.
+    if (time != tavrik::decode_time_stamp_generally(field)) breach("the short way reads a stamp otherwise", 0);
     return tavrik::decode_time_stamp(field.substr(0, 30)).has_value();
 }
 

@@ -5,7 +5,9 @@
 // window: in pieces, with line ends split between reads, and a record's
 // fields 5 to 11 held until its time stamp decides. The first byte chooses
 // the window: 2 to 65 bytes, or up to 266, across the 64-byte words of the
-// comma and line-feed marks; the rest is the file.
+// comma and line-feed marks; the rest is the file. The file is also cut into
+// blocks of that size and converted by the worker threads, which must give
+// the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +24,11 @@ struct conversion {
     tavrik::conversion_summary summary;
 };
 
-conversion convert(const std::string& file, std::size_t window) {
+conversion convert(const std::string& file, std::size_t window, std::size_t parallel_block = 0) {
     tavrik::text_source input{file};
     tavrik::text_sink output;
-    const tavrik::conversion_summary summary = tavrik::convert_file(input, output, {nullptr, {}, window});
+    const tavrik::conversion_summary summary =
+        tavrik::convert_file(input, output, {nullptr, {}, window, nullptr, parallel_block});
     return {std::move(output.text), summary};
 }
 
@@ -42,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const conversion pieces = convert(file, window);
     if (pieces.output != whole.output || pieces.summary != whole.summary) {
         std::fprintf(stderr, "a window of %zu bytes gives another file or warning\n", window);
+        std::abort();
+    }
+    // The same file cut into blocks of that size for the worker threads.
+    const conversion blocks = convert(file, tavrik::block_size, window);
+    if (blocks.output != whole.output || blocks.summary != whole.summary) {
+        std::fprintf(stderr, "blocks of %zu bytes converted in parallel give another file or warning\n", window);
         std::abort();
     }
     return 0;

@@ -9,48 +9,56 @@
 #include <utility>
 #include <vector>
 
+#include "convert_parallel.hpp"
 #include "marks.hpp"
 #include "waypoint/record.hpp"
 
 namespace tavrik {
 namespace {
 
-constexpr std::uint64_t header_lines = 4;
-
-// Bytes that are always written before they are read, so not cleared first.
-class raw_bytes {
-public:
-    explicit raw_bytes(std::size_t size) : bytes_{std::make_unique_for_overwrite<char[]>(size)}, size_{size} {}
-    char* data() const { return bytes_.get(); }
-    std::size_t size() const { return size_; }
-
-private:
-    std::unique_ptr<char[]> bytes_;
-    std::size_t size_;
-};
-
-// The input seen through a window of fixed size: the bytes from `begin` to
-// `end` are read and not yet used, and their commas and line feeds marked
-// (marks.hpp). Lines are taken from it in place.
+// The input seen through a window: the bytes from `begin` to `end` of the
+// buffers' input block are read and not yet used, and their commas and line
+// feeds marked (marks.hpp). Lines are taken from it in place.
 struct input_window {
     byte_source& source;
-    raw_bytes bytes;
-    std::vector<std::uint64_t> commas = std::vector<std::uint64_t>(mark_words_for(bytes.size()));
-    std::vector<std::uint64_t> line_feeds = std::vector<std::uint64_t>(mark_words_for(bytes.size()));
+    conversion_buffers& buffers;
+    std::size_t capacity;  // the bytes it may hold at a time
     std::size_t begin = 0;
     std::size_t end = 0;
     bool exhausted = false;  // the source gave no more bytes: end of input, or a failed read
     // Whether the file holds a line feed, and a CR before the first one.
     bool line_feed_seen = false;
     bool carriage_return_seen = false;
+
+    char* data() const { return buffers.input.data(); }
+    const std::uint64_t* commas() const { return buffers.commas.data(); }
+    const std::uint64_t* line_feeds() const { return buffers.line_feeds.data(); }
 };
 
 // The output gathered into blocks, so that the sink sees few, large writes.
 struct output_block {
     byte_sink& sink;
-    raw_bytes bytes;
+    conversion_buffers& buffers;
+    std::size_t capacity;
     std::size_t size = 0;
+
+    char* data() const { return buffers.output.data(); }
 };
+
+// Room for `capacity` bytes in the block; the first `kept` bytes it holds
+// stay.
+void make_room(raw_bytes& block, std::size_t capacity, std::size_t kept) {
+    if (block.size() >= capacity) return;
+    raw_bytes larger{capacity};
+    std::copy(block.data(), block.data() + kept, larger.data());
+    block = std::move(larger);
+}
+
+void make_room_for_marks(conversion_buffers& buffers, std::size_t capacity) {
+    if (buffers.commas.size() >= mark_words_for(capacity)) return;
+    buffers.commas.resize(mark_words_for(capacity));
+    buffers.line_feeds.resize(mark_words_for(capacity));
+}
 
 // One file's conversion under way.
 struct conversion {
@@ -59,6 +67,7 @@ struct conversion {
     const conversion_settings& settings;
     conversion_summary summary;
     std::uint64_t line_number = 0;
+    std::string_view added_line_end = "\n";
 };
 
 // After a failed write nothing more is written.
@@ -67,21 +76,12 @@ void write_text(byte_sink& sink, std::string_view text) {
 }
 
 std::string_view unread(const input_window& window) {
-    return {window.bytes.data() + window.begin, window.end - window.begin};
+    return {window.data() + window.begin, window.end - window.begin};
 }
 
 // A text that lies in the window, with its comma marks.
 marked_text marked(const input_window& window, std::string_view text) {
-    return {text, window.commas.data(), static_cast<std::size_t>(text.data() - window.bytes.data())};
-}
-
-// Blocks no larger than the input needs: a small file in memory gets small
-// ones, an input of unknown size whole ones.
-std::size_t block_size_for(const byte_source& input) {
-    constexpr std::size_t smallest_block = std::size_t{1} << 16;
-    const std::uint64_t size = input.size_hint();
-    if (size == byte_source::unknown_size) return block_size;
-    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size, smallest_block, block_size));
+    return {text, window.commas(), static_cast<std::size_t>(text.data() - window.data())};
 }
 
 bool failed(const input_window& window) { return window.source.error() != 0; }
@@ -100,47 +100,48 @@ void look_for_line_ends(input_window& window, std::string_view read) {
 // to 11 alone are longer than the window.
 void refill(input_window& window) {
     if (window.begin > 0) {
-        std::copy(window.bytes.data() + window.begin, window.bytes.data() + window.end, window.bytes.data());
+        std::copy(window.data() + window.begin, window.data() + window.end, window.data());
         window.end -= window.begin;
         window.begin = 0;
     }
-    if (window.end == window.bytes.size()) {
-        raw_bytes larger{2 * window.bytes.size()};
-        std::copy(window.bytes.data(), window.bytes.data() + window.end, larger.data());
-        window.bytes = std::move(larger);
-        window.commas.resize(mark_words_for(window.bytes.size()));
-        window.line_feeds.resize(mark_words_for(window.bytes.size()));
+    if (window.end == window.capacity) {
+        window.capacity *= 2;
+        make_room(window.buffers.input, window.capacity, window.end);
+        make_room_for_marks(window.buffers, window.capacity);
     }
-    const std::size_t count = window.source.read(window.bytes.data() + window.end, window.bytes.size() - window.end);
-    look_for_line_ends(window, {window.bytes.data() + window.end, count});
+    const std::size_t count = window.source.read(window.data() + window.end, window.capacity - window.end);
+    look_for_line_ends(window, {window.data() + window.end, count});
     window.end += count;
     window.exhausted = count == 0;
     // All of it again: what moved to the front is a part of a line, as a rule.
-    mark_block({window.bytes.data(), window.end}, window.commas.data(), window.line_feeds.data());
+    mark_block({window.data(), window.end}, window.buffers.commas.data(), window.buffers.line_feeds.data());
 }
 
 void flush(output_block& block) {
-    write_text(block.sink, {block.bytes.data(), block.size});
+    write_text(block.sink, {block.data(), block.size});
     block.size = 0;
 }
 
 // Room for `size` more bytes, after flushing the block if need be. The block
 // grows only for a record that the input window had to grow for.
 char* room_for(output_block& block, std::size_t size) {
-    if (size > block.bytes.size() - block.size) flush(block);
-    if (size > block.bytes.size()) block.bytes = raw_bytes{size};
-    return block.bytes.data() + block.size;
+    if (size > block.capacity - block.size) flush(block);
+    if (size > block.capacity) {
+        block.capacity = size;
+        make_room(block.buffers.output, size, 0);
+    }
+    return block.data() + block.size;
 }
 
 void append(output_block& block, std::string_view text) {
-    if (text.size() > block.bytes.size() - block.size) {
+    if (text.size() > block.capacity - block.size) {
         flush(block);
-        if (text.size() >= block.bytes.size()) {
+        if (text.size() >= block.capacity) {
             write_text(block.sink, text);
             return;
         }
     }
-    std::copy(text.begin(), text.end(), block.bytes.data() + block.size);
+    std::copy(text.begin(), text.end(), block.data() + block.size);
     block.size += text.size();
 }
 
@@ -166,7 +167,7 @@ struct line_view {
 // Ctrl-Z included, belongs to the line.
 std::optional<line_view> line_at_front(const input_window& window) {
     const std::string_view bytes = unread(window);
-    const std::size_t newline = next_mark(window.line_feeds.data(), window.begin, window.end) - window.begin;
+    const std::size_t newline = next_mark(window.line_feeds(), window.begin, window.end) - window.begin;
     if (newline == bytes.size()) {
         if (window.exhausted) return line_view{bytes, {}};
         return std::nullopt;
@@ -181,7 +182,7 @@ std::optional<line_view> whole_line(input_window& window) {
     while (true) {
         const std::string_view bytes = unread(window);
         if (auto line = line_at_front(window)) return line;
-        if (bytes.size() == window.bytes.size()) return std::nullopt;
+        if (bytes.size() == window.capacity) return std::nullopt;
         refill(window);
         if (failed(window)) return std::nullopt;
     }
@@ -231,7 +232,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     out = write_record(out, *record);
     out = std::copy(line.end.begin(), line.end.end(), out);
-    block.size = static_cast<std::size_t>(out - block.bytes.data());
+    block.size = static_cast<std::size_t>(out - block.data());
     return line.end;
 }
 
@@ -300,30 +301,92 @@ std::string_view convert_long_line(conversion& run, bool header) {
     }
 }
 
-}  // namespace
-
-conversion_summary convert_file(byte_source& input, byte_sink& output, const conversion_settings& settings) {
-    const std::size_t size = block_size_for(input);
-    conversion run{
-        {input, raw_bytes{std::clamp<std::size_t>(settings.window, 2, size)}}, {output, raw_bytes{size}}, settings, {}};
-    // The line end the tool adds itself follows the file's own first line.
-    std::string_view added_line_end = "\n";
-
-    while (output.error() == 0 && more_lines(run.in)) {
+// Every line that follows, until the input ends or either side fails.
+void convert_lines(conversion& run) {
+    while (run.out.sink.error() == 0 && more_lines(run.in)) {
         const auto line = whole_line(run.in);
         if (failed(run.in)) break;
         ++run.line_number;
         const bool header = run.line_number <= header_lines;
         const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
         if (failed(run.in)) break;
-        if (run.line_number == 1 && end == "\r\n") added_line_end = "\r\n";
-        if (end.empty()) append(run.out, added_line_end);
+        if (run.line_number == 1 && end == "\r\n") run.added_line_end = "\r\n";
+        if (end.empty()) append(run.out, run.added_line_end);
     }
+}
+
+// Room for the blocks of a conversion whose input window holds `window`
+// bytes and whose output block `output` bytes.
+void prepare(conversion_buffers& buffers, std::size_t window, std::size_t output) {
+    make_room(buffers.input, window, 0);
+    make_room_for_marks(buffers, window);
+    make_room(buffers.output, output, 0);
+}
+
+// Blocks no larger than the input needs: a small file in memory gets small
+// ones, an input of unknown size whole ones.
+std::size_t block_size_for(const byte_source& input) {
+    constexpr std::size_t smallest_block = std::size_t{1} << 16;
+    const std::uint64_t size = input.size_hint();
+    if (size == byte_source::unknown_size) return block_size;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size, smallest_block, block_size));
+}
+
+// Gives nothing: a block read beforehand is all there is.
+class no_more_bytes final : public byte_source {
+public:
+    std::size_t read(char* /*data*/, std::size_t /*size*/) override { return 0; }
+};
+
+}  // namespace
+
+conversion_summary convert_rest(byte_source& input, byte_sink& output, const conversion_settings& settings,
+                                const conversion_state& state) {
+    conversion_buffers own;
+    conversion_buffers& buffers = settings.buffers != nullptr ? *settings.buffers : own;
+    const std::size_t size = block_size_for(input);
+    const std::size_t window = std::clamp<std::size_t>(settings.window, 2, size);
+    prepare(buffers, window, size);
+    conversion run{{input, buffers, window}, {output, buffers, size}, settings, {},
+                   state.line_number,        state.added_line_end};
+    // A file that has lines behind it has line feeds.
+    run.in.line_feed_seen = state.line_number > 0;
+    convert_lines(run);
     // A file of fewer than four lines still gives a whole header.
-    for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, added_line_end);
+    for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, run.added_line_end);
     flush(run.out);
     run.summary.lone_carriage_returns = run.in.carriage_return_seen && !run.in.line_feed_seen;
     return run.summary;
+}
+
+block_conversion convert_block(conversion_buffers& buffers, std::size_t size, const conversion_state& state,
+                               const conversion_settings& settings, byte_sink& spill) {
+    no_more_bytes nothing{};
+    conversion run{{nothing, buffers, size, 0, size, true, true},
+                   {spill, buffers, buffers.output.size()},
+                   settings,
+                   {},
+                   state.line_number,
+                   state.added_line_end};
+    mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
+    convert_lines(run);
+    return {run.summary, run.line_number - state.line_number, run.out.size};
+}
+
+void add_part(conversion_summary& total, const conversion_summary& part, std::uint64_t lines_before,
+              std::uint64_t counted_from) {
+    const auto absolute = [&](std::uint64_t line) { return line == 0 ? 0 : line - counted_from + lines_before; };
+    if (total.unchanged_records == 0) total.first_unchanged_line = absolute(part.first_unchanged_line);
+    if (total.first_header_waypoint_line == 0)
+        total.first_header_waypoint_line = absolute(part.first_header_waypoint_line);
+    total.converted_records += part.converted_records;
+    total.unchanged_records += part.unchanged_records;
+    total.lone_carriage_returns = total.lone_carriage_returns || part.lone_carriage_returns;
+}
+
+conversion_summary convert_file(byte_source& input, byte_sink& output, const conversion_settings& settings) {
+    if (worth_converting_in_parallel(input, settings)) return convert_in_parallel(input, output, settings);
+    return convert_rest(input, output, settings, {});
 }
 
 }  // namespace tavrik

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "bytes.hpp"
 #include "timestamp/stamp_form.hpp"
@@ -37,6 +39,29 @@ inline bool holds_no_record(const conversion_summary& summary) {
 // whatever the size of the file or the length of its lines.
 inline constexpr std::size_t block_size = std::size_t{1} << 18;
 
+// Bytes that are always written before they are read, so not cleared first.
+class raw_bytes {
+public:
+    raw_bytes() = default;
+    explicit raw_bytes(std::size_t size) : bytes_{std::make_unique_for_overwrite<char[]>(size)}, size_{size} {}
+    char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// The memory a conversion works in: the input block with the marks of its
+// commas and line feeds, and the output block. Kept from one file of a run
+// to the next, so that no file pays for allocating them.
+struct conversion_buffers {
+    raw_bytes input;
+    std::vector<std::uint64_t> commas;
+    std::vector<std::uint64_t> line_feeds;
+    raw_bytes output;
+};
+
 // Told of each record left unchanged, as it is found: its line number and
 // the examined text of its field 11 (time_stamp_text).
 using unchanged_record_note = std::function<void(std::uint64_t line_number, std::string_view stamp_text)>;
@@ -47,6 +72,11 @@ struct conversion_settings {
     // The number of input bytes held at a time, at least 2; only the default
     // matters outside tests.
     std::size_t window = block_size;
+    conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
+    // Files of several blocks are converted a block at a time by worker
+    // threads (convert_parallel.hpp). For the tests: a block size that makes
+    // any input go that way, however small.
+    std::size_t parallel_block = 0;
 };
 
 // Copies the header and converts every record, each line keeping its own line

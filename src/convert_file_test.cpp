@@ -111,6 +111,34 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
     }
 }
 
+// Cut into blocks of whole lines and converted by worker threads, a file
+// comes out as the serial conversion gives it, however its lines fall on the
+// blocks: lines longer than a block, a header longer than the first, a last
+// line without its line end.
+TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
+    std::string many = header;
+    for (int line = 0; line < 40; ++line) many += (line % 7 == 3 ? "no stamp" : record) + (line % 2 ? "\r\n" : "\n");
+    const std::string wide(150, 'w');
+    const std::string inputs[] = {
+        many,
+        many + record,
+        header + record + wide + "\r\n" + many.substr(header.size()) + wide + "," + record + "\r\n",
+        wide + "\r\nH2\r\nH3\r\nH4\r\n" + many.substr(header.size()),
+        "H1\nH2\nH3\nH4",
+        "H1\rH2\rH3\rH4\r" + record + "\r",
+        record + "\r\n" + record + "\r\n" + many,
+        "",
+    };
+    for (const std::string& input : inputs) {
+        const converted_file expected = convert(input);
+        for (std::size_t block = 2; block <= 120; ++block) {
+            const converted_file file = convert(input, {nullptr, {}, block_size, nullptr, block});
+            ASSERT_EQ(file.bytes, expected.bytes) << "block " << block << ": " << input;
+            ASSERT_EQ(file.summary, expected.summary) << "block " << block << ": " << input;
+        }
+    }
+}
+
 // Gives its bytes, then fails the next read as a file can: with EIO.
 class failing_read final : public byte_source {
 public:
@@ -144,6 +172,42 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
         convert_file(input, written);
         EXPECT_EQ(input.error(), EIO) << readable;
         EXPECT_EQ(written.text, output) << readable;
+    }
+    // In parallel, the failure stops the conversion all the same.
+    const std::string two_records = header + record + "\r\n" + record + "\r\n";
+    for (const std::size_t block : {std::size_t{8}, std::size_t{64}}) {
+        failing_read input{two_records};
+        text_sink written;
+        convert_file(input, written, {nullptr, {}, block_size, nullptr, block});
+        EXPECT_EQ(input.error(), EIO) << block;
+    }
+}
+
+// Takes `room` bytes, then fails every write as a full disk does.
+class failing_write final : public byte_sink {
+public:
+    explicit failing_write(std::size_t room) : room_{room} {}
+    bool write(std::string_view data) override {
+        if (data.size() > room_) {
+            fail(ENOSPC);
+            return false;
+        }
+        room_ -= data.size();
+        return true;
+    }
+
+private:
+    std::size_t room_;
+};
+
+TEST(ConvertFile, StopsAtAWriteThatFails) {
+    std::string many = header;
+    for (int line = 0; line < 200; ++line) many += record + "\r\n";
+    for (std::size_t block : {std::size_t{0}, std::size_t{100}}) {
+        text_source input{many};
+        failing_write output{1000};
+        convert_file(input, output, {nullptr, {}, 64, nullptr, block});
+        EXPECT_EQ(output.error(), ENOSPC) << block;
     }
 }
 

@@ -79,6 +79,8 @@ file_result convert_standard_input(const conversion_settings& settings) {
 
 run_outcome convert_files(const std::vector<file_step>& plan, const run_settings& settings) {
     run_outcome outcome;
+    // Allocated once for all the files of the run.
+    conversion_buffers buffers;
     const auto say = [&outcome](const std::string& line) {
         print_line(line);
         outcome.has_something_to_say = true;
@@ -110,7 +112,7 @@ run_outcome convert_files(const std::vector<file_step>& plan, const run_settings
         const std::string input_name = piped ? std::string{standard_input_name} : name;
         const std::string output_name =
             piped ? std::string{standard_output_name} : display_name(output_path_for(step.path));
-        conversion_settings conversion{settings.forms, {}};
+        conversion_settings conversion{settings.forms, {}, block_size, &buffers};
         if (settings.verbose) {
             // Printed as they are found, so that memory stays the same for any number of them.
             conversion.on_unchanged = [&input_name](std::uint64_t line_number, std::string_view stamp_text) {

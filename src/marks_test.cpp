@@ -39,7 +39,8 @@ TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
                 commas.pop_back();
                 line_feeds.pop_back();
                 ASSERT_EQ(commas, reference_marks(bytes, ',')) << "length " << length << ", alignment " << alignment;
-                ASSERT_EQ(line_feeds, reference_marks(bytes, '\n')) << "length " << length << ", alignment " << alignment;
+                ASSERT_EQ(line_feeds, reference_marks(bytes, '\n'))
+                    << "length " << length << ", alignment " << alignment;
             }
         }
     }

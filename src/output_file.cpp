@@ -107,7 +107,7 @@ int create_temporary(const std::filesystem::path& path, std::filesystem::perms /
 int flush_to_disk(int descriptor) { return FlushFileBuffers(handle_of(descriptor)) != 0 ? 0 : EIO; }
 
 // The file is complete: it stays when its handle closes.
-int keep(pending_output& output) {
+int keep(const pending_output& output) {
     return delete_on_close(handle_of(output.descriptor), false) ? 0 : error_number_of(GetLastError());
 }
 
@@ -167,12 +167,11 @@ int give_name(pending_output& output, const std::filesystem::path& output_path) 
     }
 }
 
-int keep(pending_output& /*output*/) { return 0; }
+int keep(const pending_output& /*output*/) { return 0; }
 #endif
 
 // Creates a named file beside the output, watched from before it exists.
-int create_named(const std::filesystem::path& output_path, std::filesystem::perms permissions,
-                 pending_output& output) {
+int create_named(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
     while (true) {
         output.temporary = temporary_path_beside(output_path);
         watch_temporary_file(output.temporary);

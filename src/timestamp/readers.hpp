@@ -222,16 +222,9 @@ inline bool skip_zone(cursor& text) {
     return true;
 }
 
-// The broken-down time of a stamp read, its fields as written.
-inline std::tm stated_time(int year, int month, int day, int hour, int minute, int second) {
-    std::tm time{};
-    time.tm_year = year - 1900;
-    time.tm_mon = month;
-    time.tm_mday = day;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_sec = second;
-    return time;
+// The time of a stamp read, its fields as written.
+inline stamp_time stated_time(int year, int month, int day, int hour, int minute, int second) {
+    return {year, month, day, hour, minute, second};
 }
 
 }  // namespace tavrik::stamp_readers

@@ -144,7 +144,7 @@ bool read_step(cursor& text, const form_step& step, stated& values) {
     return value.has_value();
 }
 
-std::optional<std::tm> read_form(cursor text, const stamp_form& form) {
+std::optional<stamp_time> read_form(cursor text, const stamp_form& form) {
     skip_blanks(text);
     stated values;
     const bool read_all = std::all_of(form.steps.begin(), form.steps.end(), [&text, &values](const form_step& step) {
@@ -192,7 +192,7 @@ form_reading read_stamp_form(std::string_view text) {
     return {built.form, {}};
 }
 
-std::optional<std::tm> decode_time_stamp(std::string_view text, const stamp_forms& forms) {
+std::optional<stamp_time> decode_time_stamp(std::string_view text, const stamp_forms& forms) {
     padded_text copy{};
     const cursor start = padded(text, copy);
     // The first form that fits, in the order given.

@@ -4,11 +4,12 @@
 // built-in forms refuse because they are ambiguous without being told, such
 // as "05/05/2009 13:20": "%d/%m/%Y %H:%M".
 
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "timestamp/time_stamp.hpp"
 
 namespace tavrik {
 
@@ -50,6 +51,6 @@ form_reading read_stamp_form(std::string_view text);
 // states, as decode_time_stamp(text) gives them for the built-in forms: the
 // same characters examined, the same ends, values out of range left for
 // day_serial to carry. A form without a clock gives 00:00:00.
-std::optional<std::tm> decode_time_stamp(std::string_view text, const stamp_forms& forms);
+std::optional<stamp_time> decode_time_stamp(std::string_view text, const stamp_forms& forms);
 
 }  // namespace tavrik

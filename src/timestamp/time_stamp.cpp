@@ -101,6 +101,24 @@ std::optional<calendar_date> read_date(cursor& text, date_form& form) {
     return date;
 }
 
+// Days from 1 January 1970 to a date of the proleptic Gregorian calendar
+// (month 1 to 12): days_from_civil of Howard Hinnant's "chrono-Compatible
+// Low-Level Date Algorithms", integer arithmetic only.
+constexpr std::int32_t days_from_civil(int year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int year_of_era = year - era * 400;
+    const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+constexpr int last_day_of_month(int year, int month) {
+    constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
+}
+
 constexpr std::ptrdiff_t date_field_width = 13;
 constexpr std::int64_t seconds_per_day = 86400;
 
@@ -131,50 +149,74 @@ char* align_date_field(char* out, char* end) {
 
 }  // namespace
 
-std::optional<std::tm> decode_time_stamp(std::string_view text) {
-    // Every way out returns this one object, so that it is built in place.
-    std::optional<std::tm> time;
+std::optional<stamp_time> decode_usual_shape(std::string_view text) {
+    constexpr std::size_t short_shape = 19;  // with a one-digit hour
+    if (text.size() < short_shape) return std::nullopt;
+    const auto digit = [&text](std::size_t at) { return is_digit(text[at]); };
+    const auto value = [&text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const std::size_t hour_digits = text[11] == ':' ? 1 : 2;
+    const std::size_t at_minutes = 10 + hour_digits;  // the colon before them
+    const std::size_t end = short_shape + hour_digits - 1;
+    if (text.size() < end || !digit(0) || !digit(1) || text[2] != '-' || text[6] != '-' || !digit(7) || !digit(8) ||
+        text[9] != ' ' || !digit(10) || (hour_digits == 2 && !digit(11)) || text[at_minutes] != ':' ||
+        !digit(at_minutes + 1) || !digit(at_minutes + 2) || text[at_minutes + 3] != ':' || !digit(at_minutes + 4) ||
+        !digit(at_minutes + 5) || ((text[end - 1] | case_bit) != 'm')) {
+        return std::nullopt;
+    }
+    const char half_letter = static_cast<char>(text[end - 2] | case_bit);
+    if ((half_letter != 'a' && half_letter != 'p') || (text.size() > end && !is_blank(text[end]) && text[end] != '\r'))
+        return std::nullopt;
+    cursor month_text{text.data() + 3, text.data() + 6};
+    const auto month = read_month_name(month_text);
+    if (!month) return std::nullopt;
+    const int hour = hour_digits == 1 ? text[10] - '0' : value(10);
+    return stated_time(two_digit_year(value(7)), *month, value(0),
+                       twenty_four_hour(hour, half_letter == 'p' ? half_day::pm : half_day::am), value(at_minutes + 1),
+                       value(at_minutes + 4));
+}
+
+std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
     padded_text copy{};
     cursor rest = padded(text, copy);
     skip_blanks(rest);
     date_form form{};
     const auto date = read_date(rest, form);
-    if (!date) return time;
+    if (!date) return std::nullopt;
     const auto clock = read_clock(rest);
-    if (!clock) return time;
+    if (!clock) return std::nullopt;
     const auto half = read_half_day(rest);
-    if (!half) return time;
+    if (!half) return std::nullopt;
     if (form == date_form::iso_8601) skip_zone(rest);
-    if (!at_stamp_end(rest)) return time;
+    if (!at_stamp_end(rest)) return std::nullopt;
     const calendar_date& stated_date = *date;
     const clock_time& stated_clock = *clock;
-    time = stated_time(stated_date.year, stated_date.month, stated_date.day, twenty_four_hour(stated_clock.hour, *half),
+    return stated_time(stated_date.year, stated_date.month, stated_date.day, twenty_four_hour(stated_clock.hour, *half),
                        stated_clock.minute, stated_clock.second);
-    return time;
 }
 
-day_serial_value day_serial(const std::tm& time) {
-    using namespace std::chrono;
-    constexpr sys_days day_zero = 1899y / December / 30;
-    const year stamp_year{time.tm_year + 1900};
+std::optional<stamp_time> decode_time_stamp(std::string_view text) {
+    if (auto time = decode_usual_shape(text)) return time;
+    return decode_time_stamp_generally(text);
+}
+
+day_serial_value day_serial(const stamp_time& time) {
     // A stamp with every field in range, as nearly all are: its date as it
     // stands, one calendar conversion and no carrying.
-    const bool clock_in_range = time.tm_hour >= 0 && time.tm_hour < 24 && time.tm_min >= 0 && time.tm_min < 60 &&
-                                time.tm_sec >= 0 && time.tm_sec < 60;
-    if (clock_in_range && time.tm_mon >= 0 && time.tm_mon < 12 && time.tm_mday >= 1) {
-        const year_month_day date{stamp_year, month{static_cast<unsigned>(time.tm_mon + 1)},
-                                  day{static_cast<unsigned>(time.tm_mday)}};
-        if (date.ok()) {
-            return {static_cast<std::int32_t>((sys_days{date} - day_zero).count()),
-                    time.tm_hour * 3600 + time.tm_min * 60 + time.tm_sec};
-        }
+    const bool clock_in_range = time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 &&
+                                time.second >= 0 && time.second < 60;
+    if (clock_in_range && time.month >= 0 && time.month < 12 && time.day >= 1 &&
+        time.day <= last_day_of_month(time.year, time.month + 1)) {
+        return {days_from_civil(time.year, time.month + 1, time.day) - days_from_civil(1899, 12, 30),
+                time.hour * 3600 + time.minute * 60 + time.second};
     }
     // Counting every field as an offset from the first of the month carries
     // second 60, day 0 or hour 24 into the neighbouring minute, month or day.
-    const year_month month_of_stamp = stamp_year / January + months{time.tm_mon};
-    const seconds clock = hours{time.tm_hour} + minutes{time.tm_min} + seconds{time.tm_sec};
+    using namespace std::chrono;
+    constexpr sys_days day_zero = 1899y / December / 30;
+    const year_month month_of_stamp = year{time.year} / January + months{time.month};
+    const seconds clock = hours{time.hour} + minutes{time.minute} + seconds{time.second};
     const days carried = floor<days>(clock);
-    const sys_days date = sys_days{month_of_stamp / 1} + days{time.tm_mday - 1} + carried;
+    const sys_days date = sys_days{month_of_stamp / 1} + days{time.day - 1} + carried;
     const seconds time_of_day = clock - carried;
     return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count())};
 }

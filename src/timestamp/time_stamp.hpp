@@ -7,13 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string_view>
 
 namespace tavrik {
 
-// The index is the month as std::tm counts it (0 to 11).
+// The index is the month as stamp_time counts it (0 to 11).
 inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
@@ -30,7 +29,30 @@ inline constexpr std::size_t longest_time_stamp = 30;
 // The stamp ends the text (or its first longest_time_stamp characters) or is
 // followed by a space, tab or CR. Nothing when the text holds no stamp: a
 // doubtful text is refused, never guessed at.
-std::optional<std::tm> decode_time_stamp(std::string_view text);
+// The date and clock time a stamp states, as written.
+struct stamp_time {
+    int year;
+    int month;  // 0 to 11
+    int day;
+    int hour;
+    int minute;
+    int second;
+
+    friend bool operator==(const stamp_time&, const stamp_time&) = default;
+};
+
+std::optional<stamp_time> decode_time_stamp(std::string_view text);
+
+// decode_time_stamp is the short way below, as a guarded early return, and
+// else the general reading; the tests hold the two to the same answers.
+//
+// The short way: the receiver's own two shapes read from fixed places,
+// "05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM", letters in any case,
+// followed by what may follow a stamp. Nothing for any other text, and for
+// any text of these shapes that is no stamp.
+std::optional<stamp_time> decode_usual_shape(std::string_view text);
+// The general reading of the three forms.
+std::optional<stamp_time> decode_time_stamp_generally(std::string_view text);
 
 struct day_serial_value {
     std::int32_t day_number;     // whole days since 30 December 1899
@@ -39,7 +61,7 @@ struct day_serial_value {
 
 // The calendar date and clock time of the stamp itself, normalised by plain
 // calendar arithmetic: no time zone and no daylight saving take part.
-day_serial_value day_serial(const std::tm& time);
+day_serial_value day_serial(const stamp_time& time);
 
 // Room enough for any date field.
 inline constexpr std::size_t longest_date_field = 32;

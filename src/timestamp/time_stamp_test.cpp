@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tavrik {
 namespace {
@@ -262,6 +263,66 @@ TEST(TimeStamp, ReadsBackRandomMomentsWrittenInEveryForm) {
         const auto field = date_field_for(text);
         if (field != expected)
             FAIL() << '"' << text << "\" gives " << field.value_or("no time stamp") << ", not " << expected;
+    }
+}
+
+// The short way for the receiver's two shapes must give what the general
+// reading gives: on every text of those shapes built from the values at the
+// edges of each part, and on millions of such texts with bytes changed.
+TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
+    // The short way may decline any text; what it reads, it reads as the
+    // general way does, and it is the answer of decode_time_stamp.
+    const auto same = [](const std::string& text) {
+        const auto short_way = decode_usual_shape(text);
+        const auto general = decode_time_stamp_generally(text);
+        return (!short_way || short_way == general) && decode_time_stamp(text) == general;
+    };
+    // It is taken for the receiver's own stamps.
+    for (const char* usual :
+         {"05-MAY-09 1:20:30PM", "05-may-09 11:20:30am", "31-DEC-99 12:59:59AM remark", "00-Jan-00 0:00:00pM\r"}) {
+        EXPECT_TRUE(decode_usual_shape(usual).has_value()) << usual;
+    }
+    std::vector<std::string> shapes;
+    for (const char* day : {"00", "01", "09", "28", "31", "32", "99"}) {
+        for (const char* month : {"JAN", "may", "Dec", "MAI"}) {
+            for (const char* year : {"00", "68", "69", "99"}) {
+                for (const char* hour : {"0", "1", "9", "00", "01", "11", "12", "13", "23", "24", "99"}) {
+                    for (const char* minutes_seconds : {"00:00", "59:59", "60:60", "99:99"}) {
+                        for (const char* half : {"AM", "PM", "am", "pM", "XM", "AX", "A."}) {
+                            // cppcheck-suppress useStlAlgorithm
+                            shapes.push_back(std::string{day} + "-" + month + "-" + year + " " + hour + ":" +
+                                             minutes_seconds + half);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    for (const std::string& shape : shapes) {
+        for (const char* after : {"", " ", "\t", "\r", ".", "x", "0", ",", " remark"}) {
+            const std::string text = shape + after;
+            ASSERT_TRUE(same(text)) << '"' << text << '"';
+        }
+    }
+    std::mt19937_64 random{19};
+    const std::string bytes = "0123456789-: \t\r.APMapmxz/\xff";
+    for (int sample = 0; sample < 2'000'000; ++sample) {
+        std::string text = shapes[random() % shapes.size()];
+        for (std::uint64_t changes = 1 + random() % 3; changes > 0; --changes) {
+            const std::size_t at = random() % (text.size() + 1);
+            const char byte = bytes[random() % bytes.size()];
+            switch (random() % 3) {
+                case 0:
+                    if (at < text.size()) text[at] = byte;
+                    break;
+                case 1:
+                    text.insert(at, 1, byte);
+                    break;
+                default:
+                    if (at < text.size()) text.erase(at, 1);
+            }
+        }
+        ASSERT_TRUE(same(text)) << '"' << text << '"';
     }
 }
 

@@ -1,0 +1,256 @@
+#include "convert_parallel.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "marks.hpp"
+
+namespace tavrik {
+namespace {
+
+// Files of fewer blocks than this are done before threads would pay.
+constexpr std::uint64_t fewest_blocks = 4;
+// Blocks in flight: one being read, one being written, the others converted.
+constexpr std::size_t blocks_in_flight = 4;
+
+// One worker per core, two at most: with the reading and writing between
+// them, two keep two cores busy.
+unsigned workers_for_this_machine() { return std::clamp(std::thread::hardware_concurrency(), 1U, 2U); }
+
+// A block of the input on its way through: read, converted, written.
+struct block_slot {
+    enum class stage { free, read, converting, converted };
+    stage at = stage::free;
+    conversion_buffers buffers;
+    std::size_t size = 0;    // the bytes of whole lines read into buffers.input
+    conversion_state state;  // where its lines stand
+    text_sink spill;         // output that did not fit in buffers.output
+    block_conversion result;
+};
+
+// The blocks, the threads that convert them, and what they share.
+class pipeline {
+public:
+    pipeline(const conversion_settings& settings, std::size_t block) : settings_{settings}, slots_(blocks_in_flight) {
+        for (block_slot& slot : slots_) {
+            slot.buffers.input = raw_bytes{block};
+            slot.buffers.commas.resize(mark_words_for(block));
+            slot.buffers.line_feeds.resize(mark_words_for(block));
+            // A record may grow by a date field: room for most blocks to grow by half.
+            slot.buffers.output = raw_bytes{block + block / 2 + longest_output_growth};
+        }
+        for (unsigned worker = workers_for_this_machine(); worker > 0; --worker) {
+            threads_.emplace_back([this] { convert_blocks(); });
+        }
+    }
+    pipeline(const pipeline&) = delete;
+    pipeline& operator=(const pipeline&) = delete;
+    ~pipeline() {
+        {
+            const std::lock_guard lock{mutex_};
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    block_slot& slot_at(std::uint64_t sequence) { return slots_[sequence % slots_.size()]; }
+
+    void wait_until(block_slot& slot, block_slot::stage stage) {
+        std::unique_lock lock{mutex_};
+        changed_.wait(lock, [&slot, stage] { return slot.at == stage; });
+    }
+
+    block_slot::stage stage_of(const block_slot& slot) {
+        const std::lock_guard lock{mutex_};
+        return slot.at;
+    }
+
+    void set(block_slot& slot, block_slot::stage stage) {
+        {
+            const std::lock_guard lock{mutex_};
+            slot.at = stage;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t longest_output_growth = 64;
+
+    // A worker: takes the next block read, in the order they were read.
+    void convert_blocks() {
+        while (true) {
+            block_slot* taken = nullptr;
+            {
+                std::unique_lock lock{mutex_};
+                changed_.wait(lock, [this] { return stopping_ || next_to_convert().has_value(); });
+                if (stopping_) return;
+                taken = &slot_at(*next_to_convert());
+                taken->at = block_slot::stage::converting;
+                ++converted_;
+            }
+            taken->spill.text.clear();
+            taken->result = convert_block(taken->buffers, taken->size, taken->state, settings_, taken->spill);
+            set(*taken, block_slot::stage::converted);
+        }
+    }
+
+    std::optional<std::uint64_t> next_to_convert() {
+        if (slot_at(converted_).at != block_slot::stage::read) return std::nullopt;
+        return converted_;
+    }
+
+    const conversion_settings& settings_;
+    std::vector<block_slot> slots_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t converted_ = 0;  // blocks taken by a worker so far
+    bool stopping_ = false;
+};
+
+// The bytes after a block's last whole line, carried to the next block.
+struct carried_bytes {
+    std::string bytes;
+};
+
+// Fills the block with the carried bytes and what the input gives next, up
+// to its size or the end of the input; the bytes after its last line feed
+// are carried on. False when the block holds no line feed and the input goes
+// on: a line longer than a block, which the serial conversion takes.
+bool read_block(byte_source& input, block_slot& slot, carried_bytes& carried, bool& ended) {
+    char* const data = slot.buffers.input.data();
+    const std::size_t capacity = slot.buffers.input.size();
+    std::size_t filled = carried.bytes.size();
+    std::copy(carried.bytes.begin(), carried.bytes.end(), data);
+    while (filled < capacity) {
+        const std::size_t count = input.read(data + filled, capacity - filled);
+        if (count == 0) break;
+        filled += count;
+    }
+    ended = filled < capacity;
+    std::size_t whole = filled;
+    if (!ended) {
+        const char* last = data + filled;
+        while (last != data && last[-1] != '\n') --last;
+        if (last == data) {
+            carried.bytes.assign(data, filled);
+            return false;
+        }
+        whole = static_cast<std::size_t>(last - data);
+    }
+    carried.bytes.assign(data + whole, filled - whole);
+    slot.size = whole;
+    return true;
+}
+
+// The file's first lines, which decide the header and the line end the tool
+// adds: the parallel way needs all four header lines, and the line after
+// them begun, in its first block.
+std::optional<std::string_view> added_line_end_if_header_fits(std::string_view block) {
+    std::size_t line_feeds = 0;
+    std::size_t first = std::string_view::npos;
+    for (std::size_t at = block.find('\n'); at != std::string_view::npos; at = block.find('\n', at + 1)) {
+        if (first == std::string_view::npos) first = at;
+        if (++line_feeds == header_lines) break;
+    }
+    if (line_feeds < header_lines) return std::nullopt;
+    return first > 0 && block[first - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// Gives the carried bytes first, then what the input gives.
+class carried_then_input final : public byte_source {
+public:
+    carried_then_input(std::string_view carried, byte_source& input) : carried_{carried}, input_{input} {}
+    std::size_t read(char* data, std::size_t size) override {
+        if (carried_.empty()) {
+            const std::size_t count = input_.read(data, size);
+            if (input_.error() != 0) fail(input_.error());
+            return count;
+        }
+        const std::size_t count = std::min(size, carried_.size());
+        std::copy_n(carried_.data(), count, data);
+        carried_.remove_prefix(count);
+        return count;
+    }
+
+private:
+    std::string_view carried_;
+    byte_source& input_;
+};
+
+}  // namespace
+
+bool worth_converting_in_parallel(const byte_source& input, const conversion_settings& settings) {
+    // Each record left unchanged is told of as it is found, in order.
+    if (settings.on_unchanged) return false;
+    if (settings.parallel_block > 0) return true;
+    const std::uint64_t size = input.size_hint();
+    return size != byte_source::unknown_size && size >= fewest_blocks * block_size &&
+           std::thread::hardware_concurrency() > 1;
+}
+
+conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, const conversion_settings& settings) {
+    const std::size_t block = settings.parallel_block > 0 ? settings.parallel_block : block_size;
+    pipeline blocks{settings, block};
+    carried_bytes carried;
+    conversion_summary total;
+    std::uint64_t lines = 0;
+    std::uint64_t read = 0;
+    std::uint64_t written = 0;
+    bool ended = false;
+    bool serial_rest = false;
+    std::string_view added_line_end = "\n";
+
+    // Writes the blocks converted, in order, while the next ones are read.
+    const auto write_next = [&] {
+        block_slot& slot = blocks.slot_at(written++);
+        blocks.wait_until(slot, block_slot::stage::converted);
+        if (output.error() == 0 && !slot.spill.text.empty()) output.write(slot.spill.text);
+        if (output.error() == 0) output.write({slot.buffers.output.data(), slot.result.output_size});
+        add_part(total, slot.result.summary, lines, slot.state.line_number);
+        lines += slot.result.lines;
+        blocks.set(slot, block_slot::stage::free);
+    };
+
+    while (!ended && output.error() == 0) {
+        block_slot& slot = blocks.slot_at(read);
+        if (blocks.stage_of(slot) != block_slot::stage::free) {
+            write_next();
+            continue;
+        }
+        if (!read_block(input, slot, carried, ended) || input.error() != 0) {
+            serial_rest = input.error() == 0;
+            break;
+        }
+        if (read == 0) {
+            const auto line_end = added_line_end_if_header_fits({slot.buffers.input.data(), slot.size});
+            if (!line_end) {
+                serial_rest = true;
+                carried.bytes.insert(0, slot.buffers.input.data(), slot.size);
+                break;
+            }
+            added_line_end = *line_end;
+        }
+        if (slot.size == 0) break;
+        slot.state = {read == 0 ? 0 : header_lines, added_line_end};
+        blocks.set(slot, block_slot::stage::read);
+        ++read;
+    }
+    while (written < read) write_next();
+    if (serial_rest && output.error() == 0) {
+        // A line longer than a block, or a header that is: the rest goes the
+        // serial way, which holds long lines in pieces.
+        carried_then_input rest{carried.bytes, input};
+        add_part(total, convert_rest(rest, output, settings, {read == 0 ? 0 : lines, added_line_end}), 0, 0);
+    }
+    return total;
+}
+
+}  // namespace tavrik

@@ -46,15 +46,18 @@ std::size_t descriptor_source::read(char* data, std::size_t size) {
     }
 }
 
-std::uint64_t descriptor_source::size_hint() const {
+descriptor_source::descriptor_source(int descriptor) : descriptor_{descriptor} {
 #ifdef _WIN32
     struct _stat64 status {};
-    if (_fstat64(descriptor_, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return unknown_size;
+    if (_fstat64(descriptor_, &status) != 0) return;
+    const bool regular = (status.st_mode & _S_IFMT) == _S_IFREG;
 #else
     struct stat status {};
-    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return unknown_size;
+    if (fstat(descriptor_, &status) != 0) return;
+    const bool regular = S_ISREG(status.st_mode);
 #endif
-    return static_cast<std::uint64_t>(status.st_size);
+    if (regular) size_ = static_cast<std::uint64_t>(status.st_size);
+    permissions_ = static_cast<std::filesystem::perms>(status.st_mode) & std::filesystem::perms::all;
 }
 
 bool descriptor_sink::write(std::string_view data) {

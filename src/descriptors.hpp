@@ -13,13 +13,18 @@ namespace tavrik {
 
 class descriptor_source final : public byte_source {
 public:
-    explicit descriptor_source(int descriptor) : descriptor_{descriptor} {}
+    // Looks at the file once, for its size and permissions.
+    explicit descriptor_source(int descriptor);
     std::size_t read(char* data, std::size_t size) override;
     // The size of a regular file; unknown for a pipe or a device.
-    std::uint64_t size_hint() const override;
+    std::uint64_t size_hint() const override { return size_; }
+    // Its permission bits; unknown when they cannot be had.
+    std::filesystem::perms permissions() const { return permissions_; }
 
 private:
     int descriptor_;
+    std::uint64_t size_ = unknown_size;
+    std::filesystem::perms permissions_ = std::filesystem::perms::unknown;
 };
 
 class descriptor_sink final : public byte_sink {

@@ -13,12 +13,9 @@ namespace {
 
 // The permissions of a new copy, as cp gives them: the input's, less the
 // umask that creating the file applies.
-std::filesystem::perms permissions_of(const std::filesystem::path& input_path) {
-    std::error_code ignored;
-    const auto permissions = std::filesystem::status(input_path, ignored).permissions();
+std::filesystem::perms permissions_of(const descriptor_source& input) {
     constexpr auto read_write = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-    if (permissions == std::filesystem::perms::unknown) return read_write;
-    return permissions & std::filesystem::perms::all;
+    return input.permissions() == std::filesystem::perms::unknown ? read_write : input.permissions();
 }
 
 // What a file converted has to say, in order: why nothing was converted,
@@ -43,12 +40,12 @@ file_result convert_waypoint_file(const std::filesystem::path& input_path, const
                                   const conversion_settings& settings) {
     const int input = open_for_reading(input_path);
     if (input < 0) return {cannot_read_error(display_name(input_path), errno), {}};
+    descriptor_source source{input};
     pending_output output;
-    if (const int error = start_output(output_path, permissions_of(input_path), output); error != 0) {
+    if (const int error = start_output(output_path, permissions_of(source), output); error != 0) {
         close_descriptor(input);
         return {cannot_write_error(display_name(output_path), error), {}};
     }
-    descriptor_source source{input};
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_file(source, sink, settings);
     // Closed before the rename: the output path may lead to the input itself.

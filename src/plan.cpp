@@ -31,16 +31,37 @@ file_key key_of(const std::filesystem::path& path) {
     return key;
 }
 
-// The file an input path reads: two paths with the same key name one file.
-file_key input_key(const std::filesystem::path& input_path) { return key_of(resolved(input_path)); }
+// Resolves the files of a run, each folder once: the files of one folder,
+// as a wildcard or a shell gives them, cost a look at the file alone.
+class path_resolver {
+public:
+    // The file an input path reads: two paths with the same key name one
+    // file. A link is followed to the file it names.
+    file_key input_key(const std::filesystem::path& input_path) {
+        std::error_code error;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(input_path, error)))
+            return key_of(resolved(input_path));
+        return key_of(folder(input_path.parent_path()) / input_path.filename());
+    }
 
-// The file an output path comes to name. The new output is renamed over the
-// path, so a link there is replaced, not followed; and a second hard link to
-// an earlier output keeps the old file. So a file named is written by another
-// conversion exactly when its key is the key of that output.
-file_key output_key(const std::filesystem::path& output_path) {
-    return key_of(resolved(output_path.parent_path()) / output_path.filename());
-}
+    // The file an output path comes to name. The new output is renamed over
+    // the path, so a link there is replaced, not followed; and a second hard
+    // link to an earlier output keeps the old file. So a file named is
+    // written by another conversion exactly when its key is the key of that
+    // output.
+    file_key output_key(const std::filesystem::path& output_path) {
+        return key_of(folder(output_path.parent_path()) / output_path.filename());
+    }
+
+private:
+    const std::filesystem::path& folder(const std::filesystem::path& path) {
+        auto known = folders_.find(path.native());
+        if (known == folders_.end()) known = folders_.emplace(path.native(), resolved(path)).first;
+        return known->second;
+    }
+
+    std::unordered_map<file_key, std::filesystem::path> folders_;
+};
 
 std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
 #ifdef _WIN32
@@ -71,6 +92,7 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
     std::unordered_set<file_key> named;
     std::unordered_map<file_key, std::filesystem::path> written_from;  // output key: the first file that writes it
     std::vector<named_file> converted;
+    path_resolver resolver;
     for (const auto& argument : arguments) {
         if (is_standard_input(argument)) {
             plan.push_back({file_step::action::standard_input, argument, {}});
@@ -81,8 +103,8 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
         for (const auto& file : meant) {
             if (has_short_name(file)) {
                 plan.push_back({file_step::action::name_too_short, file, {}});
-            } else if (auto key = input_key(file); named.insert(key).second) {
-                auto output = output_key(output_path_for(file));
+            } else if (auto key = resolver.input_key(file); named.insert(key).second) {
+                auto output = resolver.output_key(output_path_for(file));
                 written_from.emplace(output, file);
                 converted.push_back({plan.size(), std::move(key), std::move(output)});
                 plan.push_back({file_step::action::convert, file, {}});

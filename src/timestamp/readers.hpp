@@ -136,13 +136,43 @@ constexpr std::array<std::uint32_t, 12> pack_month_names() {
 }
 inline constexpr std::array<std::uint32_t, 12> packed_month_names = pack_month_names();
 
+// A name's place in a table of 16: its top four bits once multiplied by a
+// number that gives the twelve names twelve places (found by trying).
+constexpr std::uint32_t month_slot(std::uint32_t name) { return (name * 26596U) >> 28U; }
+
+// The month in each place, 0 to 11; 12 in the places of no month.
+constexpr std::array<std::uint8_t, 16> month_slots() {
+    std::array<std::uint8_t, 16> slots{};
+    for (auto& slot : slots) slot = 12;
+    for (std::size_t month = 0; month < packed_month_names.size(); ++month) {
+        slots[month_slot(packed_month_names[month])] = static_cast<std::uint8_t>(month);
+    }
+    return slots;
+}
+inline constexpr std::array<std::uint8_t, 16> months_by_slot = month_slots();
+
+constexpr bool every_month_in_a_place_of_its_own() {
+    for (std::size_t month = 0; month < packed_month_names.size(); ++month) {
+        if (months_by_slot[month_slot(packed_month_names[month])] != month) return false;
+    }
+    return true;
+}
+static_assert(every_month_in_a_place_of_its_own());
+
+// The month of three letters, JAN to DEC in any case, as 0 to 11; -1 for
+// any other three characters.
+inline int month_of(const char* letters) {
+    const std::uint32_t name = packed(letters[0], letters[1], letters[2]) | lower_case_letters;
+    const std::size_t month = months_by_slot[month_slot(name)];
+    return month < packed_month_names.size() && packed_month_names[month] == name ? static_cast<int>(month) : -1;
+}
+
 // JAN to DEC in any case, as 0 to 11.
 inline std::optional<int> read_month_name(cursor& text) {
-    const std::uint32_t letters = packed(text.at[0], text.at[1], text.at[2]) | lower_case_letters;
-    const auto* named = std::find(packed_month_names.begin(), packed_month_names.end(), letters);
-    if (named == packed_month_names.end()) return std::nullopt;
+    const int month = month_of(text.at);
+    if (month < 0) return std::nullopt;
     text.at += 3;
-    return static_cast<int>(named - packed_month_names.begin());
+    return month;
 }
 
 // A month number, 1 to 12, as 0 to 11.

@@ -166,11 +166,10 @@ std::optional<stamp_time> decode_usual_shape(std::string_view text) {
     const char half_letter = static_cast<char>(text[end - 2] | case_bit);
     if ((half_letter != 'a' && half_letter != 'p') || (text.size() > end && !is_blank(text[end]) && text[end] != '\r'))
         return std::nullopt;
-    cursor month_text{text.data() + 3, text.data() + 6};
-    const auto month = read_month_name(month_text);
-    if (!month) return std::nullopt;
+    const int month = month_of(text.data() + 3);
+    if (month < 0) return std::nullopt;
     const int hour = hour_digits == 1 ? text[10] - '0' : value(10);
-    return stated_time(two_digit_year(value(7)), *month, value(0),
+    return stated_time(two_digit_year(value(7)), month, value(0),
                        twenty_four_hour(hour, half_letter == 'p' ? half_day::pm : half_day::am), value(at_minutes + 1),
                        value(at_minutes + 4));
 }

@@ -13,21 +13,12 @@
 
 namespace tavrik {
 
-class byte_source {
+// The first failure of a source or sink, as the errno of the call that failed.
+class failure_kept {
 public:
-    // Fills at most `size` bytes of `data` and returns how many: 0 only at the
-    // end of the input or after a failure, which sets error.
-    virtual std::size_t read(char* data, std::size_t size) = 0;
-    // The size of the input when it is known without reading it.
-    static constexpr std::uint64_t unknown_size = UINT64_MAX;
-    virtual std::uint64_t size_hint() const { return unknown_size; }
     int error() const { return error_; }
 
 protected:
-    byte_source() = default;
-    byte_source(const byte_source&) = default;
-    byte_source& operator=(const byte_source&) = default;
-    ~byte_source() = default;
     // A failure that left no errno still has to say something true.
     void fail(int error_number) { error_ = error_number != 0 ? error_number : EIO; }
 
@@ -35,21 +26,32 @@ private:
     int error_ = 0;
 };
 
-class byte_sink {
+class byte_source : public failure_kept {
+public:
+    // Fills at most `size` bytes of `data` and returns how many: 0 only at the
+    // end of the input or after a failure, which sets error.
+    virtual std::size_t read(char* data, std::size_t size) = 0;
+    // The size of the input when it is known without reading it.
+    static constexpr std::uint64_t unknown_size = UINT64_MAX;
+    virtual std::uint64_t size_hint() const { return unknown_size; }
+
+protected:
+    byte_source() = default;
+    byte_source(const byte_source&) = default;
+    byte_source& operator=(const byte_source&) = default;
+    ~byte_source() = default;
+};
+
+class byte_sink : public failure_kept {
 public:
     // Writes all of `data`, or fails and sets error.
     virtual bool write(std::string_view data) = 0;
-    int error() const { return error_; }
 
 protected:
     byte_sink() = default;
     byte_sink(const byte_sink&) = default;
     byte_sink& operator=(const byte_sink&) = default;
     ~byte_sink() = default;
-    void fail(int error_number) { error_ = error_number != 0 ? error_number : EIO; }
-
-private:
-    int error_ = 0;
 };
 
 // Bytes in memory, given as they are asked for.

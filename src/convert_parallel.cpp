@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
             // A record may grow by a date field: room for most blocks to grow by half.
             slot.buffers.output = raw_bytes{block + block / 2 + longest_output_growth};
         }
+    }
+
+    // Throws std::system_error when a thread cannot be had; the destructor
+    // still stops those that were.
+    void start_workers() {
         for (unsigned worker = workers_for_this_machine(); worker > 0; --worker) {
             threads_.emplace_back([this] { convert_blocks(); });
         }
@@ -199,6 +205,12 @@ bool worth_converting_in_parallel(const byte_source& input, const conversion_set
 conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, const conversion_settings& settings) {
     const std::size_t block = settings.parallel_block > 0 ? settings.parallel_block : block_size;
     pipeline blocks{settings, block};
+    try {
+        blocks.start_workers();
+    } catch (const std::system_error&) {
+        // No thread to be had (a limit on processes, say): one thread does it all.
+        return convert_rest(input, output, settings, {});
+    }
     carried_bytes carried;
     conversion_summary total;
     std::uint64_t lines = 0;

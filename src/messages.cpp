@@ -48,10 +48,11 @@ std::string help_text() {
         "\n"
         "Each file gets a new file beside it, named after it with its last four\n"
         "characters replaced by \"_.wpt\": trip.wpt gives trip_.wpt. The input is never\n"
-        "changed, and an earlier output is replaced only once the new one is complete;\n"
-        "an interrupted run leaves nothing of its own behind. Files are converted in\n"
-        "the order given; a file named twice is converted once, and one that is the\n"
-        "output of another file named is left alone.\n";
+        "changed, and an earlier output is replaced only once the new one is complete\n"
+        "and on the disk; a failed, interrupted or killed run leaves nothing of its\n"
+        "own behind. Files are converted in the order given; a file named twice is\n"
+        "converted once, one that is the output of another file named is left alone,\n"
+        "and of two files with the same output only the first is converted.\n";
     if (on_windows) {
         help +=
             "A name with * or ? stands for the files it matches (tavrik *.wpt); files\n"

@@ -77,6 +77,8 @@ struct conversion_settings {
     // threads (convert_parallel.hpp). For the tests: a block size that makes
     // any input go that way, however small.
     std::size_t parallel_block = 0;
+    bool one_thread = false;  // never by worker threads: standard input, as it arrives
+
 };
 
 // Copies the header and converts every record, each line keeping its own line

@@ -68,7 +68,10 @@ file_result convert_waypoint_file(const std::filesystem::path& input_path, const
 file_result convert_standard_input(const conversion_settings& settings) {
     descriptor_source source{standard_input()};
     descriptor_sink sink{standard_output()};
-    const conversion_summary summary = convert_file(source, sink, settings);
+    // Converted as it arrives, on one thread, whatever stands behind it.
+    conversion_settings streamed = settings;
+    streamed.one_thread = true;
+    const conversion_summary summary = convert_file(source, sink, streamed);
     if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
     if (sink.error() != 0) return {cannot_write_error(standard_output_name, sink.error()), {}};
     return {{}, summary};

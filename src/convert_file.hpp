@@ -78,7 +78,6 @@ struct conversion_settings {
     // any input go that way, however small.
     std::size_t parallel_block = 0;
     bool one_thread = false;  // never by worker threads: standard input, as it arrives
-
 };
 
 // Copies the header and converts every record, each line keeping its own line

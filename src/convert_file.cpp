@@ -332,12 +332,6 @@ std::size_t block_size_for(const byte_source& input) {
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(size, smallest_block, block_size));
 }
 
-// Gives nothing: a block read beforehand is all there is.
-class no_more_bytes final : public byte_source {
-public:
-    std::size_t read(char* /*data*/, std::size_t /*size*/) override { return 0; }
-};
-
 }  // namespace
 
 conversion_summary convert_rest(byte_source& input, byte_sink& output, const conversion_settings& settings,
@@ -361,7 +355,8 @@ conversion_summary convert_rest(byte_source& input, byte_sink& output, const con
 
 block_conversion convert_block(conversion_buffers& buffers, std::size_t size, const conversion_state& state,
                                const conversion_settings& settings, byte_sink& spill) {
-    no_more_bytes nothing{};
+    // The block read beforehand is all there is.
+    text_source nothing{{}};
     conversion run{{nothing, buffers, size, 0, size, true, true},
                    {spill, buffers, buffers.output.size()},
                    settings,

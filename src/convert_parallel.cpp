@@ -121,20 +121,15 @@ private:
     bool stopping_ = false;
 };
 
-// The bytes after a block's last whole line, carried to the next block.
-struct carried_bytes {
-    std::string bytes;
-};
-
-// Fills the block with the carried bytes and what the input gives next, up
-// to its size or the end of the input; the bytes after its last line feed
-// are carried on. False when the block holds no line feed and the input goes
+// Fills the block with the bytes carried from the block before and what the
+// input gives next, up to its size or the end of the input; the bytes after
+// its last line feed are carried on. False when the block holds no line feed and the input goes
 // on: a line longer than a block, which the serial conversion takes.
-bool read_block(byte_source& input, block_slot& slot, carried_bytes& carried, bool& ended) {
+bool read_block(byte_source& input, block_slot& slot, std::string& carried, bool& ended) {
     char* const data = slot.buffers.input.data();
     const std::size_t capacity = slot.buffers.input.size();
-    std::size_t filled = carried.bytes.size();
-    std::copy(carried.bytes.begin(), carried.bytes.end(), data);
+    std::size_t filled = carried.size();
+    std::copy(carried.begin(), carried.end(), data);
     while (filled < capacity) {
         const std::size_t count = input.read(data + filled, capacity - filled);
         if (count == 0) break;
@@ -143,15 +138,14 @@ bool read_block(byte_source& input, block_slot& slot, carried_bytes& carried, bo
     ended = filled < capacity;
     std::size_t whole = filled;
     if (!ended) {
-        const char* last = data + filled;
-        while (last != data && last[-1] != '\n') --last;
-        if (last == data) {
-            carried.bytes.assign(data, filled);
+        const std::size_t last_line_feed = std::string_view{data, filled}.rfind('\n');
+        if (last_line_feed == std::string_view::npos) {
+            carried.assign(data, filled);
             return false;
         }
-        whole = static_cast<std::size_t>(last - data);
+        whole = last_line_feed + 1;
     }
-    carried.bytes.assign(data + whole, filled - whole);
+    carried.assign(data + whole, filled - whole);
     slot.size = whole;
     return true;
 }
@@ -211,7 +205,7 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
         // No thread to be had (a limit on processes, say): one thread does it all.
         return convert_rest(input, output, settings, {});
     }
-    carried_bytes carried;
+    std::string carried;  // the bytes after the last whole line read
     conversion_summary total;
     std::uint64_t lines = 0;
     std::uint64_t read = 0;
@@ -245,7 +239,7 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
             const auto line_end = added_line_end_if_header_fits({slot.buffers.input.data(), slot.size});
             if (!line_end) {
                 serial_rest = true;
-                carried.bytes.insert(0, slot.buffers.input.data(), slot.size);
+                carried.insert(0, slot.buffers.input.data(), slot.size);
                 break;
             }
             added_line_end = *line_end;
@@ -259,7 +253,7 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
     if (serial_rest && output.error() == 0) {
         // A line longer than a block, or a header that is: the rest goes the
         // serial way, which holds long lines in pieces.
-        carried_then_input rest{carried.bytes, input};
+        carried_then_input rest{carried, input};
         add_part(total, convert_rest(rest, output, settings, {read == 0 ? 0 : lines, added_line_end}), 0, 0);
     }
     return total;

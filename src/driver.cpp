@@ -109,9 +109,9 @@ run_outcome convert_files(const std::vector<file_step>& plan, const run_settings
                 break;
         }
         const bool piped = step.what == file_step::action::standard_input;
+        const std::filesystem::path output_path = piped ? std::filesystem::path{} : output_path_for(step.path);
         const std::string input_name = piped ? std::string{standard_input_name} : name;
-        const std::string output_name =
-            piped ? std::string{standard_output_name} : display_name(output_path_for(step.path));
+        const std::string output_name = piped ? std::string{standard_output_name} : display_name(output_path);
         conversion_settings conversion{settings.forms, {}, block_size, &buffers};
         if (settings.verbose) {
             // Printed as they are found, so that memory stays the same for any number of them.
@@ -119,8 +119,8 @@ run_outcome convert_files(const std::vector<file_step>& plan, const run_settings
                 print_line(unchanged_record_line(input_name, line_number, stamp_text));
             };
         }
-        const file_result result = piped ? convert_standard_input(conversion)
-                                         : convert_waypoint_file(step.path, output_path_for(step.path), conversion);
+        const file_result result =
+            piped ? convert_standard_input(conversion) : convert_waypoint_file(step.path, output_path, conversion);
         if (!result.error.empty()) {
             fail(result.error);
             continue;

@@ -42,6 +42,27 @@ void remove_quietly(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// The temporary file has no name to watch or remove any more.
+void forget_name(pending_output& output) {
+    forget_temporary_file();
+    output.temporary.clear();
+}
+
+// Puts a file at a fresh name beside the output with `make`, which answers 0
+// or an errno; the name is watched from before the file exists, and another
+// is tried while the names taken are another's.
+template <class maker>
+int claim_fresh_name(pending_output& output, const std::filesystem::path& output_path, maker make) {
+    while (true) {
+        output.temporary = temporary_path_beside(output_path);
+        watch_temporary_file(output.temporary);
+        const int error = make(output.temporary);
+        if (error == 0) return 0;
+        forget_name(output);
+        if (error != EEXIST) return error;
+    }
+}
+
 // Whether an earlier output, or anything else, stands at the path: a link
 // there is replaced too.
 bool replaces_something(const std::filesystem::path& output_path) {
@@ -153,35 +174,23 @@ int create_anonymous(const std::filesystem::path& folder, std::filesystem::perms
 // What a kernel or file system that cannot make a file without a name answers.
 bool anonymous_refused(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
-// Gives the anonymous file a fresh name beside the output, watched from before it exists.
+// Gives the anonymous file a fresh name beside the output.
 int give_name(pending_output& output, const std::filesystem::path& output_path) {
     const std::string self = "/proc/self/fd/" + std::to_string(output.descriptor);
-    while (true) {
-        output.temporary = temporary_path_beside(output_path);
-        watch_temporary_file(output.temporary);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, output.temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-        const int error = last_error();
-        forget_temporary_file();  // the name may be another's
-        output.temporary.clear();
-        if (error != EEXIST) return error;
-    }
+    return claim_fresh_name(output, output_path, [&self](const std::filesystem::path& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : last_error();
+    });
 }
 
 int keep(const pending_output& /*output*/) { return 0; }
 #endif
 
-// Creates a named file beside the output, watched from before it exists.
+// Creates a named file beside the output.
 int create_named(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
-    while (true) {
-        output.temporary = temporary_path_beside(output_path);
-        watch_temporary_file(output.temporary);
-        output.descriptor = create_temporary(output.temporary, permissions);
-        if (output.descriptor >= 0) return 0;
-        const int error = last_error();
-        forget_temporary_file();  // the name may be another's
-        output.temporary.clear();
-        if (error != EEXIST) return error;
-    }
+    return claim_fresh_name(output, output_path, [&output, permissions](const std::filesystem::path& name) {
+        output.descriptor = create_temporary(name, permissions);
+        return output.descriptor >= 0 ? 0 : last_error();
+    });
 }
 
 }  // namespace
@@ -211,8 +220,7 @@ int finish_output(pending_output& output, const std::filesystem::path& output_pa
         error = renamed.value();
     }
     if (error != 0 && !output.temporary.empty()) remove_quietly(output.temporary);
-    forget_temporary_file();
-    output.temporary.clear();
+    forget_name(output);
     return error;
 }
 
@@ -220,8 +228,7 @@ void abandon_output(pending_output& output) {
     if (output.descriptor >= 0) close_descriptor(output.descriptor);
     output.descriptor = -1;
     if (!output.temporary.empty()) remove_quietly(output.temporary);
-    forget_temporary_file();
-    output.temporary.clear();
+    forget_name(output);
 }
 
 }  // namespace tavrik

@@ -252,9 +252,4 @@ inline bool skip_zone(cursor& text) {
     return true;
 }
 
-// The time of a stamp read, its fields as written.
-inline stamp_time stated_time(int year, int month, int day, int hour, int minute, int second) {
-    return {year, month, day, hour, minute, second};
-}
-
 }  // namespace tavrik::stamp_readers

@@ -151,8 +151,8 @@ std::optional<stamp_time> read_form(cursor text, const stamp_form& form) {
         return read_step(text, step, values);
     });
     if (!read_all || !at_stamp_end(text)) return std::nullopt;
-    return stated_time(values.year, values.month, values.day, twenty_four_hour(values.hour, values.half), values.minute,
-                       values.second);
+    return stamp_time{values.year,   values.month, values.day, twenty_four_hour(values.hour, values.half),
+                      values.minute, values.second};
 }
 
 }  // namespace

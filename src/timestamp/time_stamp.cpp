@@ -169,9 +169,12 @@ std::optional<stamp_time> decode_usual_shape(std::string_view text) {
     const int month = month_of(text.data() + 3);
     if (month < 0) return std::nullopt;
     const int hour = hour_digits == 1 ? text[10] - '0' : value(10);
-    return stated_time(two_digit_year(value(7)), month, value(0),
-                       twenty_four_hour(hour, half_letter == 'p' ? half_day::pm : half_day::am), value(at_minutes + 1),
-                       value(at_minutes + 4));
+    return stamp_time{two_digit_year(value(7)),
+                      month,
+                      value(0),
+                      twenty_four_hour(hour, half_letter == 'p' ? half_day::pm : half_day::am),
+                      value(at_minutes + 1),
+                      value(at_minutes + 4)};
 }
 
 std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
@@ -189,8 +192,9 @@ std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
     if (!at_stamp_end(rest)) return std::nullopt;
     const calendar_date& stated_date = *date;
     const clock_time& stated_clock = *clock;
-    return stated_time(stated_date.year, stated_date.month, stated_date.day, twenty_four_hour(stated_clock.hour, *half),
-                       stated_clock.minute, stated_clock.second);
+    return stamp_time{stated_date.year,    stated_date.month,
+                      stated_date.day,     twenty_four_hour(stated_clock.hour, *half),
+                      stated_clock.minute, stated_clock.second};
 }
 
 std::optional<stamp_time> decode_time_stamp(std::string_view text) {

@@ -68,6 +68,8 @@ struct conversion {
     conversion_summary summary;
     std::uint64_t line_number = 0;
     std::string_view added_line_end = "\n";
+    // The input ended in a DOS end-of-file mark, which the output ends in too.
+    bool end_of_file_mark = false;
 };
 
 // After a failed write nothing more is written.
@@ -301,11 +303,29 @@ std::string_view convert_long_line(conversion& run, bool header) {
     }
 }
 
+constexpr char end_of_file_mark = '\x1a';
+
+// DOS programs end a text file with a Ctrl-Z: alone on a last line without a
+// line end, it is no record, and nothing is added after it.
+bool is_end_of_file_mark(const line_view& line) {
+    return line.end.empty() && line.text.size() == 1 && line.text[0] == end_of_file_mark;
+}
+
+bool starts_with_utf16_mark(std::string_view bytes) {
+    return bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
+}
+
 // Every line that follows, until the input ends or either side fails.
 void convert_lines(conversion& run) {
     while (run.out.sink.error() == 0 && more_lines(run.in)) {
         const auto line = whole_line(run.in);
         if (failed(run.in)) break;
+        if (line && is_end_of_file_mark(*line)) {
+            ++run.in.begin;
+            run.end_of_file_mark = true;
+            break;
+        }
+        if (run.line_number == 0) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
         ++run.line_number;
         const bool header = run.line_number <= header_lines;
         const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
@@ -348,6 +368,7 @@ conversion_summary convert_rest(byte_source& input, byte_sink& output, const con
     convert_lines(run);
     // A file of fewer than four lines still gives a whole header.
     for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, run.added_line_end);
+    if (run.end_of_file_mark) append(run.out, {&end_of_file_mark, 1});
     flush(run.out);
     run.summary.lone_carriage_returns = run.in.carriage_return_seen && !run.in.line_feed_seen;
     return run.summary;
@@ -365,6 +386,7 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
                    state.added_line_end};
     mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
     convert_lines(run);
+    if (run.end_of_file_mark) append(run.out, {&end_of_file_mark, 1});
     return {run.summary, run.line_number - state.line_number, run.out.size};
 }
 
@@ -377,6 +399,7 @@ void add_part(conversion_summary& total, const conversion_summary& part, std::ui
     total.converted_records += part.converted_records;
     total.unchanged_records += part.unchanged_records;
     total.lone_carriage_returns = total.lone_carriage_returns || part.lone_carriage_returns;
+    total.utf16 = total.utf16 || part.utf16;
 }
 
 conversion_summary convert_file(byte_source& input, byte_sink& output, const conversion_settings& settings) {

@@ -25,6 +25,9 @@ struct conversion_summary {
     std::uint64_t first_header_waypoint_line = 0;
     // The file holds a CR and no LF at all: it was read as one header line.
     bool lone_carriage_returns = false;
+    // The file begins with a UTF-16 byte-order mark (FF FE or FE FF), as an
+    // editor writes it when it saves "Unicode": none of it can be read.
+    bool utf16 = false;
 
     friend bool operator==(const conversion_summary&, const conversion_summary&) = default;
 };
@@ -63,7 +66,7 @@ struct conversion_buffers {
 };
 
 // Told of each record left unchanged, as it is found: its line number and
-// the examined text of its field 11 (time_stamp_text).
+// the whole of its field 11 (time_stamp_text).
 using unchanged_record_note = std::function<void(std::uint64_t line_number, std::string_view stamp_text)>;
 
 struct conversion_settings {

@@ -46,6 +46,13 @@ TEST(ConvertFile, EachLineKeepsItsBytesAndItsLineEnd) {
          "H\r1\r\n\0\r\n\x1a\r\n\xff\xfe\r\n"s + converted + ",\r\0\x1a\xe9\r\r\n"s + converted + "\r\n"},
         // A CR is a line end only right before LF.
         {header + record + "\r", header + converted + "\r\r\n"},
+        // A DOS end-of-file mark ends the file as it stands, after a header completed.
+        {header + record + "\r\n\x1a", header + converted + "\r\n\x1a"},
+        {"H1\r\n\x1a", "H1\r\n\r\n\r\n\r\n\x1a"},
+        {header + record + "\r\n\x1a\x1a", header + converted + "\r\n\x1a\x1a\r\n"},
+        // The whole of field 11 is read: a stamp padded past its 30th character.
+        {header + "a,b,c,d,,f,g,h,i,j," + std::string(40, ' ') + "05-MAY-09 1:20:30PM\r\n",
+         header + "a,b,c,d,39938.5559028,f,g,h,i,j," + std::string(40, ' ') + "05-MAY-09 1:20:30PM\r\n"},
     };
     for (const auto& [input, output] : cases) EXPECT_EQ(convert(input).bytes, output) << input;
 }
@@ -100,6 +107,10 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
         header + wide + "\r\n" + "a,b,c,d,e,f,g,h,i," + wide + "\n",                              // no time stamp
         header + "a,b,c,d," + wide,                                                               // cut short
         header + "a,b,c,d,e,f,g,h,i,j," + wide + "\r",
+        // A stamp that ends past the 30th character of its field decides only there.
+        header + "a,b,c,d,e,f,g,h,i,j," + std::string(40, ' ') + "05-MAY-09 1:20:30PM\r\n" + record,
+        header + "a,b,c,d,e,f,g,h,i,j," + std::string(11, ' ') + "2009-05-05 13:20:30x,l\n",
+        header + "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:30" + std::string(40, ' ') + "PM",
     };
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
@@ -229,12 +240,19 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
         {cr_header + record + "\r" + record + "\r", {0, 0, 0, 1, true}},
         {"\r", {0, 0, 0, 0, true}},
         {"H1\r\nH2\rH3\r\n", {0, 0, 0, 0, false}},
+        // A DOS end-of-file mark on the last line is no record.
+        {header + record + "\r\n\x1a", {1, 0, 0, 0, false}},
+        {header + "\x1a", {0, 0, 0, 0, false}},
+        // A UTF-16 byte-order mark, either way round, at the start of the file only.
+        {"\xff\xfeH\0\r\0\n\0"s, {0, 0, 0, 0, false, true}},
+        {"\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, {1, 0, 0, 0, false, true}},
+        {header + "\xff\xfe\r\n", {0, 1, 5, 0, false, false}},
     };
     for (const auto& [input, summary] : cases) EXPECT_EQ(convert(input).summary, summary) << input;
 }
 
 TEST(ConvertFile, TellsOfEachRecordLeftUnchangedAsItIsFound) {
-    const std::string long_stamp = "in the afternoon of the fifth of May, after lunch";
+    const std::string long_stamp = "in the afternoon of the fifth of May after lunch, when the sun came out";
     std::vector<std::pair<std::uint64_t, std::string>> told;
     const conversion_settings settings{
         nullptr, [&told](std::uint64_t line, std::string_view text) { told.emplace_back(line, text); }};
@@ -242,7 +260,7 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedAsItIsFound) {
                 ",l\r\n" + record + "\n",
             settings);
     const std::vector<std::pair<std::uint64_t, std::string>> expected{
-        {6, ""}, {8, "\"x\""}, {9, long_stamp.substr(0, longest_time_stamp)}};
+        {6, ""}, {8, "\"x\""}, {9, long_stamp.substr(0, long_stamp.find(','))}};
     EXPECT_EQ(told, expected);
 }
 

@@ -21,6 +21,8 @@ std::filesystem::perms permissions_of(const descriptor_source& input) {
 // What a file converted has to say, in order: why nothing was converted,
 // the records left unchanged, a header that seems to be missing.
 std::vector<std::string> warnings_for(std::string_view file, const conversion_summary& summary) {
+    // Nothing of a UTF-16 file was read: its encoding is all there is to say.
+    if (summary.utf16) return {utf16_warning(file)};
     std::vector<std::string> warnings;
     if (summary.lone_carriage_returns) {
         warnings.push_back(lone_carriage_returns_warning(file));

@@ -110,6 +110,10 @@ std::string lone_carriage_returns_warning(std::string_view file) {
 std::string no_record_warning(std::string_view file) {
     return "warning: " + text(file) + ": it holds no waypoint record: nothing was converted";
 }
+std::string utf16_warning(std::string_view file) {
+    return "warning: " + text(file) +
+           ": it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)";
+}
 std::string header_waypoint_warning(std::string_view file, std::uint64_t line_number) {
     return "warning: " + text(file) + ": line " + std::to_string(line_number) +
            " is a header line but holds a waypoint with a time stamp; it was copied unchanged (is the header "
@@ -118,10 +122,15 @@ std::string header_waypoint_warning(std::string_view file, std::uint64_t line_nu
 
 std::string unchanged_record_line(std::string_view file, std::uint64_t line_number, std::string_view stamp_text) {
     return text(file) + ":" + std::to_string(line_number) +
-           ": field 11 holds no time stamp: " + quoted_text(stamp_text);
+           ": field 11 holds no time stamp: " + quoted_field(stamp_text);
 }
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {
     return "converted " + text(file) + " -> " + text(output) + ": " + std::to_string(records) + " record(s)";
+}
+
+std::string quoted_field(std::string_view text) {
+    if (text.size() <= longest_quoted_field) return quoted_text(text);
+    return quoted_text(text.substr(0, longest_quoted_field)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string quoted_text(std::string_view text) {

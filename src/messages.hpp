@@ -4,6 +4,7 @@
 // of a run, made in one place. File names arrive as the console shows them
 // (display_name), standard input as standard_input_name.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,7 @@ std::string output_of_another_note(std::string_view file, std::string_view sourc
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary);
 std::string lone_carriage_returns_warning(std::string_view file);
 std::string no_record_warning(std::string_view file);
+std::string utf16_warning(std::string_view file);
 std::string header_waypoint_warning(std::string_view file, std::uint64_t line_number);
 
 // The lines of a verbose run: each record left unchanged, in the FILE:LINE:
@@ -54,5 +56,11 @@ std::string converted_line(std::string_view file, std::string_view output, std::
 // A text as a double-quoted string of printable ASCII: other bytes as \xNN,
 // a quote as \" and a backslash as \\.
 std::string quoted_text(std::string_view text);
+
+// A field quoted for a message line: one that would fill more than a line
+// shows its first longest_quoted_field bytes, then "..." and its length,
+// as "05-MAY-09   "... (4096 bytes).
+inline constexpr std::size_t longest_quoted_field = 80;
+std::string quoted_field(std::string_view text);
 
 }  // namespace tavrik

@@ -23,6 +23,12 @@ TEST(Quoted, ShowsPrintableAsciiAsItIsAndEveryOtherByteEscaped) {
     for (const auto& [text, shown] : cases) EXPECT_EQ(quoted_text(text), shown) << text;
 }
 
+TEST(Quoted, CutsAFieldTooLongForALineAndSaysSo) {
+    const std::string padded = std::string(longest_quoted_field - 19, ' ') + "05-MAY-09 1:20:30PMx";
+    EXPECT_EQ(quoted_field(padded), quoted_text(padded.substr(0, longest_quoted_field)) + "... (81 bytes)");
+    EXPECT_EQ(quoted_field(padded.substr(1)), quoted_text(padded.substr(1)));
+}
+
 TEST(Messages, NameTheFileAndTheLine) {
     EXPECT_EQ(unchanged_record_line("trip.wpt", 17, "05-MAY-09 1:20:30PM."),
               R"(trip.wpt:17: field 11 holds no time stamp: "05-MAY-09 1:20:30PM.")");

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "timestamp/time_stamp.hpp"
@@ -22,11 +23,11 @@ namespace tavrik::stamp_readers {
 // without testing for the end; only at_stamp_end tells the end of the text
 // from a NUL in it.
 inline constexpr std::size_t lookahead = 8;
-using padded_text = std::array<char, longest_time_stamp + lookahead>;
 
 // Up to 32 bytes copied without a call: two copies of 16 or of 8 bytes that
 // overlap as far as needed, the way memcpy routines such as glibc's copy
 // short texts.
+inline constexpr std::size_t longest_short_copy = 32;
 inline void copy_short(char* to, std::string_view from) {
     const std::size_t size = from.size();
     if (size >= 16) {
@@ -49,12 +50,26 @@ struct cursor {
     const char* end;
 };
 
-// The first longest_time_stamp characters of `text`, copied into `copy`.
-inline cursor padded(std::string_view text, padded_text& copy) {
-    text = text.substr(0, longest_time_stamp);
-    copy_short(copy.data(), text);
-    return {copy.data(), copy.data() + text.size()};
-}
+// The whole of a field, copied and followed by NULs: a stamp may be padded
+// with blanks or carry a long fraction, and its end is only known where the
+// field ends. Fields as receivers write them fit the small copy.
+class padded_text {
+public:
+    cursor copy_of(std::string_view text) {
+        if (text.size() <= longest_short_copy) {
+            copy_short(short_copy_.data(), text);
+            std::fill_n(short_copy_.data() + text.size(), lookahead, '\0');
+            return {short_copy_.data(), short_copy_.data() + text.size()};
+        }
+        long_copy_.assign(text);
+        long_copy_.append(lookahead, '\0');
+        return {long_copy_.data(), long_copy_.data() + text.size()};
+    }
+
+private:
+    std::array<char, longest_short_copy + lookahead> short_copy_{};
+    std::string long_copy_;
+};
 
 inline char peek(const cursor& text, std::size_t ahead = 0) { return text.at[ahead]; }
 

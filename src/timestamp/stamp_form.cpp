@@ -144,13 +144,19 @@ bool read_step(cursor& text, const form_step& step, stated& values) {
     return value.has_value();
 }
 
+// After a date read alone: whether the field goes on with a time of day.
+bool clock_follows(cursor text) {
+    skip_blanks(text);
+    return is_digit(peek(text));
+}
+
 std::optional<stamp_time> read_form(cursor text, const stamp_form& form) {
     skip_blanks(text);
     stated values;
     const bool read_all = std::all_of(form.steps.begin(), form.steps.end(), [&text, &values](const form_step& step) {
         return read_step(text, step, values);
     });
-    if (!read_all || !at_stamp_end(text)) return std::nullopt;
+    if (!read_all || !at_stamp_end(text) || (!form.names_clock && clock_follows(text))) return std::nullopt;
     return stamp_time{values.year,   values.month, values.day, twenty_four_hour(values.hour, values.half),
                       values.minute, values.second};
 }
@@ -189,12 +195,13 @@ form_reading read_stamp_form(std::string_view text) {
     }
     if (!built.error.empty()) return {{}, built.error};
     if (std::string missing = missing_part(built); !missing.empty()) return {{}, missing};
+    built.form.names_clock = built.has(named::hour);
     return {built.form, {}};
 }
 
 std::optional<stamp_time> decode_time_stamp(std::string_view text, const stamp_forms& forms) {
-    padded_text copy{};
-    const cursor start = padded(text, copy);
+    padded_text copy;
+    const cursor start = copy.copy_of(text);
     // The first form that fits, in the order given.
     for (const stamp_form& form : forms) {
         // cppcheck-suppress useStlAlgorithm

@@ -36,6 +36,7 @@ struct form_step {
 
 struct stamp_form {
     std::vector<form_step> steps;
+    bool names_clock = false;  // it names an hour
 };
 using stamp_forms = std::vector<stamp_form>;
 
@@ -50,7 +51,9 @@ form_reading read_stamp_form(std::string_view text);
 // The date and clock time that a stamp of the first of `forms` that fits
 // states, as decode_time_stamp(text) gives them for the built-in forms: the
 // same characters examined, the same ends, values out of range left for
-// day_serial to carry. A form without a clock gives 00:00:00.
+// day_serial to carry. A form without a clock reads a date alone, as
+// 00:00:00: a field that goes on, after the date and blanks, with a time of
+// day (a digit) holds a clock the form would drop, and is refused.
 std::optional<stamp_time> decode_time_stamp(std::string_view text, const stamp_forms& forms);
 
 }  // namespace tavrik

@@ -90,11 +90,34 @@ TEST(StampForm, TriesTheFormsInTheOrderGiven) {
     EXPECT_EQ(date_field_for("05-MAY-09 1:20:30PM", forms), std::nullopt);
 }
 
-// Only the first 30 characters are examined, as for the built-in forms.
-TEST(StampForm, ExaminesThirtyCharacters) {
+// The whole field is read, as for the built-in forms: blanks before a stamp
+// and what follows it count wherever they stand.
+TEST(StampForm, ReadsTheWholeField) {
     const stamp_forms forms = forms_of({"%d/%m/%Y %H:%M"});
-    EXPECT_EQ(date_field_for(std::string(14, ' ') + "05/05/2009 13:20", forms), may_5_13_20);
-    EXPECT_EQ(date_field_for(std::string(15, ' ') + "05/05/2009 13:20", forms), std::nullopt);
+    EXPECT_EQ(date_field_for(std::string(40, ' ') + "05/05/2009 13:20", forms), may_5_13_20);
+    EXPECT_EQ(date_field_for(std::string(14, ' ') + "05/05/2009 13:20x", forms), std::nullopt);
+}
+
+// A form without a clock reads dates alone; a field that states a clock
+// after its date is refused, not read as midnight.
+TEST(StampForm, NeverDropsAClockTheFieldStates) {
+    const stamp_forms forms = forms_of({"%d.%m.%Y"});
+    const struct {
+        std::string text;
+        std::optional<std::string> field;
+    } cases[] = {
+        {"05.05.2009", may_5_midnight},
+        {"05.05.2009  ", may_5_midnight},
+        {"05.05.2009 after lunch", may_5_midnight},
+        {"05.05.2009\r", may_5_midnight},
+        {"05.05.2009 13:20", std::nullopt},
+        {"05.05.2009\t1:20 PM", std::nullopt},
+        {"05.05.2009" + std::string(30, ' ') + "13:20", std::nullopt},
+        {"05.05.2009 1", std::nullopt},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text, forms), field) << text;
+    // With a clock in a later form, the field is read by that one.
+    EXPECT_EQ(date_field_for("05.05.2009 13:20", forms_of({"%d.%m.%Y", "%d.%m.%Y %H:%M"})), may_5_13_20);
 }
 
 TEST(StampForm, RefusesFormsThatCannotBeRead) {

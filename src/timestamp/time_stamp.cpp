@@ -178,8 +178,8 @@ std::optional<stamp_time> decode_usual_shape(std::string_view text) {
 }
 
 std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
-    padded_text copy{};
-    cursor rest = padded(text, copy);
+    padded_text copy;
+    cursor rest = copy.copy_of(text);
     skip_blanks(rest);
     date_form form{};
     const auto date = read_date(rest, form);

@@ -16,9 +16,6 @@ namespace tavrik {
 inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-// A time stamp is read from no more than this many characters of a text.
-inline constexpr std::size_t longest_time_stamp = 30;
-
 // The date and clock time that a time stamp at the start of `text` states, as
 // written: day, minutes and seconds may lie outside their ranges (second 60,
 // day 0, hour 24) until day_serial carries them. Three forms are read, letters
@@ -26,8 +23,8 @@ inline constexpr std::size_t longest_time_stamp = 30;
 //   day month year clock     05-MAY-09 1:20:30PM, 5/may/2009 13:20, 12 MAR 2009 10:00:00
 //   month day year clock     MAY 5 2009 1:20:30PM, May 05 09 13:20:30
 //   ISO 8601                 2009-05-05T13:20:30Z, 2009-05-05 13:20:30.250+02:00
-// The stamp ends the text (or its first longest_time_stamp characters) or is
-// followed by a space, tab or CR. Nothing when the text holds no stamp: a
+// The stamp ends the text, however long the text, or is followed by a
+// space, tab or CR. Nothing when the text holds no stamp: a
 // doubtful text is refused, never guessed at.
 // The date and clock time a stamp states, as written.
 struct stamp_time {

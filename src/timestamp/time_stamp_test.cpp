@@ -93,6 +93,31 @@ TEST(TimeStamp, ReadsEachFormInEverySpelling) {
     for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
 }
 
+// The whole field is read, however long: a stamp padded with blanks or with
+// a long fraction is read to its real end, and what follows that end decides
+// as it does in a short field.
+TEST(TimeStamp, ReadsTheWholeField) {
+    const std::string blanks(13, ' ');
+    const struct {
+        std::string text;
+        std::optional<std::string> field;
+    } cases[] = {
+        {blanks + "05-MAY-09 1:20:30PM", may_5_13_20_30},
+        {"MAY 05 2009 01:20:30.12345678 PM", may_5_13_20_30},
+        {std::string(200, '\t') + "05-MAY-09 1:20:30PM", may_5_13_20_30},
+        {"05-MAY-09 1:20:30" + std::string(20, ' ') + "PM", may_5_13_20_30},
+        {"2009-05-05T13:20:30." + std::string(40, '0') + "+02:00", may_5_13_20_30},
+        {std::string(11, ' ') + "2009-05-05 13:20:30 " + std::string(100, 'r'), may_5_13_20_30},
+        // The x is the 31st character: no stamp.
+        {std::string(11, ' ') + "2009-05-05 13:20:30x", std::nullopt},
+        {"05-MAY-09 1:20:30" + std::string(14, ' ') + "PMX", std::nullopt},
+        {"05-MAY-09 1:20:30.999999999999999999999999x", std::nullopt},
+        {std::string(300, 'n'), std::nullopt},
+        {std::string(300, ' '), std::nullopt},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
+}
+
 TEST(TimeStamp, AppliesTheTwelveHourRule) {
     const stamp_case cases[] = {
         {"05-MAY-09 1:20:30AM", "39938.0559028"},    {"05-MAY-09 9:05:07AM", "39938.3785532"},
@@ -253,8 +278,6 @@ TEST(TimeStamp, ReadsBackRandomMomentsWrittenInEveryForm) {
             text += join({std::to_string(year_number), "-", two_digits(month), "-", two_digits(day_of_month),
                           pick("T", "t", " "), clock, pick("", "Z", "z", "+02:00", "-0530", "+01")});
         }
-        // Only so much of a text is read, which the longest spellings pass.
-        if (text.size() > longest_time_stamp) continue;
         text += pick("", " ", "\r", " remark");
 
         constexpr sys_days day_zero = year{1899} / December / 30;

@@ -52,7 +52,6 @@ struct record_places {
 
 std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places,
                                            const stamp_forms* forms) {
-    // The reader itself looks at no more than the first 30 characters of the field.
     const std::string_view stamp = text.substr(places.stamp_start, places.stamp_end - places.stamp_start);
     const auto time = forms != nullptr ? decode_time_stamp(stamp, *forms) : decode_time_stamp(stamp);
     if (!time) return std::nullopt;
@@ -66,13 +65,13 @@ constexpr std::size_t stamp_field_from_date_field = time_stamp_field - date_fiel
 constexpr std::array<std::size_t, 3> commas_from_date_field{1, stamp_field_from_date_field - 1,
                                                             stamp_field_from_date_field};
 
-// The examined text of the field after comma number `commas`.
+// The whole field after comma number `commas`.
 std::string_view stamp_text_after(const marked_text& in, std::size_t commas) {
     std::array<std::size_t, 2> places{};
     const std::size_t found = find_commas(in, std::array{commas, commas + 1}, places);
     if (found == 0) return {};
     const std::size_t end = found == 2 ? places[1] : in.text.size();
-    return in.text.substr(places[0] + 1, std::min(end - places[0] - 1, longest_time_stamp));
+    return in.text.substr(places[0] + 1, end - places[0] - 1);
 }
 
 }  // namespace
@@ -113,10 +112,9 @@ std::string_view time_stamp_text_from_date_field(const marked_text& text) {
 
 bool holds_whole_time_stamp(const marked_text& text) {
     std::array<std::size_t, 3> commas{};
-    const std::size_t found = find_commas(text, commas_from_date_field, commas);
-    if (found < 2) return false;
-    // Whole once a comma closes it before the cut, or as long as it is ever read.
-    return found == 3 || text.text.size() - (commas[1] + 1) >= longest_time_stamp;
+    // Whole once a comma closes it before the cut: until then a stamp may
+    // still go on, or be followed by what makes it none.
+    return find_commas(text, commas_from_date_field, commas) == 3;
 }
 
 }  // namespace tavrik

@@ -52,9 +52,8 @@ std::optional<rewritten_record> rewrite_record(const marked_text& line, const st
 // before_date is empty. The time stamp stands in field 7 of this text.
 std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text, const stamp_forms* forms = nullptr);
 
-// The text of field 11 that is examined for a time stamp: its first
-// longest_time_stamp characters, up to the comma that closes it; empty when
-// the record has no field 11.
+// The whole of field 11, up to the comma that closes it or the end of the
+// line, which is read for a time stamp; empty when the record has no field 11.
 std::string_view time_stamp_text(const marked_text& line);
 // The same for the part of a record from its date field on.
 std::string_view time_stamp_text_from_date_field(const marked_text& text);

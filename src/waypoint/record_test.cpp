@@ -69,9 +69,9 @@ TEST(RewriteRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
         // Spaces belong to their fields.
         {" a , b ,c , d ,  e ,  f ,g,h,i, j ,05-MAY-09 1:20:30PM ,  l ",
          " a , b ,c , d ,39938.5559028,  f ,g,h,i, j ,05-MAY-09 1:20:30PM ,  l "},
-        // Only the first 30 characters of field 11 are read: what stands beyond them does not matter.
-        {"a,b,c,d,e,f,g,h,i,j,05-MAY-09            1:20:30PMX,l",
-         "a,b,c,d,39938.5559028,f,g,h,i,j,05-MAY-09            1:20:30PMX,l"},
+        // The whole of field 11 is read: a stamp padded past its 30th character.
+        {"WP,1,X,46.5,,11.7,18,1,0,100.0,             05-MAY-09 1:20:30PM,r",
+         "WP,1,X,46.5,39938.5559028,11.7,18,1,0,100.0,             05-MAY-09 1:20:30PM,r"},
         // Other forms, and a stamp that ends the last field of a line ending in CR CR LF.
         {"a,b,c,d,e,f,g,h,i,j,2009-05-05T13:20:30Z,l", "a,b,c,d,39938.5559028,f,g,h,i,j,2009-05-05T13:20:30Z,l"},
         {"a,b,c,d,e,f,g,h,i,j, May 5 2009 1:20:30 p.m.\r",
@@ -88,6 +88,7 @@ TEST(RewriteRecord, LeavesARecordWithoutTimeStampAsItStands) {
         "a,b,c,d,e,f,g,h,i,j,,05-MAY-09 1:20:30PM",            // the stamp stands in field 12
         "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:3,0PM",            // cut short by a comma
         "a,b,c,d,e,f,g,h,i,j,05-MAY-09           1:20:30PMX",  // the X is the 30th character
+        "a,b,c,d,e,f,g,h,i,j,05-MAY-09            1:20:30PMX,l",  // and the 31st
         "a,b,c,d,old,f,g,h,i,j,no time stamp here",
     };
     for (const char* line : cases) EXPECT_EQ(convert(line), (rewritten{line, false})) << line;

@@ -9,7 +9,8 @@
 //      a stamp, and a file of lone CRs;
 //   4. converting the output again gives the same bytes.
 // The tool may add only a line end to a last line that has none, and empty
-// header lines to a file shorter than four lines.
+// header lines to a file shorter than four lines. A last line that is only a
+// Ctrl-Z (the DOS end-of-file mark) stays last, as it stands, and is no record.
 
 #include <algorithm>
 #include <cstddef>
@@ -93,7 +94,7 @@ bool holds_time_stamp(std::string_view record) {
     const auto time = tavrik::decode_time_stamp(field);
     // The short way for the usual shapes reads as the general way does.
     if (time != tavrik::decode_time_stamp_generally(field)) breach("the short way reads a stamp otherwise", 0);
-    return tavrik::decode_time_stamp(field.substr(0, 30)).has_value();
+    return time.has_value();
 }
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
@@ -147,12 +148,15 @@ void check_record(std::string_view record, output_reader& output, std::size_t in
 
 void check_conversion(std::string_view file, const conversion& result) {
     constexpr std::size_t header_lines = 4;
-    const std::vector<line> lines = split_lines(file);
+    std::vector<line> lines = split_lines(file);
+    const bool end_mark = !lines.empty() && lines.back().end.empty() && lines.back().text == "\x1a";
+    if (end_mark) lines.pop_back();
     const std::string_view added_end = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
     output_reader output{result.output};
     tavrik::conversion_summary expected;
     expected.lone_carriage_returns =
         file.find('\r') != std::string_view::npos && file.find('\n') == std::string_view::npos;
+    expected.utf16 = file.starts_with("\xff\xfe") || file.starts_with("\xfe\xff");
 
     for (std::size_t index = 0; index < std::max(lines.size(), header_lines); ++index) {
         if (index >= lines.size()) {
@@ -174,6 +178,7 @@ void check_conversion(std::string_view file, const conversion& result) {
         }
         output.expect(in.end.empty() ? added_end : in.end, "a line end changed", index);
     }
+    if (end_mark) output.expect("\x1a", "the end-of-file mark is not where the file ended", lines.size());
     require(output.at_end(), "the output goes on after the last line", lines.size());
     require(result.summary == expected, "the summary miscounts records, header waypoints or line ends",
             expected.first_unchanged_line);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console.hpp"
+#include "file_identity.hpp"
 #include "messages.hpp"
 
 namespace tavrik {
@@ -43,9 +44,9 @@ bool read_short_flags(std::basic_string_view<argument_char> argument, command_li
 
 // Adds the form, or gives the error that says what is wrong with it.
 std::vector<std::string> add_form(std::basic_string_view<argument_char> argument, command_line& command) {
-    const std::string form = display_name(std::filesystem::path{argument});
-    form_reading reading = read_stamp_form(form);
-    if (!reading.error.empty()) return usage_error(bad_form_error(form, reading.error));
+    const std::filesystem::path given{argument};
+    form_reading reading = read_stamp_form(utf8_text(given));
+    if (!reading.error.empty()) return usage_error(bad_form_error(display_name(given), reading.error));
     command.forms.push_back(std::move(reading.form));
     return {};
 }
@@ -58,6 +59,15 @@ std::optional<std::basic_string_view<argument_char>> format_value(std::basic_str
 }
 
 }  // namespace
+
+bool is_pattern(const std::filesystem::path& file) {
+#ifdef _WIN32
+    return file.filename().native().find_first_of(L"*?") != std::wstring::npos;
+#else
+    static_cast<void>(file);
+    return false;
+#endif
+}
 
 bool has_short_name(const std::filesystem::path& file) { return file.filename().native().size() < shortest_file_name; }
 
@@ -102,21 +112,23 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
         command.error_lines = usage_error(no_file_error());
     } else if (std::count_if(command.files.begin(), command.files.end(), is_standard_input) > 1) {
         command.error_lines = usage_error(standard_input_twice_error());
-    } else if (command.files.size() == 1 && has_short_name(command.files[0]) && !is_standard_input(command.files[0])) {
+    } else if (command.files.size() == 1 && has_short_name(command.files[0]) && !is_standard_input(command.files[0]) &&
+               !is_pattern(command.files[0])) {
         command.error_lines = {no_file_error()};
     }
     return command;
 }
 
-bool matches_wildcard(std::wstring_view pattern, std::wstring_view name) {
-    const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+bool matches_wildcard(std::wstring_view pattern_given, std::wstring_view name_given) {
+    const std::wstring pattern = folded_name(pattern_given);
+    const std::wstring name = folded_name(name_given);
     // Greedy, with one place to go back to: the last * and what it took.
     std::size_t at = 0;
     std::size_t in_name = 0;
     std::size_t star = std::wstring_view::npos;
     std::size_t after_star = 0;
     while (in_name < name.size()) {
-        if (at < pattern.size() && (pattern[at] == L'?' || fold(pattern[at]) == fold(name[in_name]))) {
+        if (at < pattern.size() && (pattern[at] == L'?' || pattern[at] == name[in_name])) {
             ++at;
             ++in_name;
         } else if (at < pattern.size() && pattern[at] == L'*') {

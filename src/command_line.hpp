@@ -43,9 +43,13 @@ bool is_standard_input(const std::filesystem::path& file);
 inline constexpr std::size_t shortest_file_name = 4;
 bool has_short_name(const std::filesystem::path& file);
 
+// On Windows, whether the last part of a path holds * or ?, which no file
+// name there can: a pattern for expand_wildcards. Never elsewhere.
+bool is_pattern(const std::filesystem::path& file);
+
 // Whether `name`, a file name, matches `pattern`, in which * stands for any
 // run of characters and ? for any one; letters in either case match, as
-// Windows matches names.
+// Windows matches names (folded_name).
 bool matches_wildcard(std::wstring_view pattern, std::wstring_view name);
 
 // An argument with * or ? in its last part, replaced by the files of its

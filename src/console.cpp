@@ -61,7 +61,7 @@ void print_banner() {
     print_line(credit_line());
 }
 
-std::string display_name(const std::filesystem::path& path) {
+std::string utf8_text(const std::filesystem::path& path) {
 #ifdef _WIN32
     // A Windows name may hold an unpaired surrogate, which path::u8string
     // refuses to convert; it shows here as U+FFFD instead.
@@ -75,6 +75,21 @@ std::string display_name(const std::filesystem::path& path) {
 #else
     return path.string();
 #endif
+}
+
+std::string display_name(const std::filesystem::path& path) {
+    std::string shown;
+    for (const char c : utf8_text(path)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += "0123456789abcdef"[byte >> 4U];
+            shown += "0123456789abcdef"[byte & 0xfU];
+        }
+    }
+    return shown;
 }
 
 bool should_wait_for_enter(const console_state& console, bool has_something_to_say) {

@@ -20,7 +20,10 @@ void print_banner();
 // From now on, every line goes to standard error.
 void send_messages_to_standard_error();
 
-// The path as UTF-8 for the console: its own bytes on POSIX systems.
+// The path as UTF-8 text: its own bytes on POSIX systems.
+std::string utf8_text(const std::filesystem::path& path);
+// The same for the console, with control characters (bytes below 0x20, and
+// 0x7F) shown as \xNN: a name must not move the cursor or change the terminal.
 std::string display_name(const std::filesystem::path& path);
 
 struct console_state {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "interrupt.hpp"
 #include "marks.hpp"
 
 namespace tavrik {
@@ -51,6 +52,7 @@ public:
     // Throws std::system_error when a thread cannot be had; the destructor
     // still stops those that were.
     void start_workers() {
+        const interrupts_blocked workers_take_none;
         for (unsigned worker = workers_for_this_machine(); worker > 0; --worker) {
             threads_.emplace_back([this] { convert_blocks(); });
         }

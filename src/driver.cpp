@@ -41,10 +41,15 @@ std::vector<std::string> warnings_for(std::string_view file, const conversion_su
 file_result convert_waypoint_file(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                                   const conversion_settings& settings) {
     const int input = open_for_reading(input_path);
-    if (input < 0) return {cannot_read_error(display_name(input_path), errno), {}};
+    if (input < 0) {
+        const int error = errno;
+        return {cannot_read_error(display_name(input_path), error), {}};
+    }
     descriptor_source source{input};
     pending_output output;
-    if (const int error = start_output(output_path, permissions_of(source), output); error != 0) {
+    int error = may_replace(output_path);
+    if (error == 0) error = start_output(output_path, permissions_of(source), output);
+    if (error != 0) {
         close_descriptor(input);
         return {cannot_write_error(display_name(output_path), error), {}};
     }
@@ -58,11 +63,8 @@ file_result convert_waypoint_file(const std::filesystem::path& input_path, const
     } else if (sink.error() != 0) {
         failure = cannot_write_error(display_name(output_path), sink.error());
     }
-    if (!failure.empty()) {
-        abandon_output(output);
-        return {failure, {}};
-    }
-    if (const int error = finish_output(output, output_path); error != 0)
+    if (!failure.empty()) return {failure, {}};  // the output abandons itself
+    if (error = finish_output(output, output_path); error != 0)
         return {cannot_write_error(display_name(output_path), error), {}};
     return {{}, summary};
 }
@@ -101,7 +103,11 @@ run_outcome convert_files(const std::vector<file_step>& plan, const run_settings
                 fail(short_name_error(name));
                 continue;
             case file_step::action::output_of_another:
-                print_line(output_of_another_note(name, display_name(step.source)));
+                // Nothing the user need do: a rerun over *.wpt meets every earlier output.
+                if (!settings.quiet) print_line(output_of_another_note(name, display_name(step.source)));
+                continue;
+            case file_step::action::output_is_itself:
+                fail(output_is_itself_error(name, display_name(output_path_for(step.path))));
                 continue;
             case file_step::action::same_output:
                 fail(same_output_error(name, display_name(step.source), display_name(output_path_for(step.path))));
@@ -114,7 +120,7 @@ run_outcome convert_files(const std::vector<file_step>& plan, const run_settings
         const std::filesystem::path output_path = piped ? std::filesystem::path{} : output_path_for(step.path);
         const std::string input_name = piped ? std::string{standard_input_name} : name;
         const std::string output_name = piped ? std::string{standard_output_name} : display_name(output_path);
-        conversion_settings conversion{settings.forms, {}, block_size, &buffers};
+        conversion_settings conversion{.forms = settings.forms, .on_unchanged = {}, .buffers = &buffers};
         if (settings.verbose) {
             // Printed as they are found, so that memory stays the same for any number of them.
             conversion.on_unchanged = [&input_name](std::uint64_t line_number, std::string_view stamp_text) {

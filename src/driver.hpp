@@ -28,6 +28,7 @@ file_result convert_waypoint_file(const std::filesystem::path& input_path, const
 file_result convert_standard_input(const conversion_settings& settings = {});
 
 struct run_settings {
+    bool quiet = false;                  // no line for a file skipped as the output of another
     bool verbose = false;                // a line for each record left unchanged and each file converted
     const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
 };

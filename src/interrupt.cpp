@@ -2,38 +2,54 @@
 
 #include <atomic>
 #include <csignal>
+#include <string>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <mutex>
+
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
 namespace tavrik {
 namespace {
 
-using path_char = std::filesystem::path::value_type;
+using path_text = std::filesystem::path::string_type;
 
-// A handler may use a lock-free atomic, and nothing that allocates.
-std::atomic<const path_char*> watched{nullptr};
-static_assert(std::atomic<const path_char*>::is_always_lock_free);
+// The handler reads only this copy of the name, which the run never frees
+// while it is watched: the run's own path may be cleared or freed at any
+// moment. The copy is changed only while nothing is watched.
+path_text watched_name;
+std::atomic<bool> watching{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 #ifdef _WIN32
-// Runs in a thread of its own. The temporary file is open with
-// FILE_SHARE_DELETE, so it goes once the process has ended; returning FALSE
-// leaves the ending to the default handler, which exits with
+// The console handler runs on a thread of its own, alongside the run: the
+// lock keeps it from reading the copy while the run changes it.
+std::mutex watched_lock;
+
+// The temporary file deletes itself until it is complete, so only the
+// moment between keeping it and the rename needs the handler. Returning
+// FALSE leaves the ending to the default handler, which exits with
 // STATUS_CONTROL_C_EXIT.
 BOOL WINAPI on_console_event(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-        if (const path_char* path = watched.load()) DeleteFileW(path);
+        const std::lock_guard lock{watched_lock};
+        if (watching.load()) DeleteFileW(watched_name.c_str());
     }
     return FALSE;
 }
 #else
-// Only async-signal-safe calls: unlink, signal, raise.
+constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls: unlink, signal, raise. The worker threads
+// block these signals (interrupts_blocked), so the handler interrupts the
+// thread that changes the copy, never runs beside it.
 extern "C" void on_signal(int signal_number) {
-    if (const path_char* path = watched.load()) unlink(path);
+    if (watching.load()) unlink(watched_name.c_str());
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -45,18 +61,41 @@ void handle(int signal_number) {
 }
 #endif
 
+void set_watched(const path_text* name) {
+#ifdef _WIN32
+    const std::lock_guard lock{watched_lock};
+#endif
+    watching.store(false);
+    if (name == nullptr) return;
+    watched_name = *name;
+    watching.store(true);
+}
+
 }  // namespace
 
 void remove_temporary_file_on_interrupt() {
 #ifdef _WIN32
     SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) handle(signal_number);
+    for (const int signal_number : interrupts) handle(signal_number);
 #endif
 }
 
-void watch_temporary_file(const std::filesystem::path& path) { watched.store(path.c_str()); }
+void watch_temporary_file(const std::filesystem::path& path) { set_watched(&path.native()); }
 
-void forget_temporary_file() { watched.store(nullptr); }
+void forget_temporary_file() { set_watched(nullptr); }
+
+#ifdef _WIN32
+interrupts_blocked::interrupts_blocked() = default;
+interrupts_blocked::~interrupts_blocked() = default;
+#else
+interrupts_blocked::interrupts_blocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal_number : interrupts) sigaddset(&blocked, signal_number);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+}
+interrupts_blocked::~interrupts_blocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+#endif
 
 }  // namespace tavrik

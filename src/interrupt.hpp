@@ -8,15 +8,34 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 namespace tavrik {
 
 // Installs the handlers. A signal that the process was started with ignored
 // (nohup, a background job of a shell script) stays ignored.
 void remove_temporary_file_on_interrupt();
 
-// The file an interruption would remove from now on; the path must live until
-// forget_temporary_file.
+// The file an interruption would remove from now on, until
+// forget_temporary_file; the handler keeps a copy of the name.
 void watch_temporary_file(const std::filesystem::path& path);
 void forget_temporary_file();
+
+// Threads started while one lives take no interrupt, so that the handler
+// runs on the thread that watches the temporary file, never beside it.
+class interrupts_blocked {
+public:
+    interrupts_blocked();
+    interrupts_blocked(const interrupts_blocked&) = delete;
+    interrupts_blocked& operator=(const interrupts_blocked&) = delete;
+    ~interrupts_blocked();
+
+private:
+#ifndef _WIN32
+    sigset_t previous_{};
+#endif
+};
 
 }  // namespace tavrik

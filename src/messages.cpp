@@ -94,6 +94,9 @@ std::string no_match_error(std::string_view pattern) { return "error: no file ma
 std::string same_output_error(std::string_view file, std::string_view first, std::string_view output) {
     return "error: cannot convert " + text(file) + ": " + text(first) + " gives the same output " + text(output);
 }
+std::string output_is_itself_error(std::string_view file, std::string_view output) {
+    return "error: cannot convert " + text(file) + ": its output " + text(output) + " is the file itself";
+}
 std::string output_of_another_note(std::string_view file, std::string_view source) {
     return "skipped " + text(file) + ": it is the output of " + text(source);
 }

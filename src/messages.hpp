@@ -39,6 +39,7 @@ std::string cannot_write_error(std::string_view output, int error_number);
 std::string short_name_error(std::string_view file);
 std::string no_match_error(std::string_view pattern);
 std::string same_output_error(std::string_view file, std::string_view first, std::string_view output);
+std::string output_is_itself_error(std::string_view file, std::string_view output);
 std::string output_of_another_note(std::string_view file, std::string_view source);
 
 // A file converted, with something to say about it.

@@ -55,7 +55,10 @@ template <class maker>
 int claim_fresh_name(pending_output& output, const std::filesystem::path& output_path, maker make) {
     while (true) {
         output.temporary = temporary_path_beside(output_path);
+#ifndef _WIN32
+        // On Windows the file deletes itself until it is complete.
         watch_temporary_file(output.temporary);
+#endif
         const int error = make(output.temporary);
         if (error == 0) return 0;
         forget_name(output);
@@ -127,9 +130,19 @@ int create_temporary(const std::filesystem::path& path, std::filesystem::perms /
 
 int flush_to_disk(int descriptor) { return FlushFileBuffers(handle_of(descriptor)) != 0 ? 0 : EIO; }
 
-// The file is complete: it stays when its handle closes.
+// The file is complete: it stays when its handle closes, and from now until
+// the rename only the interrupt handler can remove it.
 int keep(const pending_output& output) {
-    return delete_on_close(handle_of(output.descriptor), false) ? 0 : error_number_of(GetLastError());
+    if (!delete_on_close(handle_of(output.descriptor), false)) return error_number_of(GetLastError());
+    watch_temporary_file(output.temporary);
+    return 0;
+}
+
+int check_replaceable(const std::filesystem::path& output_path) {
+    const DWORD attributes = GetFileAttributesW(output_path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // nothing there, or nothing to tell yet
+    const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return read_only ? EACCES : 0;
 }
 
 int create_anonymous(const std::filesystem::path& /*folder*/, std::filesystem::perms /*permissions*/) {
@@ -183,6 +196,14 @@ int give_name(pending_output& output, const std::filesystem::path& output_path) 
 }
 
 int keep(const pending_output& /*output*/) { return 0; }
+
+// As the kernel decides an open for writing, with the effective user's
+// privilege (root may write a file of mode 444).
+int check_replaceable(const std::filesystem::path& output_path) {
+    if (::faccessat(AT_FDCWD, output_path.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    const int error = last_error();
+    return error == ENOENT ? 0 : error;
+}
 #endif
 
 // Creates a named file beside the output.
@@ -224,11 +245,14 @@ int finish_output(pending_output& output, const std::filesystem::path& output_pa
     return error;
 }
 
-void abandon_output(pending_output& output) {
-    if (output.descriptor >= 0) close_descriptor(output.descriptor);
-    output.descriptor = -1;
-    if (!output.temporary.empty()) remove_quietly(output.temporary);
-    forget_name(output);
+int may_replace(const std::filesystem::path& output_path) { return check_replaceable(output_path); }
+
+pending_output::~pending_output() {
+    if (descriptor >= 0) close_descriptor(descriptor);
+    if (!temporary.empty()) {
+        remove_quietly(temporary);
+        forget_temporary_file();
+    }
 }
 
 }  // namespace tavrik

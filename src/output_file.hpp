@@ -20,7 +20,20 @@ namespace tavrik {
 struct pending_output {
     int descriptor = -1;
     std::filesystem::path temporary;  // its name while it has one
+
+    pending_output() = default;
+    pending_output(const pending_output&) = delete;
+    pending_output& operator=(const pending_output&) = delete;
+    // Whatever ends its conversion early, a failure or an exception, leaves
+    // no descriptor, no file and no name for the interrupt handler behind.
+    ~pending_output();
 };
+
+// 0 when the output may be replaced: it does not exist yet, or the user may
+// write it, as opening it for writing would decide (the read-only attribute
+// on Windows; the permission bits, with root's privilege, elsewhere). Else
+// the errno: a read-only output a user keeps is not renamed over.
+int may_replace(const std::filesystem::path& output_path);
 
 // Creates the temporary file beside the output, with `permissions` less the
 // umask from the start; a name it has is watched by the interrupt handler.
@@ -33,7 +46,5 @@ int start_output(const std::filesystem::path& output_path, std::filesystem::perm
 // errno of the failure, after which nothing of it is left.
 int finish_output(pending_output& output, const std::filesystem::path& output_path);
 
-// Closes and removes it, after a failure.
-void abandon_output(pending_output& output);
 
 }  // namespace tavrik

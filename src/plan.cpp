@@ -1,17 +1,25 @@
 #include "plan.hpp"
 
-#include <algorithm>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "command_line.hpp"
+#include "file_identity.hpp"
 
 namespace tavrik {
 namespace {
 
 using file_key = std::filesystem::path::string_type;
+
+file_key key_text(std::string_view text) { return {text.begin(), text.end()}; }
+
+file_key identity_key(const file_identity& identity) {
+    return key_text("i" + std::to_string(identity.device) + ":" + std::to_string(identity.file));
+}
 
 // A path made absolute and resolved as far as it exists: links, "." and "..".
 std::filesystem::path resolved(const std::filesystem::path& path) {
@@ -21,46 +29,51 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
     return error ? absolute.lexically_normal() : result;
 }
 
-// On Windows, names are the same in either letter case.
-file_key key_of(const std::filesystem::path& path) {
-    file_key key = path.native();
+// A name as the file system compares it: on Windows, in any letter case.
+file_key folded(const std::filesystem::path& name) {
 #ifdef _WIN32
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; });
+    return folded_name(name.native());
+#else
+    return name.native();
 #endif
-    return key;
 }
 
-// Resolves the files of a run, each folder once: the files of one folder,
-// as a wildcard or a shell gives them, cost a look at the file alone.
-class path_resolver {
+// The keys that tell the files of a run apart (file_identity.hpp): the
+// identity of what exists, else the folder's identity and the folded name.
+// Each folder is looked at once: the files of one folder, as a wildcard or
+// a shell gives them, cost a look at the file alone.
+class file_keys {
 public:
-    // The file an input path reads: two paths with the same key name one
-    // file. A link is followed to the file it names.
-    file_key input_key(const std::filesystem::path& input_path) {
-        std::error_code error;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(input_path, error)))
-            return key_of(resolved(input_path));
-        return key_of(folder(input_path.parent_path()) / input_path.filename());
+    // The file that reading the path reads.
+    file_key read_by(const std::filesystem::path& path) {
+        if (const auto identity = identity_of(path, links::followed)) return identity_key(*identity);
+        return entry_key(path);
     }
 
-    // The file an output path comes to name. The new output is renamed over
-    // the path, so a link there is replaced, not followed; and a second hard
-    // link to an earlier output keeps the old file. So a file named is
-    // written by another conversion exactly when its key is the key of that
-    // output.
-    file_key output_key(const std::filesystem::path& output_path) {
-        return key_of(folder(output_path.parent_path()) / output_path.filename());
+    // What an output renamed onto the path replaces: the entry itself, a
+    // link there included. A file named is written by another conversion
+    // exactly when it is that entry.
+    file_key written_by(const std::filesystem::path& path) {
+        if (const auto identity = identity_of(path, links::replaced)) return identity_key(*identity);
+        return entry_key(path);
     }
 
 private:
-    const std::filesystem::path& folder(const std::filesystem::path& path) {
-        auto known = folders_.find(path.native());
-        if (known == folders_.end()) known = folders_.emplace(path.native(), resolved(path)).first;
+    file_key entry_key(const std::filesystem::path& path) {
+        return folder_key(path.parent_path()) + key_text("/") + folded(path.filename());
+    }
+
+    const file_key& folder_key(const std::filesystem::path& folder) {
+        auto known = folders_.find(folder.native());
+        if (known == folders_.end()) {
+            const auto identity = identity_of(folder.empty() ? "." : folder, links::followed);
+            file_key key = identity ? identity_key(*identity) : key_text("p") + folded(resolved(folder));
+            known = folders_.emplace(folder.native(), std::move(key)).first;
+        }
         return known->second;
     }
 
-    std::unordered_map<file_key, std::filesystem::path> folders_;
+    std::unordered_map<file_key, file_key> folders_;
 };
 
 std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
@@ -77,6 +90,14 @@ struct named_file {
     file_key output;
 };
 
+// Hashes the pair of keys that make a file named twice one file.
+struct pair_hash {
+    std::size_t operator()(const std::pair<file_key, file_key>& keys) const {
+        const std::hash<file_key> hash;
+        return hash(keys.first) ^ (hash(keys.second) * 31U);
+    }
+};
+
 }  // namespace
 
 std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
@@ -89,10 +110,12 @@ std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
 
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments) {
     std::vector<file_step> plan;
-    std::unordered_set<file_key> named;
+    // A name merges with an earlier one only when both read one file and
+    // write one output: a link in another folder has an output of its own.
+    std::unordered_set<std::pair<file_key, file_key>, pair_hash> named;
     std::unordered_map<file_key, std::filesystem::path> written_from;  // output key: the first file that writes it
     std::vector<named_file> converted;
-    path_resolver resolver;
+    file_keys keys;
     for (const auto& argument : arguments) {
         if (is_standard_input(argument)) {
             plan.push_back({file_step::action::standard_input, argument, {}});
@@ -103,12 +126,18 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
         for (const auto& file : meant) {
             if (has_short_name(file)) {
                 plan.push_back({file_step::action::name_too_short, file, {}});
-            } else if (auto key = resolver.input_key(file); named.insert(key).second) {
-                auto output = resolver.output_key(output_path_for(file));
-                written_from.emplace(output, file);
-                converted.push_back({plan.size(), std::move(key), std::move(output)});
-                plan.push_back({file_step::action::convert, file, {}});
+                continue;
             }
+            named_file keyed{plan.size(), keys.read_by(file), keys.written_by(output_path_for(file))};
+            if (!named.emplace(keyed.input, keyed.output).second) continue;
+            if (keyed.input == keyed.output) {
+                // Its output would replace the very file it reads.
+                plan.push_back({file_step::action::output_is_itself, file, {}});
+                continue;
+            }
+            written_from.emplace(keyed.output, file);
+            converted.push_back(std::move(keyed));
+            plan.push_back({file_step::action::convert, file, {}});
         }
     }
     // Only now that every file is known: the output of one may be named before it.

@@ -15,7 +15,15 @@ std::filesystem::path output_path_for(const std::filesystem::path& input_path);
 
 // What a run does with each file named, in order.
 struct file_step {
-    enum class action { convert, standard_input, name_too_short, no_match, output_of_another, same_output };
+    enum class action {
+        convert,
+        standard_input,
+        name_too_short,
+        no_match,
+        output_of_another,
+        same_output,
+        output_is_itself,  // its output path leads to the file itself (x.wpt a link to x_.wpt)
+    };
     action what = action::convert;
     std::filesystem::path path;
     // For output_of_another: the file it is written from; for same_output:
@@ -23,11 +31,13 @@ struct file_step {
     std::filesystem::path source;
 };
 
-// Files named twice, by any path that leads to them, are converted once; a
-// file that another file named is written into is left alone, since its
-// output would depend on the order of the names; of two files with the same
-// output, only the first is converted. On Windows, names with wildcards
-// stand for the files they match.
+// Files are told apart by what they are (file_identity.hpp). A file named
+// twice, by any path that reads it and writes the same output, is converted
+// once; a file that another file named is written into is left alone, since
+// its output would depend on the order of the names; of two files with the
+// same output, only the first is converted; a file whose output would
+// replace the file itself is not converted. On Windows, names with
+// wildcards stand for the files they match.
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments);
 
 }  // namespace tavrik

@@ -86,13 +86,44 @@ TEST(PlanRun, EachFileOnceAndNoOutputOfAnotherFileNamed) {
 }
 
 #ifndef _WIN32
-TEST(PlanRun, AFileNamedThroughALinkIsConvertedOnce) {
+// Two names of one file merge only when they also give one output.
+TEST(PlanRun, NamesOfOneFileMergeOnlyWithOneOutput) {
     const scratch_folder folder;
-    std::ofstream{folder.path / "trip.wpt"} << "x";
-    std::filesystem::create_symlink("trip.wpt", folder.path / "link.wpt");
-    const std::vector<file_step> planned = plan_run({folder.path / "trip.wpt", folder.path / "link.wpt"});
+    const std::filesystem::path e1 = folder.path / "e1";
+    const std::filesystem::path e2 = folder.path / "e2";
+    std::filesystem::create_directories(e1);
+    std::filesystem::create_directory_symlink("e1", e2);
+    std::ofstream{e1 / "x.wpt"} << "x";
+    std::filesystem::create_symlink("x.wpt", e1 / "link.wpt");
+    std::filesystem::create_hard_link(e1 / "x.wpt", e1 / "hard.wpt");
+    std::filesystem::create_directory(folder.path / "e3");
+    std::filesystem::create_symlink("../e1/x.wpt", folder.path / "e3" / "y.wpt");
+    using action = file_step::action;
+    const struct {
+        std::vector<std::filesystem::path> arguments;
+        std::vector<action> plan;
+    } cases[] = {
+        // Through a linked folder: the same file and the same output.
+        {{e1 / "x.wpt", e2 / "x.wpt"}, {action::convert}},
+        // A link or a hard link beside it, a link in another folder: outputs of their own.
+        {{e1 / "x.wpt", e1 / "link.wpt", e1 / "hard.wpt"}, {action::convert, action::convert, action::convert}},
+        {{e1 / "x.wpt", folder.path / "e3" / "y.wpt"}, {action::convert, action::convert}},
+    };
+    for (const auto& [arguments, plan] : cases) {
+        const std::vector<file_step> planned = plan_run(arguments);
+        ASSERT_EQ(planned.size(), plan.size()) << arguments[1];
+        for (std::size_t step = 0; step < plan.size(); ++step) EXPECT_EQ(planned[step].what, plan[step]) << step;
+    }
+}
+
+// A file that is a link to its own output would be replaced by it.
+TEST(PlanRun, AFileWhoseOutputIsTheFileItself) {
+    const scratch_folder folder;
+    std::ofstream{folder.path / "x_.wpt"} << "x";
+    std::filesystem::create_symlink("x_.wpt", folder.path / "x.wpt");
+    const std::vector<file_step> planned = plan_run({folder.path / "x.wpt", folder.path / "x.wpt"});
     ASSERT_EQ(planned.size(), 1U);
-    EXPECT_EQ(planned[0].path, folder.path / "trip.wpt");
+    EXPECT_EQ(planned[0].what, file_step::action::output_is_itself);
 }
 
 // The output replaces a link at its path instead of writing through it: a

@@ -221,12 +221,35 @@ case_file_named_twice() {
     expect_bytes trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
     expect_bytes maps/hut_.wpt '%s%s\r\n' "$header" "$eleven_converted"
     if ! $windows_build; then
+        # A link is the same file, but its name gives an output of its own.
         ln -s trip.wpt link.wpt
         rm trip_.wpt
         run link.wpt trip.wpt
         expect_status 0
-        expect_entries "link.wpt link_.wpt maps trip.wpt "
+        expect_entries "link.wpt link_.wpt maps trip.wpt trip_.wpt "
+        expect_bytes link_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
     fi
+}
+
+# Files are told apart by what they are: a file linked to its own output is
+# not converted over itself; a link from another folder gets its own output.
+case_one_identity_per_file() {
+    if $windows_build; then return; fi
+    mkdir e1 e2
+    printf '%s%s\r\n' "$header" "$one_thirty" >e1/x.wpt
+    ln -s ../e1/x.wpt e2/y.wpt
+    run e1/x.wpt e2/y.wpt
+    expect_status 0
+    expect_console
+    expect_bytes e2/y_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "x.wpt x_.wpt " e1
+    cp e1/x.wpt x_.wpt
+    ln -s x_.wpt x.wpt
+    run x.wpt
+    expect_status 1
+    expect_console "error: cannot convert x.wpt: its output x_.wpt is the file itself"
+    expect_bytes x_.wpt '%s%s\r\n' "$header" "$one_thirty"
+    expect_entries "e1 e2 x.wpt x_.wpt "
 }
 
 # After a first run, a wildcard also names the outputs; they are not converted again.

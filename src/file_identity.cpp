@@ -1,0 +1,58 @@
+#include "file_identity.hpp"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace tavrik {
+
+#ifdef _WIN32
+std::optional<file_identity> identity_of(const std::filesystem::path& path, links how) {
+    // No access asked for: only the identity is read. BACKUP_SEMANTICS opens folders too.
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (how == links::replaced ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return file_identity{information.dwVolumeSerialNumber,
+                         (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+}
+
+std::wstring folded_name(std::wstring_view name) {
+    // CompareStringOrdinal ignores case by upper-casing both texts with the
+    // system's own table, unit by unit, then comparing them as numbers
+    // ([MS-UCODEREF] 3.1.5.5.1); LCMapStringEx with the invariant locale
+    // applies that upper-casing.
+    std::wstring folded(name);
+    const int length = static_cast<int>(folded.size());
+    if (length > 0 && LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), length, folded.data(), length,
+                                    nullptr, nullptr, 0) != length) {
+        folded.assign(name);
+    }
+    return folded;
+}
+#else
+std::optional<file_identity> identity_of(const std::filesystem::path& path, links how) {
+    struct stat status {};
+    const int result = how == links::followed ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+    if (result != 0) return std::nullopt;
+    return file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::wstring folded_name(std::wstring_view name) {
+    std::wstring folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; });
+    return folded;
+}
+#endif
+
+}  // namespace tavrik

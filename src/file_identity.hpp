@@ -1,0 +1,40 @@
+#pragma once
+
+// What tells files apart: what they are, not how they were named. A file
+// that exists is its device and inode (on Windows its volume serial number
+// and file index), whatever path leads to it: a link, a hard link, a short
+// 8.3 name or another letter case. A name that leads to nothing yet, such
+// as an output still to be written, is its folder and its name, folded as
+// the file system folds names.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+struct file_identity {
+    std::uint64_t device;
+    std::uint64_t file;
+
+    friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+
+enum class links { followed, replaced };
+
+// The identity of what the path names: with links followed, the file that
+// reading it reads; with links replaced, the entry itself, which a rename
+// onto the path replaces. Nothing when there is none (or it cannot be
+// looked at).
+std::optional<file_identity> identity_of(const std::filesystem::path& path, links how);
+
+// A file name folded so that two names the file system takes for one are
+// equal. Windows ignores letter case in any alphabet: each UTF-16 unit is
+// upper-cased as CompareStringOrdinal does when it ignores case. Elsewhere
+// this folds A to Z only; names there are compared as they stand, and only
+// the wildcard tests use it.
+std::wstring folded_name(std::wstring_view name);
+
+}  // namespace tavrik

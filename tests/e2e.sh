@@ -429,6 +429,10 @@ case_quiet() {
     run --quiet hut.wpt trip.wpt
     expect_status 0
     expect_console_without_banner "warning: hut.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"
+    # A rerun over every file meets the outputs, which need no line.
+    run -q trip_.wpt trip.wpt
+    expect_status 0
+    [ ! -s "$console" ] || fail "a quiet rerun printed:"$'\n'"$(cat "$console")"
     run -q gone.wpt
     expect_status 1
     expect_console_without_banner "error: cannot read gone.wpt: $(sed -n 's/.*gone.wpt: //p' "$console")"
@@ -794,6 +798,90 @@ case_header_missing() {
     expect_console "warning: short.wpt: it holds no waypoint record: nothing was converted" \
         "warning: short.wpt: line 2 is a header line but holds a waypoint with a time stamp; it was copied unchanged (is the header missing?)"
     expect_entries "short.wpt short_.wpt trip.wpt trip_.wpt "
+}
+
+# The whole of field 11 is read: a stamp padded past its 30th character is
+# read to its end, and one followed by a stray byte there is no stamp.
+case_whole_time_stamp_field() {
+    local padded far long
+    padded="WP,1,X,46.5,,11.7,18,1,0,100.0,             05-MAY-09 1:20:30PM,r"
+    far=$(record 2 '           2009-05-05 13:20:30x')
+    long=$(record 3 "$(printf '%0100d' 0)")
+    printf '%s%s\r\n%s\r\n%s\r\n' "$header" "$padded" "$far" "$long" >trip.wpt
+    run -v trip.wpt
+    expect_status 0
+    expect_console 'trip.wpt:6: field 11 holds no time stamp: "           2009-05-05 13:20:30x"' \
+        "trip.wpt:7: field 11 holds no time stamp: \"$(printf '%080d' 0)\"... (100 bytes)" \
+        "warning: trip.wpt: 2 record(s) left unchanged: field 11 holds no time stamp (first at line 6)" \
+        "converted trip.wpt -> trip_.wpt: 1 record(s)"
+    expect_bytes trip_.wpt '%s%s\r\n%s\r\n%s\r\n' "$header" "${padded/,,/,39938.5559028,}" "$far" "$long"
+}
+
+# A form without a clock never reads a field that states one as midnight.
+case_form_without_clock() {
+    printf '%s%s\r\n%s\r\n' "$header" "$(record 1 '05.05.2009 13:20')" "$(record 2 '05.05.2009')" >trip.wpt
+    run -v --format '%d.%m.%Y' trip.wpt
+    expect_status 0
+    expect_console 'trip.wpt:5: field 11 holds no time stamp: "05.05.2009 13:20"' \
+        "warning: trip.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 5)" \
+        "converted trip.wpt -> trip_.wpt: 1 record(s)"
+    expect_bytes trip_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '05.05.2009 13:20')" \
+        "$(record 2 '05.05.2009' 39938.0000000)"
+}
+
+# An output the user may not write is kept as it is, and the run goes on. As
+# root, the run is made as nobody, who is refused as a user would be; on
+# Windows the read-only attribute (wine: no write permission) refuses.
+case_read_only_output() {
+    local as_user=()
+    if ! $windows_build && [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        chmod 755 "$scratch"
+        chmod 777 .
+    fi
+    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+    printf 'edited by hand\r\n' >trip_.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >hut.wpt
+    chmod 644 trip.wpt hut.wpt
+    chmod 444 trip_.wpt
+    "${as_user[@]}" "${tavrik[@]}" trip.wpt hut.wpt >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 1
+    expect_console "error: cannot write trip_.wpt: Permission denied"
+    expect_bytes trip_.wpt 'edited by hand\r\n'
+    expect_bytes hut_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries "hut.wpt hut_.wpt trip.wpt trip_.wpt "
+    chmod 644 trip_.wpt
+}
+
+# A Ctrl-Z alone on the last line (DOS's end-of-file mark) stays last, as it stands.
+case_end_of_file_mark() {
+    printf '%s%s\r\n\032' "$header" "$one_thirty" >dos.wpt
+    run dos.wpt
+    expect_status 0
+    expect_console
+    expect_bytes dos_.wpt '%s%s\r\n\032' "$header" "$one_thirty_converted"
+}
+
+# A file saved as "Unicode" by an editor: its encoding is named.
+case_utf16() {
+    printf '\377\376H\0001\000\r\000\n\000' >le.wpt
+    printf '\376\377\000H\0001\000\r\000\n' >be.wpt
+    run le.wpt be.wpt
+    expect_status 0
+    expect_console "warning: le.wpt: it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)" \
+        "warning: be.wpt: it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)"
+    expect_bytes le_.wpt '\377\376H\0001\000\r\000\n\000\r\n\r\n\r\n'
+}
+
+# A name cannot move the cursor or change the terminal: control characters show as \xNN.
+case_control_characters_in_names() {
+    $windows_build && return
+    run $'\e[2Jgone\t.wpt'
+    expect_status 1
+    expect_console_line '^error: cannot read \\x1b\[2Jgone\\x09\.wpt: .+'
 }
 
 # Two files with one output: the first is converted, the second not.

@@ -78,7 +78,9 @@ TEST(CommandLine, OptionsAndFiles) {
         {paths({"abc", "trip.wpt"}), request::convert, paths({"abc", "trip.wpt"}), {}},
 #ifdef _WIN32
         {paths({"/?"}), request::help, {}, {}},
-        {paths({"--", "/?"}), request::convert, paths({"/?"}), {"error: no file"}},
+        // A pattern is checked once expanded, by the run.
+        {paths({"--", "/?"}), request::convert, paths({"/?"}), {}},
+        {paths({"*"}), request::convert, paths({"*"}), {}},
 #else
         {paths({"/?"}), request::convert, paths({"/?"}), {"error: no file"}},
 #endif
@@ -138,7 +140,13 @@ TEST(Wildcards, MatchAsWindowsMatchesNames) {
         {L"*_.wpt", L"trip_.wpt", true},
         {L"trip", L"trip.wpt", false},
         {L"**x", L"x", true},
-        {L"маршрут*", L"МАРШРУТ.wpt", false},  // only ASCII letters fold, as the pattern is no locale's
+#ifdef _WIN32
+        // Letters of every alphabet, as the file system folds them.
+        {L"маршрут*", L"МАРШРУТ.wpt", true},
+        {L"Ä*.wpt", L"ärger.wpt", true},
+#else
+        {L"маршрут*", L"МАРШРУТ.wpt", false},  // the portable fold takes A to Z alone
+#endif
     };
     for (std::size_t index = 0; index < std::size(cases); ++index) {
         EXPECT_EQ(matches_wildcard(cases[index].pattern, cases[index].name), cases[index].matches) << "case " << index;

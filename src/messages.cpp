@@ -50,9 +50,10 @@ std::string help_text() {
         "characters replaced by \"_.wpt\": trip.wpt gives trip_.wpt. The input is never\n"
         "changed, and an earlier output is replaced only once the new one is complete\n"
         "and on the disk; a failed, interrupted or killed run leaves nothing of its\n"
-        "own behind. Files are converted in the order given; a file named twice is\n"
-        "converted once, one that is the output of another file named is left alone,\n"
-        "and of two files with the same output only the first is converted.\n";
+        "own behind, and a read-only output is kept. Files are converted in the order\n"
+        "given; a file named twice (by paths that give one output) is converted once,\n"
+        "one that is the output of another file named is left alone, and of two files\n"
+        "with the same output only the first is converted.\n";
     if (on_windows) {
         help +=
             "A name with * or ? stands for the files it matches (tavrik *.wpt); files\n"

@@ -345,6 +345,33 @@ case_wildcards() {
     expect_status 1
     expect_console "error: no file matches *.gpx"
     expect_entries "hut.WPT hut_.wpt trip.wpt trip_.wpt "
+    # A pattern alone is expanded before names are checked: files of short names
+    # among its matches are named, the others converted.
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.w
+    run '*'
+    expect_status 1
+    expect_console "error: cannot convert a.w: its name is shorter than four characters" \
+        "skipped hut_.wpt: it is the output of hut.WPT" "skipped trip_.wpt: it is the output of trip.wpt"
+}
+
+# Windows takes names in any letter case, in every alphabet: one file named
+# in two cases is converted once, its output named in capitals is skipped,
+# and a wildcard matches across cases.
+case_names_in_any_case() {
+    $windows_build || return
+    printf '%s%s\r\n' "$header" "$one_thirty" >ärger.wpt
+    run ärger.wpt Ärger.wpt
+    expect_status 0
+    expect_console
+    expect_entries "ärger.wpt ärger_.wpt "
+    run ärger.wpt ÄRGER_.WPT
+    expect_status 0
+    expect_console "skipped ÄRGER_.WPT: it is the output of ärger.wpt"
+    rm ärger_.wpt
+    run 'Ä*.wpt'
+    expect_status 0
+    expect_console
+    expect_bytes ärger_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
 }
 
 # Standard input to standard output, through real pipes: `from_pipe FILE
@@ -708,6 +735,14 @@ case_output_links_to_input() {
     cp trip.wpt original
     ln -s trip.wpt trip_.wpt
     run trip.wpt
+    if $windows_build; then
+        # wine shows a Unix link as the file it leads to, which tavrik then
+        # may not replace: nothing is touched.
+        expect_status 1
+        expect_console "error: cannot convert trip.wpt: its output trip_.wpt is the file itself"
+        cmp -s trip.wpt original || fail "the input changed"
+        return
+    fi
     expect_status 0
     cmp -s trip.wpt original || fail "the input changed"
     [ ! -L trip_.wpt ] || fail "trip_.wpt is still a link"

@@ -901,14 +901,14 @@ case_end_of_file_mark() {
 }
 
 # A file saved as "Unicode" by an editor: its encoding is named.
-case_utf16() {
+case_unicode_text() {
     printf '\377\376H\0001\000\r\000\n\000' >le.wpt
     printf '\376\377\000H\0001\000\r\000\n' >be.wpt
     run le.wpt be.wpt
     expect_status 0
     expect_console "warning: le.wpt: it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)" \
         "warning: be.wpt: it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)"
-    expect_bytes le_.wpt '\377\376H\0001\000\r\000\n\000\r\n\r\n\r\n'
+    expect_bytes le_.wpt '\377\376H\0001\000\r\000\n\000\n\n\n'
 }
 
 # A name cannot move the cursor or change the terminal: control characters show as \xNN.

@@ -6,9 +6,9 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
-#include <mutex>
-
 #include <windows.h>
+
+#include <mutex>
 #else
 #include <pthread.h>
 #include <unistd.h>

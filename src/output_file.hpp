@@ -46,5 +46,4 @@ int start_output(const std::filesystem::path& output_path, std::filesystem::perm
 // errno of the failure, after which nothing of it is left.
 int finish_output(pending_output& output, const std::filesystem::path& output_path);
 
-
 }  // namespace tavrik

@@ -83,11 +83,11 @@ TEST(RewriteRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
 TEST(RewriteRecord, LeavesARecordWithoutTimeStampAsItStands) {
     const char* const cases[] = {
         "",
-        "a,b,c,d,e,f,g,h,i,05-MAY-09 1:20:30PM",               // nine commas
-        "a,b,c,d,e,f,g,h,i,j,",                                // field 11 empty
-        "a,b,c,d,e,f,g,h,i,j,,05-MAY-09 1:20:30PM",            // the stamp stands in field 12
-        "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:3,0PM",            // cut short by a comma
-        "a,b,c,d,e,f,g,h,i,j,05-MAY-09           1:20:30PMX",  // the X is the 30th character
+        "a,b,c,d,e,f,g,h,i,05-MAY-09 1:20:30PM",                  // nine commas
+        "a,b,c,d,e,f,g,h,i,j,",                                   // field 11 empty
+        "a,b,c,d,e,f,g,h,i,j,,05-MAY-09 1:20:30PM",               // the stamp stands in field 12
+        "a,b,c,d,e,f,g,h,i,j,05-MAY-09 1:20:3,0PM",               // cut short by a comma
+        "a,b,c,d,e,f,g,h,i,j,05-MAY-09           1:20:30PMX",     // the X is the 30th character
         "a,b,c,d,e,f,g,h,i,j,05-MAY-09            1:20:30PMX,l",  // and the 31st
         "a,b,c,d,old,f,g,h,i,j,no time stamp here",
     };

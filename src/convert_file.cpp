@@ -317,6 +317,7 @@ bool starts_with_utf16_mark(std::string_view bytes) {
 
 // Every line that follows, until the input ends or either side fails.
 void convert_lines(conversion& run) {
+    if (run.line_number == 0 && more_lines(run.in)) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
     while (run.out.sink.error() == 0 && more_lines(run.in)) {
         const auto line = whole_line(run.in);
         if (failed(run.in)) break;
@@ -325,7 +326,6 @@ void convert_lines(conversion& run) {
             run.end_of_file_mark = true;
             break;
         }
-        if (run.line_number == 0) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
         ++run.line_number;
         const bool header = run.line_number <= header_lines;
         const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);

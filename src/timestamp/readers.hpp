@@ -50,26 +50,21 @@ struct cursor {
     const char* end;
 };
 
-// The whole of a field, copied and followed by NULs: a stamp may be padded
-// with blanks or carry a long fraction, and its end is only known where the
-// field ends. Fields as receivers write them fit the small copy.
-class padded_text {
-public:
-    cursor copy_of(std::string_view text) {
-        if (text.size() <= longest_short_copy) {
-            copy_short(short_copy_.data(), text);
-            std::fill_n(short_copy_.data() + text.size(), lookahead, '\0');
-            return {short_copy_.data(), short_copy_.data() + text.size()};
-        }
-        long_copy_.assign(text);
-        long_copy_.append(lookahead, '\0');
-        return {long_copy_.data(), long_copy_.data() + text.size()};
+// Reads the whole of a field with `read`, which takes a cursor over a copy
+// of it followed by NULs: a stamp may be padded with blanks or carry a long
+// fraction, and its end is only known where the field ends. Fields as
+// receivers write them fit the small copy, which costs no allocation.
+template <class reader>
+auto read_padded(std::string_view text, reader read) {
+    if (text.size() <= longest_short_copy) {
+        std::array<char, longest_short_copy + lookahead> copy{};
+        copy_short(copy.data(), text);
+        return read(cursor{copy.data(), copy.data() + text.size()});
     }
-
-private:
-    std::array<char, longest_short_copy + lookahead> short_copy_{};
-    std::string long_copy_;
-};
+    std::string copy{text};
+    copy.append(lookahead, '\0');
+    return read(cursor{copy.data(), copy.data() + text.size()});
+}
 
 inline char peek(const cursor& text, std::size_t ahead = 0) { return text.at[ahead]; }
 

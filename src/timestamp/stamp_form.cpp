@@ -200,14 +200,14 @@ form_reading read_stamp_form(std::string_view text) {
 }
 
 std::optional<stamp_time> decode_time_stamp(std::string_view text, const stamp_forms& forms) {
-    padded_text copy;
-    const cursor start = copy.copy_of(text);
-    // The first form that fits, in the order given.
-    for (const stamp_form& form : forms) {
-        // cppcheck-suppress useStlAlgorithm
-        if (auto time = read_form(start, form)) return time;
-    }
-    return std::nullopt;
+    return read_padded(text, [&forms](cursor start) -> std::optional<stamp_time> {
+        // The first form that fits, in the order given.
+        for (const stamp_form& form : forms) {
+            // cppcheck-suppress useStlAlgorithm
+            if (auto time = read_form(start, form)) return time;
+        }
+        return std::nullopt;
+    });
 }
 
 }  // namespace tavrik

@@ -177,9 +177,10 @@ std::optional<stamp_time> decode_usual_shape(std::string_view text) {
                       value(at_minutes + 4)};
 }
 
-std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
-    padded_text copy;
-    cursor rest = copy.copy_of(text);
+namespace {
+
+// The three built-in forms, from the start of the field.
+std::optional<stamp_time> read_built_in_forms(cursor rest) {
     skip_blanks(rest);
     date_form form{};
     const auto date = read_date(rest, form);
@@ -195,6 +196,12 @@ std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
     return stamp_time{stated_date.year,    stated_date.month,
                       stated_date.day,     twenty_four_hour(stated_clock.hour, *half),
                       stated_clock.minute, stated_clock.second};
+}
+
+}  // namespace
+
+std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
+    return read_padded(text, read_built_in_forms);
 }
 
 std::optional<stamp_time> decode_time_stamp(std::string_view text) {

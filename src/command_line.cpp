@@ -58,11 +58,16 @@ std::optional<std::basic_string_view<argument_char>> format_value(std::basic_str
     return argument.substr(prefix.size());
 }
 
+// Whether the last part of a path holds * or ?.
+bool holds_wildcard(const std::filesystem::path& file) {
+    return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
+}
+
 }  // namespace
 
 bool is_pattern(const std::filesystem::path& file) {
 #ifdef _WIN32
-    return file.filename().native().find_first_of(L"*?") != std::wstring::npos;
+    return holds_wildcard(file);
 #else
     static_cast<void>(file);
     return false;
@@ -146,8 +151,8 @@ bool matches_wildcard(std::wstring_view pattern_given, std::wstring_view name_gi
 }
 
 std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument) {
+    if (!holds_wildcard(argument)) return {argument};
     const std::wstring pattern = argument.filename().wstring();
-    if (pattern.find_first_of(L"*?") == std::wstring::npos) return {argument};
     const std::filesystem::path folder = argument.parent_path();
     std::vector<std::filesystem::path> matches;
     std::error_code error;

@@ -84,9 +84,7 @@ std::string display_name(const std::filesystem::path& path) {
         if (byte >= 0x20 && byte != 0x7f) {
             shown += c;
         } else {
-            shown += "\\x";
-            shown += "0123456789abcdef"[byte >> 4U];
-            shown += "0123456789abcdef"[byte & 0xfU];
+            append_escaped(shown, byte);
         }
     }
     return shown;

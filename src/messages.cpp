@@ -147,12 +147,16 @@ std::string quoted_text(std::string_view text) {
         } else if (byte >= 0x20 && byte < 0x7f) {
             shown += c;
         } else {
-            shown += "\\x";
-            shown += "0123456789abcdef"[byte >> 4U];
-            shown += "0123456789abcdef"[byte & 0xfU];
+            append_escaped(shown, byte);
         }
     }
     return shown + "\"";
+}
+
+void append_escaped(std::string& shown, unsigned char byte) {
+    shown += "\\x";
+    shown += "0123456789abcdef"[byte >> 4U];
+    shown += "0123456789abcdef"[byte & 0xfU];
 }
 
 }  // namespace tavrik

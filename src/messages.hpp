@@ -57,6 +57,8 @@ std::string converted_line(std::string_view file, std::string_view output, std::
 // A text as a double-quoted string of printable ASCII: other bytes as \xNN,
 // a quote as \" and a backslash as \\.
 std::string quoted_text(std::string_view text);
+// Appends a byte as \xNN, as messages show a byte that may not be printed.
+void append_escaped(std::string& shown, unsigned char byte);
 
 // A field quoted for a message line: one that would fill more than a line
 // shows its first longest_quoted_field bytes, then "..." and its length,

@@ -44,17 +44,12 @@ file_key folded(const std::filesystem::path& name) {
 // a shell gives them, cost a look at the file alone.
 class file_keys {
 public:
-    // The file that reading the path reads.
-    file_key read_by(const std::filesystem::path& path) {
-        if (const auto identity = identity_of(path, links::followed)) return identity_key(*identity);
-        return entry_key(path);
-    }
-
-    // What an output renamed onto the path replaces: the entry itself, a
-    // link there included. A file named is written by another conversion
-    // exactly when it is that entry.
-    file_key written_by(const std::filesystem::path& path) {
-        if (const auto identity = identity_of(path, links::replaced)) return identity_key(*identity);
+    // With links followed: the file that reading the path reads. With links
+    // replaced: what an output renamed onto the path replaces, the entry
+    // itself, a link there included; a file named is written by another
+    // conversion exactly when it is that entry.
+    file_key of(const std::filesystem::path& path, links how) {
+        if (const auto identity = identity_of(path, how)) return identity_key(*identity);
         return entry_key(path);
     }
 
@@ -128,7 +123,8 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
                 plan.push_back({file_step::action::name_too_short, file, {}});
                 continue;
             }
-            named_file keyed{plan.size(), keys.read_by(file), keys.written_by(output_path_for(file))};
+            named_file keyed{plan.size(), keys.of(file, links::followed),
+                             keys.of(output_path_for(file), links::replaced)};
             if (!named.emplace(keyed.input, keyed.output).second) continue;
             if (keyed.input == keyed.output) {
                 // Its output would replace the very file it reads.

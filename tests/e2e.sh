@@ -613,7 +613,10 @@ case_killed_windows() {
     mkfifo trip.wpt
     "${tavrik[@]}" trip.wpt >"$console" &
     local pid=$!
-    exec 3>trip.wpt
+    # Opened for reading too: tavrik opens the file once to learn its identity
+    # and closes it, and a write to a FIFO that no one reads any more would
+    # end this script with SIGPIPE.
+    exec 3<>trip.wpt
     printf '%s%s\r\n' "$header" "$one_thirty" >&3
     local waited=0
     until compgen -G '~tavrik-*.tmp' >/dev/null || [ $waited -ge 200 ]; do

@@ -7,6 +7,7 @@
 
 #include "console.hpp"
 #include "file_identity.hpp"
+#include "folders.hpp"
 #include "messages.hpp"
 
 namespace tavrik {
@@ -30,15 +31,34 @@ bool is_windows_help(std::basic_string_view<argument_char> argument) {
 #endif
 }
 
+// A command line that asks for one thing only.
+command_line asking(request asked) {
+    command_line command;
+    command.asked = asked;
+    return command;
+}
+
 std::vector<std::string> usage_error(std::string error) { return {std::move(error), usage_line()}; }
 
 // A short option, or a cluster of them such as -qv.
 bool read_short_flags(std::basic_string_view<argument_char> argument, command_line& command) {
     if (argument.size() < 2 || argument[1] == '-') return false;
     const auto flags = argument.substr(1);
-    if (!std::all_of(flags.begin(), flags.end(), [](argument_char flag) { return flag == 'q' || flag == 'v'; }))
+    const auto flag_of = [&command](argument_char flag) -> bool* {
+        switch (flag) {
+            case 'q':
+                return &command.quiet;
+            case 'v':
+                return &command.verbose;
+            case 'r':
+                return &command.recursive;
+            default:
+                return nullptr;
+        }
+    };
+    if (!std::all_of(flags.begin(), flags.end(), [&flag_of](argument_char flag) { return flag_of(flag) != nullptr; }))
         return false;
-    for (const argument_char flag : flags) (flag == 'q' ? command.quiet : command.verbose) = true;
+    for (const argument_char flag : flags) *flag_of(flag) = true;
     return true;
 }
 
@@ -90,13 +110,15 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
         } else if (is(argument, "--")) {
             options_ended = true;
         } else if (windows_help || is(argument, "-h") || is(argument, "--help")) {
-            return {request::help, {}, false, false, {}, {}};
+            return asking(request::help);
         } else if (is(argument, "--version")) {
-            return {request::version, {}, false, false, {}, {}};
+            return asking(request::version);
         } else if (is(argument, "--quiet")) {
             command.quiet = true;
         } else if (is(argument, "--verbose")) {
             command.verbose = true;
+        } else if (is(argument, "--recursive")) {
+            command.recursive = true;
         } else if (is(argument, "--format")) {
             if (++index == argc)
                 error = usage_error(missing_form_error("--format"));
@@ -118,7 +140,7 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
     } else if (std::count_if(command.files.begin(), command.files.end(), is_standard_input) > 1) {
         command.error_lines = usage_error(standard_input_twice_error());
     } else if (command.files.size() == 1 && has_short_name(command.files[0]) && !is_standard_input(command.files[0]) &&
-               !is_pattern(command.files[0])) {
+               !is_pattern(command.files[0]) && !is_folder(command.files[0])) {
         command.error_lines = {no_file_error()};
     }
     return command;
@@ -159,7 +181,8 @@ std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path&
     for (std::filesystem::directory_iterator entry{folder.empty() ? "." : folder, error}, end; !error && entry != end;
          entry.increment(error)) {
         const std::filesystem::path name = entry->path().filename();
-        if (entry->is_regular_file(error) && matches_wildcard(pattern, name.wstring())) {
+        const bool taken = entry->is_regular_file(error) || entry->is_directory(error);
+        if (taken && matches_wildcard(pattern, name.wstring())) {
             matches.push_back(folder / name);
         }
     }

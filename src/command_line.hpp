@@ -23,6 +23,7 @@ struct command_line {
     std::vector<std::filesystem::path> files;  // in the order given; "-" is standard input
     bool quiet = false;                        // -q: no banner
     bool verbose = false;                      // -v: a line for each record left unchanged
+    bool recursive = false;                    // -r: the subfolders of a folder named, at every depth
     stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
     // (an unknown option, a bad form, no file, one file whose name is too
@@ -52,8 +53,8 @@ bool is_pattern(const std::filesystem::path& file);
 // Windows matches names (folded_name).
 bool matches_wildcard(std::wstring_view pattern, std::wstring_view name);
 
-// An argument with * or ? in its last part, replaced by the files of its
-// folder that match, sorted by name; nothing when none does. Arguments
+// An argument with * or ? in its last part, replaced by the files and
+// folders of its folder that match, sorted by name; nothing when none does. Arguments
 // without either stand for themselves. Windows leaves this to programs,
 // since its shells pass patterns on unexpanded.
 std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument);

@@ -41,6 +41,12 @@ int open_for_reading(const std::filesystem::path& path);
 // 0, or -1 with errno set.
 int close_descriptor(int descriptor);
 
+#ifdef _WIN32
+// The errno that tells what a Windows error code tells, for the reasons a
+// file or folder cannot be read or made; EIO for the rest.
+int error_number_of(unsigned long windows_error);
+#endif
+
 // The standard streams, switched to binary mode on Windows so that the bytes
 // of a waypoint file pass as they are.
 int standard_input();

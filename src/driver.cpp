@@ -1,10 +1,16 @@
 #include "driver.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <set>
+#include <utility>
 #include <system_error>
 
 #include "console.hpp"
 #include "descriptors.hpp"
+#include "file_identity.hpp"
+#include "folders.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
 
@@ -81,47 +87,127 @@ file_result convert_standard_input(const conversion_settings& settings) {
     return {{}, summary};
 }
 
-run_outcome convert_files(const std::vector<file_step>& plan, const run_settings& settings) {
-    run_outcome outcome;
-    // Allocated once for all the files of the run.
-    conversion_buffers buffers;
-    const auto say = [&outcome](const std::string& line) {
+namespace {
+
+// One run: the steps of the plan carried out in order, the folders among
+// them walked as they come, and what there is to say counted on the way.
+class run {
+public:
+    explicit run(const run_settings& settings) : settings_{settings}, planner_{settings.recursive} {}
+
+    run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
+        bool named_a_folder = false;
+        for (const file_step& step : planner_.plan_named(arguments)) {
+            if (step.what == file_step::action::folder) {
+                named_a_folder = true;
+                convert_folder(step.path);
+            } else {
+                carry_out(step, false);
+            }
+        }
+        if (named_a_folder && !settings_.quiet) say(folders_summary_line(converted_, folders_, not_converted_));
+        return outcome_;
+    }
+
+private:
+    void say(const std::string& line) {
         print_line(line);
-        outcome.has_something_to_say = true;
-    };
-    const auto fail = [&outcome, &say](const std::string& line) {
+        outcome_.has_something_to_say = true;
+    }
+
+    void fail(const std::string& line) {
         say(line);
-        outcome.all_converted = false;
-    };
-    for (const file_step& step : plan) {
+        outcome_.all_converted = false;
+    }
+
+    void fail_file(const std::string& line) {
+        fail(line);
+        ++not_converted_;
+    }
+
+    // A folder named, with its subfolders in a recursive run: each folder's
+    // files first, then its subfolders, in name order, depth first. A folder
+    // met again (named twice, or below another named) is passed over.
+    void convert_folder(const std::filesystem::path& named) {
+        std::uint64_t waypoint_files = 0;
+        std::uint64_t not_entered = 0;
+        std::vector<std::filesystem::path> to_enter{named};
+        bool first = true;
+        while (!to_enter.empty()) {
+            const std::filesystem::path folder = std::move(to_enter.back());
+            to_enter.pop_back();
+            const auto identity = identity_of(folder.empty() ? "." : folder, links::followed);
+            if (identity && !entered_.insert({identity->device, identity->file}).second) {
+                if (first) return;  // the folder named was converted already
+                continue;
+            }
+            first = false;
+            const folder_listing listing = list_folder(folder);
+            if (listing.error != 0) {
+                fail(cannot_read_error(display_name(folder), listing.error));
+                continue;
+            }
+            ++folders_;
+            waypoint_files += listing.files.size();
+            for (const file_step& step : planner_.plan_folder(folder, listing.files)) carry_out(step, true);
+            if (!settings_.recursive) {
+                not_entered = subfolders_with_waypoint_files(folder, listing.subfolders);
+                continue;
+            }
+            for (auto subfolder = listing.subfolders.rbegin(); subfolder != listing.subfolders.rend(); ++subfolder)
+                to_enter.push_back(folder / *subfolder);
+        }
+        if (waypoint_files == 0) say(no_waypoint_file_warning(display_name(named)));
+        if (not_entered > 0 && !settings_.quiet) say(subfolders_not_entered_note(display_name(named), not_entered));
+    }
+
+    // One level down, no more: enough to tell the user that -r was meant.
+    static std::uint64_t subfolders_with_waypoint_files(const std::filesystem::path& folder,
+                                                        const std::vector<std::filesystem::path>& subfolders) {
+        return static_cast<std::uint64_t>(std::count_if(subfolders.begin(), subfolders.end(), [&folder](const auto& subfolder) {
+            return !list_folder(folder / subfolder).files.empty();
+        }));
+    }
+
+    void carry_out(const file_step& step, bool in_folder) {
         const std::string name = display_name(step.path);
         switch (step.what) {
             case file_step::action::no_match:
                 fail(no_match_error(name));
-                continue;
+                return;
             case file_step::action::name_too_short:
-                fail(short_name_error(name));
-                continue;
+                fail_file(short_name_error(name));
+                return;
             case file_step::action::output_of_another:
-                // Nothing the user need do: a rerun over *.wpt meets every earlier output.
-                if (!settings.quiet) print_line(output_of_another_note(name, display_name(step.source)));
-                continue;
+                // Nothing the user need do: a rerun over *.wpt or a folder meets
+                // every earlier output; inside a folder only -v tells of it.
+                if (in_folder ? settings_.verbose : !settings_.quiet)
+                    print_line(output_of_another_note(name, display_name(step.source)));
+                return;
             case file_step::action::output_is_itself:
-                fail(output_is_itself_error(name, display_name(output_path_for(step.path))));
-                continue;
+                fail_file(output_is_itself_error(name, display_name(output_path_for(step.path))));
+                return;
             case file_step::action::same_output:
-                fail(same_output_error(name, display_name(step.source), display_name(output_path_for(step.path))));
-                continue;
+                fail_file(
+                    same_output_error(name, display_name(step.source), display_name(output_path_for(step.path))));
+                return;
+            case file_step::action::folder:
+                convert_folder(step.path);
+                return;
             case file_step::action::convert:
             case file_step::action::standard_input:
-                break;
+                convert(step, name);
+                return;
         }
+    }
+
+    void convert(const file_step& step, const std::string& name) {
         const bool piped = step.what == file_step::action::standard_input;
         const std::filesystem::path output_path = piped ? std::filesystem::path{} : output_path_for(step.path);
         const std::string input_name = piped ? std::string{standard_input_name} : name;
         const std::string output_name = piped ? std::string{standard_output_name} : display_name(output_path);
-        conversion_settings conversion{.forms = settings.forms, .on_unchanged = {}, .buffers = &buffers};
-        if (settings.verbose) {
+        conversion_settings conversion{.forms = settings_.forms, .on_unchanged = {}, .buffers = &buffers_};
+        if (settings_.verbose) {
             // Printed as they are found, so that memory stays the same for any number of them.
             conversion.on_unchanged = [&input_name](std::uint64_t line_number, std::string_view stamp_text) {
                 print_line(unchanged_record_line(input_name, line_number, stamp_text));
@@ -130,13 +216,29 @@ run_outcome convert_files(const std::vector<file_step>& plan, const run_settings
         const file_result result =
             piped ? convert_standard_input(conversion) : convert_waypoint_file(step.path, output_path, conversion);
         if (!result.error.empty()) {
-            fail(result.error);
-            continue;
+            fail_file(result.error);
+            return;
         }
+        ++converted_;
         for (const std::string& warning : warnings_for(input_name, result.summary)) say(warning);
-        if (settings.verbose) print_line(converted_line(input_name, output_name, result.summary.converted_records));
+        if (settings_.verbose) print_line(converted_line(input_name, output_name, result.summary.converted_records));
     }
-    return outcome;
+
+    const run_settings& settings_;
+    run_planner planner_;
+    run_outcome outcome_;
+    // Allocated once for all the files of the run.
+    conversion_buffers buffers_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> entered_;  // the identities of the folders entered
+    std::uint64_t converted_ = 0;
+    std::uint64_t not_converted_ = 0;
+    std::uint64_t folders_ = 0;
+};
+
+}  // namespace
+
+run_outcome convert_files(const std::vector<std::filesystem::path>& arguments, const run_settings& settings) {
+    return run{settings}.convert_all(arguments);
 }
 
 }  // namespace tavrik

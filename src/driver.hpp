@@ -28,8 +28,9 @@ file_result convert_waypoint_file(const std::filesystem::path& input_path, const
 file_result convert_standard_input(const conversion_settings& settings = {});
 
 struct run_settings {
-    bool quiet = false;                  // no line for a file skipped as the output of another
+    bool quiet = false;                  // no note and no summary line
     bool verbose = false;                // a line for each record left unchanged and each file converted
+    bool recursive = false;              // folders named are entered at every depth
     const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
 };
 
@@ -38,8 +39,11 @@ struct run_outcome {
     bool has_something_to_say = false;  // an error or a warning was printed
 };
 
-// Follows the plan, printing an error, a warning or a note for each file that
-// needs one.
-run_outcome convert_files(const std::vector<file_step>& plan, const run_settings& settings = {});
+// Converts the files and folders named, in the order given, printing an
+// error, a warning or a note for each file that needs one. A folder stands
+// for its waypoint files (folders.hpp), each folder planned and converted
+// before the next is listed; a run that names a folder ends with a line
+// that counts the files converted.
+run_outcome convert_files(const std::vector<std::filesystem::path>& arguments, const run_settings& settings = {});
 
 }  // namespace tavrik

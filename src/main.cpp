@@ -48,9 +48,11 @@ int main(int argc, char* argv[]) {
     for (const auto& line : command.error_lines) tavrik::print_line(line);
     if (!command.error_lines.empty()) return 1;
 
-    const tavrik::run_settings settings{
-        .quiet = command.quiet, .verbose = command.verbose, .forms = command.forms.empty() ? nullptr : &command.forms};
-    const tavrik::run_outcome outcome = tavrik::convert_files(tavrik::plan_run(command.files), settings);
+    const tavrik::run_settings settings{.quiet = command.quiet,
+                                        .verbose = command.verbose,
+                                        .recursive = command.recursive,
+                                        .forms = command.forms.empty() ? nullptr : &command.forms};
+    const tavrik::run_outcome outcome = tavrik::convert_files(command.files, settings);
     if (tavrik::should_wait_for_enter(tavrik::current_console(), outcome.has_something_to_say)) {
         tavrik::wait_for_enter();
     }

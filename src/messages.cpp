@@ -102,6 +102,22 @@ std::string output_of_another_note(std::string_view file, std::string_view sourc
     return "skipped " + text(file) + ": it is the output of " + text(source);
 }
 
+std::string no_waypoint_file_warning(std::string_view folder) {
+    return "warning: " + text(folder) + ": it holds no waypoint file (*.wpt)";
+}
+
+std::string subfolders_not_entered_note(std::string_view folder, std::uint64_t subfolders) {
+    return "note: " + text(folder) + ": " + std::to_string(subfolders) +
+           " subfolder(s) not entered (-r converts their files too)";
+}
+
+std::string folders_summary_line(std::uint64_t converted, std::uint64_t folders, std::uint64_t not_converted) {
+    std::string line =
+        "converted " + std::to_string(converted) + " file(s) from " + std::to_string(folders) + " folder(s)";
+    if (not_converted > 0) line += ", " + std::to_string(not_converted) + " not converted";
+    return line;
+}
+
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary) {
     return "warning: " + text(file) + ": " + std::to_string(summary.unchanged_records) +
            " record(s) left unchanged: field 11 holds no time stamp (first at line " +

@@ -42,6 +42,12 @@ std::string same_output_error(std::string_view file, std::string_view first, std
 std::string output_is_itself_error(std::string_view file, std::string_view output);
 std::string output_of_another_note(std::string_view file, std::string_view source);
 
+// A folder named.
+std::string no_waypoint_file_warning(std::string_view folder);
+std::string subfolders_not_entered_note(std::string_view folder, std::uint64_t subfolders);
+// The last line of a run that named a folder.
+std::string folders_summary_line(std::uint64_t converted, std::uint64_t folders, std::uint64_t not_converted);
+
 // A file converted, with something to say about it.
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary);
 std::string lone_carriage_returns_warning(std::string_view file);

@@ -1,5 +1,6 @@
 #include "plan.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -9,11 +10,10 @@
 
 #include "command_line.hpp"
 #include "file_identity.hpp"
+#include "folders.hpp"
 
 namespace tavrik {
 namespace {
-
-using file_key = std::filesystem::path::string_type;
 
 file_key key_text(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -38,39 +38,6 @@ file_key folded(const std::filesystem::path& name) {
 #endif
 }
 
-// The keys that tell the files of a run apart (file_identity.hpp): the
-// identity of what exists, else the folder's identity and the folded name.
-// Each folder is looked at once: the files of one folder, as a wildcard or
-// a shell gives them, cost a look at the file alone.
-class file_keys {
-public:
-    // With links followed: the file that reading the path reads. With links
-    // replaced: what an output renamed onto the path replaces, the entry
-    // itself, a link there included; a file named is written by another
-    // conversion exactly when it is that entry.
-    file_key of(const std::filesystem::path& path, links how) {
-        if (const auto identity = identity_of(path, how)) return identity_key(*identity);
-        return entry_key(path);
-    }
-
-private:
-    file_key entry_key(const std::filesystem::path& path) {
-        return folder_key(path.parent_path()) + key_text("/") + folded(path.filename());
-    }
-
-    const file_key& folder_key(const std::filesystem::path& folder) {
-        auto known = folders_.find(folder.native());
-        if (known == folders_.end()) {
-            const auto identity = identity_of(folder.empty() ? "." : folder, links::followed);
-            file_key key = identity ? identity_key(*identity) : key_text("p") + folded(resolved(folder));
-            known = folders_.emplace(folder.native(), std::move(key)).first;
-        }
-        return known->second;
-    }
-
-    std::unordered_map<file_key, file_key> folders_;
-};
-
 std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
 #ifdef _WIN32
     return expand_wildcards(argument);
@@ -85,13 +52,25 @@ struct named_file {
     file_key output;
 };
 
-// Hashes the pair of keys that make a file named twice one file.
-struct pair_hash {
-    std::size_t operator()(const std::pair<file_key, file_key>& keys) const {
-        const std::hash<file_key> hash;
-        return hash(keys.first) ^ (hash(keys.second) * 31U);
+// A name as a folder's listing compares it: on Windows, in any letter case.
+bool same_name(const std::filesystem::path& left, const std::filesystem::path& right) {
+    return folded(left) == folded(right);
+}
+
+bool is_hidden(const std::filesystem::path& name) { return !name.empty() && name.native()[0] == '.'; }
+
+// The files of a plan that are still to be converted: the first to give an
+// output keeps it, and each later one is an error that names it. `taken`
+// may hold outputs that files planned earlier keep.
+void give_each_output_once(std::vector<file_step>& plan, const std::vector<named_file>& files,
+                           std::unordered_map<file_key, std::filesystem::path>& taken) {
+    for (const named_file& file : files) {
+        file_step& step = plan[file.step];
+        if (step.what != file_step::action::convert) continue;
+        const auto [first, fresh] = taken.emplace(file.output, step.path);
+        if (!fresh) step = {file_step::action::same_output, step.path, first->second};
     }
-};
+}
 
 }  // namespace
 
@@ -103,14 +82,40 @@ std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
     return output_path;
 }
 
+file_key file_keys::of(const std::filesystem::path& path, links how) {
+    if (const auto identity = identity_of(path, how)) return identity_key(*identity);
+    return entry_key(path);
+}
+
+file_key file_keys::entry_key(const std::filesystem::path& path) {
+    return folder_key(path.parent_path()) + key_text("/") + folded(path.filename());
+}
+
+const file_key& file_keys::folder_key(const std::filesystem::path& folder) {
+    auto known = folders_.find(folder.native());
+    if (known == folders_.end()) {
+        const auto identity = identity_of(folder.empty() ? "." : folder, links::followed);
+        file_key key = identity ? identity_key(*identity) : key_text("p") + folded(resolved(folder));
+        known = folders_.emplace(folder.native(), std::move(key)).first;
+    }
+    return known->second;
+}
+
+std::size_t key_pair_hash::operator()(const std::pair<file_key, file_key>& keys) const {
+    const std::hash<file_key> hash;
+    return hash(keys.first) ^ (hash(keys.second) * 31U);
+}
+
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments) {
+    return run_planner{}.plan_named(arguments);
+}
+
+std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem::path>& arguments) {
     std::vector<file_step> plan;
     // A name merges with an earlier one only when both read one file and
     // write one output: a link in another folder has an output of its own.
-    std::unordered_set<std::pair<file_key, file_key>, pair_hash> named;
     std::unordered_map<file_key, std::filesystem::path> written_from;  // output key: the first file that writes it
     std::vector<named_file> converted;
-    file_keys keys;
     for (const auto& argument : arguments) {
         if (is_standard_input(argument)) {
             plan.push_back({file_step::action::standard_input, argument, {}});
@@ -119,13 +124,19 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
         const auto meant = files_meant(argument);
         if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}});
         for (const auto& file : meant) {
+            if (is_folder(file)) {
+                named_folders_.push_back(keys_.of(file, links::followed));
+                plan.push_back({file_step::action::folder, file, {}});
+                continue;
+            }
             if (has_short_name(file)) {
                 plan.push_back({file_step::action::name_too_short, file, {}});
                 continue;
             }
-            named_file keyed{plan.size(), keys.of(file, links::followed),
-                             keys.of(output_path_for(file), links::replaced)};
-            if (!named.emplace(keyed.input, keyed.output).second) continue;
+            named_file keyed{plan.size(), keys_.of(file, links::followed),
+                             keys_.of(output_path_for(file), links::replaced)};
+            named_entries_.insert(keys_.entry_key(file));
+            if (!named_.emplace(keyed.input, keyed.output).second) continue;
             if (keyed.input == keyed.output) {
                 // Its output would replace the very file it reads.
                 plan.push_back({file_step::action::output_is_itself, file, {}});
@@ -138,19 +149,90 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
     }
     // Only now that every file is known: the output of one may be named before it.
     for (const named_file& file : converted) {
+        file_step& step = plan[file.step];
+        const auto source = written_from.find(file.input);
+        if (source != written_from.end()) {
+            step = {file_step::action::output_of_another, step.path, source->second};
+        } else if (auto folder_source = source_in_folder(step.path)) {
+            step = {file_step::action::output_of_another, step.path, std::move(*folder_source)};
+        }
+    }
+    std::unordered_map<file_key, std::filesystem::path> taken;
+    give_each_output_once(plan, converted, taken);
+    for (const named_file& file : converted) {
+        const file_step& step = plan[file.step];
+        if (step.what == file_step::action::convert)
+            named_outputs_.emplace(keys_.entry_key(output_path_for(step.path)), step.path);
+    }
+    return plan;
+}
+
+std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& folder,
+                                                const std::vector<std::filesystem::path>& names) {
+    std::vector<file_step> plan;
+    std::unordered_map<file_key, std::filesystem::path> written_from;
+    std::unordered_map<file_key, std::filesystem::path> taken;  // outputs the files named keep
+    std::vector<named_file> found;
+    for (const auto& name : names) {
+        const std::filesystem::path file = folder / name;
+        const std::filesystem::path output = output_path_for(file);
+        if (named_entries_.count(keys_.entry_key(file)) > 0) continue;  // converted at its place among the names
+        if (const auto source = named_outputs_.find(keys_.entry_key(output)); source != named_outputs_.end()) {
+            taken.emplace(keys_.of(output, links::replaced), source->second);
+        }
+        if (const auto source = named_outputs_.find(keys_.entry_key(file)); source != named_outputs_.end()) {
+            plan.push_back({file_step::action::output_of_another, file, source->second});
+            continue;
+        }
+        named_file keyed{plan.size(), keys_.of(file, links::followed), keys_.of(output, links::replaced)};
+        if (keyed.input == keyed.output) {
+            plan.push_back({file_step::action::output_is_itself, file, {}});
+            continue;
+        }
+        written_from.emplace(keyed.output, file);
+        found.push_back(std::move(keyed));
+        plan.push_back({file_step::action::convert, file, {}});
+    }
+    for (const named_file& file : found) {
         const auto source = written_from.find(file.input);
         if (source != written_from.end())
             plan[file.step] = {file_step::action::output_of_another, plan[file.step].path, source->second};
     }
-    // Of the files still to be converted, the first to give an output keeps it.
-    std::unordered_map<file_key, std::filesystem::path> output_taken;
-    for (const named_file& file : converted) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        const auto [first, fresh] = output_taken.emplace(file.output, step.path);
-        if (!fresh) step = {file_step::action::same_output, step.path, first->second};
-    }
+    give_each_output_once(plan, found, taken);
     return plan;
+}
+
+// Whether a run over the folders named comes to this folder: it is one of
+// them, or, in a recursive run, lies below one through folders that are
+// not hidden.
+bool run_planner::enters(const std::filesystem::path& folder) {
+    const auto named = [this](const std::filesystem::path& candidate) {
+        const file_key key = keys_.of(candidate, links::followed);
+        return std::find(named_folders_.begin(), named_folders_.end(), key) != named_folders_.end();
+    };
+    if (named(folder.empty() ? "." : folder)) return true;
+    if (!recursive_) return false;
+    for (std::filesystem::path below = resolved(folder);; below = below.parent_path()) {
+        if (is_hidden(below.filename()) || below == below.parent_path()) return false;
+        if (named(below.parent_path())) return true;
+    }
+}
+
+// The waypoint file of a folder the run enters that writes the file named,
+// as trip.wpt writes trip_.wpt; nothing when there is none.
+std::optional<std::filesystem::path> run_planner::source_in_folder(const std::filesystem::path& file) {
+    if (named_folders_.empty() || !is_waypoint_file_name(file.filename())) return std::nullopt;
+    const std::filesystem::path folder = file.parent_path();
+    if (!enters(folder)) return std::nullopt;
+    if (!listed_ || listed_folder_ != folder.native()) {
+        listed_ = true;
+        listed_folder_ = folder.native();
+        listed_names_ = list_folder(folder).files;
+    }
+    for (const auto& name : listed_names_) {
+        if (same_name(output_path_for(name), file.filename())) return folder / name;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavrik

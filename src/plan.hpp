@@ -1,10 +1,19 @@
 #pragma once
 
 // The plan of a run: what becomes of each file named, decided before any is
-// converted, since a file may be the output of one named after it.
+// converted, since a file may be the output of one named after it. A folder
+// named is planned when the run comes to it, one folder at a time, so that
+// memory grows with the largest folder and not with the tree.
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "file_identity.hpp"
 
 namespace tavrik {
 
@@ -18,6 +27,7 @@ struct file_step {
     enum class action {
         convert,
         standard_input,
+        folder,  // a folder named: its waypoint files, planned with plan_folder
         name_too_short,
         no_match,
         output_of_another,
@@ -37,7 +47,76 @@ struct file_step {
 // its output would depend on the order of the names; of two files with the
 // same output, only the first is converted; a file whose output would
 // replace the file itself is not converted. On Windows, names with
-// wildcards stand for the files they match.
+// wildcards stand for the files and folders they match.
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments);
+
+using file_key = std::filesystem::path::string_type;
+
+// The keys that tell the files of a run apart: the identity of what exists,
+// else the folder's identity and the folded name. Each folder is looked at
+// once: the files of one folder cost a look at the file alone.
+class file_keys {
+public:
+    // With links followed: the file that reading the path reads. With links
+    // replaced: what an output renamed onto the path replaces, the entry
+    // itself, a link there included; a file named is written by another
+    // conversion exactly when it is that entry.
+    file_key of(const std::filesystem::path& path, links how);
+    // The entry the path names, whether or not a file stands there: its
+    // folder's identity and its folded name. It stays the same when a
+    // conversion renames a new file onto the entry.
+    file_key entry_key(const std::filesystem::path& path);
+
+private:
+    const file_key& folder_key(const std::filesystem::path& folder);
+
+    std::unordered_map<file_key, file_key> folders_;
+};
+
+struct key_pair_hash {
+    std::size_t operator()(const std::pair<file_key, file_key>& keys) const;
+};
+
+// The plan of a run that may name folders: the files named are planned at
+// once, with the rules of plan_run; each folder's files when the run comes
+// to the folder, with the same rules, against the files named as well.
+class run_planner {
+public:
+    // `recursive`: the run enters the subfolders of the folders named.
+    explicit run_planner(bool recursive = false) : recursive_{recursive} {}
+
+    // The arguments' steps, a folder among them one step of its own. A file
+    // named that the waypoint file beside it in a folder of the run writes
+    // (trip_.wpt, with the folder that holds trip.wpt named) is left alone.
+    std::vector<file_step> plan_named(const std::vector<std::filesystem::path>& arguments);
+
+    // The steps for the waypoint files of one folder (list_folder's names,
+    // in its order). A file also named directly is converted at its place
+    // among the arguments, not here; a file that a file named or a file of
+    // the folder writes is left alone; an output that a file named writes
+    // is taken by that file.
+    std::vector<file_step> plan_folder(const std::filesystem::path& folder,
+                                       const std::vector<std::filesystem::path>& names);
+
+private:
+    bool enters(const std::filesystem::path& folder);
+    std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
+
+    bool recursive_;
+    file_keys keys_;
+    std::vector<file_key> named_folders_;
+    // The pairs of input and output keys of the files named. A folder is
+    // planned after earlier conversions may have renamed new files onto
+    // outputs, so it meets the files named by their entries (entry_key),
+    // which no rename changes: the entries of all the files named, and the
+    // output entries of those converted, with the file that writes each.
+    std::unordered_set<std::pair<file_key, file_key>, key_pair_hash> named_;
+    std::unordered_set<file_key> named_entries_;
+    std::unordered_map<file_key, std::filesystem::path> named_outputs_;
+    // The last folder source_in_folder listed, and its waypoint files.
+    bool listed_ = false;
+    std::filesystem::path::string_type listed_folder_;
+    std::vector<std::filesystem::path> listed_names_;
+};
 
 }  // namespace tavrik

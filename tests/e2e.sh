@@ -670,14 +670,188 @@ case_missing_input() {
 }
 
 case_input_is_directory() {
-    # Opening a folder for reading may work; reading it then fails.
+    # A folder named stands for its waypoint files; this one holds none.
     mkdir trip.wpt
     printf 'earlier output' >trip_.wpt
     run trip.wpt
-    expect_status 1
-    expect_console_line '^error: cannot read trip\.wpt: .+'
+    expect_status 0
+    expect_console "warning: trip.wpt: it holds no waypoint file (*.wpt)" "converted 0 file(s) from 1 folder(s)"
     expect_bytes trip_.wpt 'earlier output'
     expect_entries "trip.wpt trip_.wpt "
+}
+
+# Folders. `make_tree` makes maps/: two waypoint files in it (one named in
+# capitals), one in each of two subfolders and one a level deeper, hidden
+# ones, a file of another kind and a subfolder without waypoint files.
+make_tree() {
+    mkdir -p maps/2019/deep maps/2020 maps/.hidden maps/photos
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/trip.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >maps/HUT.WPT
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/2019/a.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >maps/2019/deep/b.wpt
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/2020/c.wpt
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/.hidden/h.wpt
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/.dot.wpt
+    printf 'notes' >maps/notes.txt
+    printf 'jpeg' >maps/photos/p.jpg
+}
+# A path as the console shows it: with backslashes from a Windows build.
+shown() { if $windows_build; then printf '%s' "${1//\//\\}"; else printf '%s' "$1"; fi; }
+
+case_folder() {
+    make_tree
+    run maps
+    expect_status 0
+    expect_console "note: maps: 2 subfolder(s) not entered (-r converts their files too)" \
+        "converted 2 file(s) from 1 folder(s)"
+    expect_bytes maps/trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_bytes maps/HUT_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries ".dot.wpt .hidden 2019 2020 HUT.WPT HUT_.wpt notes.txt photos trip.wpt trip_.wpt " maps
+    expect_entries "a.wpt deep " maps/2019
+    # A rerun passes over the outputs of the first without a word; -q keeps
+    # even the note and the summary.
+    run -q maps/
+    expect_status 0
+    expect_console_without_banner
+    expect_entries ".dot.wpt .hidden 2019 2020 HUT.WPT HUT_.wpt notes.txt photos trip.wpt trip_.wpt " maps
+}
+
+case_folder_recursive() {
+    make_tree
+    run -r -v maps
+    expect_status 0
+    expect_console "converted $(shown maps/HUT.WPT) -> $(shown maps/HUT_.wpt): 1 record(s)" \
+        "converted $(shown maps/trip.wpt) -> $(shown maps/trip_.wpt): 1 record(s)" \
+        "converted $(shown maps/2019/a.wpt) -> $(shown maps/2019/a_.wpt): 1 record(s)" \
+        "converted $(shown maps/2019/deep/b.wpt) -> $(shown maps/2019/deep/b_.wpt): 1 record(s)" \
+        "converted $(shown maps/2020/c.wpt) -> $(shown maps/2020/c_.wpt): 1 record(s)" \
+        "converted 5 file(s) from 5 folder(s)"
+    expect_bytes maps/2019/deep/b_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries "h.wpt " maps/.hidden
+    expect_entries "p.jpg " maps/photos
+    # Again, with -v: the outputs of the first run are named as passed over.
+    run --recursive -v maps
+    expect_status 0
+    grep -qxF "skipped $(shown maps/2019/a_.wpt): it is the output of $(shown maps/2019/a.wpt)" "$console" ||
+        fail "no skipped line for a_.wpt:"$'\n'"$(cat "$console")"
+    grep -qF 'a__.wpt' "$console" && fail "an output was converted again"
+    expect_entries "a.wpt a_.wpt deep " maps/2019
+    # A hidden folder named on the command line is taken.
+    mv maps/.hidden .hidden-named
+    run -q .hidden-named
+    expect_status 0
+    expect_entries "h.wpt h_.wpt " .hidden-named
+}
+
+# One rule for every file of a run: a file named and also found in a folder,
+# or in two folders that overlap, is converted once, at its first place; a
+# file named that a folder's file writes is left alone; the summary counts
+# the files that failed.
+case_folder_with_files() {
+    make_tree
+    run -v "$(shown maps/trip.wpt)" maps "$(shown maps/./trip.wpt)"
+    expect_status 0
+    expect_console "converted $(shown maps/trip.wpt) -> $(shown maps/trip_.wpt): 1 record(s)" \
+        "converted $(shown maps/HUT.WPT) -> $(shown maps/HUT_.wpt): 1 record(s)" \
+        "skipped $(shown maps/trip_.wpt): it is the output of $(shown maps/trip.wpt)" \
+        "note: maps: 2 subfolder(s) not entered (-r converts their files too)" \
+        "converted 2 file(s) from 1 folder(s)"
+    run -q -r maps maps/2019 maps/2019/deep/../../2020
+    expect_status 0
+    expect_console_without_banner
+    printf 'edited by hand\r\n' >maps/2020/c_.wpt
+    run "$(shown maps/2020/c_.wpt)" "$(shown maps/2020)"
+    expect_status 0
+    expect_console "skipped $(shown maps/2020/c_.wpt): it is the output of $(shown maps/2020/c.wpt)" \
+        "converted 1 file(s) from 1 folder(s)"
+    expect_bytes maps/2020/c_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    # A file that fails is counted, and the run goes on.
+    rm maps/trip_.wpt
+    mkdir maps/trip_.wpt
+    run maps
+    expect_status 1
+    expect_console_line_by_line "^error: cannot write $(shown maps/trip_.wpt | sed 's/[\\.]/\\&/g'): .+" \
+        '^note: maps: 2 subfolder' '^converted 1 file\(s\) from 1 folder\(s\), 1 not converted$'
+}
+
+case_folder_empty() {
+    mkdir empty
+    run empty
+    expect_status 0
+    expect_console "warning: empty: it holds no waypoint file (*.wpt)" "converted 0 file(s) from 1 folder(s)"
+    # Its subfolders are looked into once, not entered.
+    mkdir -p empty/sub
+    printf '%s%s\r\n' "$header" "$one_thirty" >empty/sub/trip.wpt
+    run empty
+    expect_status 0
+    expect_console "warning: empty: it holds no waypoint file (*.wpt)" \
+        "note: empty: 1 subfolder(s) not entered (-r converts their files too)" "converted 0 file(s) from 1 folder(s)"
+    run -r -q empty
+    expect_status 0
+    expect_console_without_banner
+    expect_entries "trip.wpt trip_.wpt " empty/sub
+}
+
+# Links: a link to a file is a file; a link to a folder met inside a folder
+# is not entered (this one would loop), but a folder named through a link is.
+case_folder_links() {
+    $windows_build && return
+    make_tree
+    ln -s .. maps/2019/up
+    ln -s ../trip.wpt maps/2020/link.wpt
+    ln -s 2019 maps/year
+    run -r -q maps
+    expect_status 0
+    expect_console_without_banner
+    expect_entries "c.wpt c_.wpt link.wpt link_.wpt " maps/2020
+    expect_bytes maps/2020/link_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "a.wpt a_.wpt deep up " maps/2019
+    ln -s maps/2019/deep latest
+    rm maps/2019/deep/b_.wpt
+    run latest
+    expect_status 0
+    expect_console "converted 1 file(s) from 1 folder(s)"
+    expect_entries "b.wpt b_.wpt " maps/2019/deep
+}
+
+# A subfolder that cannot be read is an error; the rest of the run goes on.
+case_folder_unreadable() {
+    $windows_build && return
+    local as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        chmod 755 "$scratch"
+        chmod 777 .
+    fi
+    make_tree
+    chmod -R a+rwX maps
+    chmod 000 maps/2019
+    "${as_user[@]}" "${tavrik[@]}" -r maps >"$console.raw"
+    status=$?
+    take_console_line_ends
+    chmod 755 maps/2019
+    expect_status 1
+    expect_console "error: cannot read maps/2019: Permission denied" "converted 3 file(s) from 3 folder(s)"
+    expect_entries "c.wpt c_.wpt " maps/2020
+    expect_entries "a.wpt deep " maps/2019
+}
+
+# A tree deeper than the 260 characters of an old Windows path.
+case_folder_long_path() {
+    local deep=tree
+    while [ ${#deep} -lt 300 ]; do deep+=/folder-$((${#deep} % 10)); done
+    mkdir -p "$deep"
+    printf '%s%s\r\n' "$header" "$one_thirty" >"$deep/trip.wpt"
+    run -r -q tree
+    expect_status 0
+    expect_console_without_banner
+    expect_bytes "$deep/trip_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"
+    rm "$deep/trip_.wpt"
+    run -q "$deep/trip.wpt"
+    expect_status 0
+    expect_console_without_banner
+    expect_bytes "$deep/trip_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"
 }
 
 case_output_is_directory() {

@@ -76,6 +76,9 @@ TEST(CommandLine, OptionsAndFiles) {
         {paths({"abc"}), request::convert, paths({"abc"}), {"error: no file"}},
         {paths({"maps/abc"}), request::convert, paths({"maps/abc"}), {"error: no file"}},
         {paths({"abc", "trip.wpt"}), request::convert, paths({"abc", "trip.wpt"}), {}},
+        // A folder is named by any name: the one a shell completes ends in a separator.
+        {paths({"."}), request::convert, paths({"."}), {}},
+        {paths({"./"}), request::convert, paths({"./"}), {}},
 #ifdef _WIN32
         {paths({"/?"}), request::help, {}, {}},
         // A pattern is checked once expanded, by the run.
@@ -95,15 +98,16 @@ TEST(CommandLine, OptionsAndFiles) {
     }
 }
 
-TEST(CommandLine, QuietVerboseAndForms) {
+TEST(CommandLine, QuietVerboseRecursiveAndForms) {
     const command_line plain = read(paths({"trip.wpt"}));
     EXPECT_FALSE(plain.quiet);
     EXPECT_FALSE(plain.verbose);
+    EXPECT_FALSE(plain.recursive);
     EXPECT_TRUE(plain.forms.empty());
-    for (const auto& arguments : {paths({"-q", "-v", "a.wpt"}), paths({"--quiet", "a.wpt", "--verbose"}),
-                                  paths({"-qv", "a.wpt"}), paths({"-vq", "a.wpt"})}) {
+    for (const auto& arguments : {paths({"-q", "-v", "-r", "a.wpt"}), paths({"--quiet", "a.wpt", "--verbose", "--recursive"}),
+                                  paths({"-qvr", "a.wpt"}), paths({"-rvq", "a.wpt"})}) {
         const command_line command = read(arguments);
-        EXPECT_TRUE(command.quiet && command.verbose) << arguments[0];
+        EXPECT_TRUE(command.quiet && command.verbose && command.recursive) << arguments[0];
         EXPECT_EQ(command.files, paths({"a.wpt"})) << arguments[0];
         EXPECT_TRUE(command.error_lines.empty()) << arguments[0];
     }
@@ -119,7 +123,8 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(line.rfind("tavrik ", 0), 0U) << line;
     EXPECT_EQ(line.find_first_not_of("0123456789.", 7), std::string::npos) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 2) << line;
-    EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [--format FORMAT]... [--] file.wpt...\n"), std::string::npos);
+    EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [-r] [--format FORMAT]... [--] file.wpt|folder...\n"),
+              std::string::npos);
 }
 
 TEST(Wildcards, MatchAsWindowsMatchesNames) {

@@ -24,7 +24,7 @@ std::string help_text() {
         "with the day serial of the time stamp in its field 11, and leaves every other\n"
         "byte as it was.\n"
         "\n"
-        "usage: tavrik [-q] [-v] [--format FORMAT]... [--] file.wpt...\n"
+        "usage: tavrik [-q] [-v] [-r] [--format FORMAT]... [--] file.wpt|folder...\n"
         "       tavrik [--help | --version]\n"
         "\n"
         "  -q, --quiet          no banner; warnings and errors are still shown\n"
@@ -32,6 +32,8 @@ std::string help_text() {
         "  -v, --verbose        also one line for each record left unchanged, as\n"
         "                       trip.wpt:17: field 11 holds no time stamp: \"...\",\n"
         "                       and one for each file converted (tavrik -v trip.wpt)\n"
+        "  -r, --recursive      a folder named stands for the waypoint files in its\n"
+        "                       subfolders too, at any depth (tavrik -r maps)\n"
         "  --format FORMAT      read time stamps in the forms given, in that order,\n"
         "                       instead of the built-in ones: %d day, %m month number,\n"
         "                       %b month name, %y and %Y year, %H hour, %I and %p\n"
@@ -53,11 +55,18 @@ std::string help_text() {
         "own behind, and a read-only output is kept. Files are converted in the order\n"
         "given; a file named twice (by paths that give one output) is converted once,\n"
         "one that is the output of another file named is left alone, and of two files\n"
-        "with the same output only the first is converted.\n";
+        "with the same output only the first is converted.\n"
+        "\n"
+        "A folder stands for the waypoint files in it (names ending in .wpt in any\n"
+        "letter case), converted in name order; -r enters its subfolders too. Inside\n"
+        "a folder, hidden entries, links to folders and the outputs of an earlier run\n"
+        "are passed over. A run that names a folder ends with a line that counts the\n"
+        "files converted.\n";
     if (on_windows) {
         help +=
-            "A name with * or ? stands for the files it matches (tavrik *.wpt); files\n"
-            "dropped onto tavrik.exe are converted too.\n";
+            "A name with * or ? stands for the files and folders it matches (tavrik\n"
+            "*.wpt); files and folders dropped onto tavrik.exe or sent to it are\n"
+            "converted too.\n";
     }
     help +=
         "\n"

@@ -126,6 +126,9 @@ int create_anonymous(const std::filesystem::path& /*folder*/, std::filesystem::p
     errno = EOPNOTSUPP;
     return -1;
 }
+
+// The file has a name from the start: it takes the output's by a rename.
+int link_as_output(const pending_output& /*output*/, const std::filesystem::path& /*output_path*/) { return EEXIST; }
 #else
 // Made by this call alone (never through a link), with the permissions given,
 // less the umask, from the start.
@@ -172,6 +175,14 @@ int give_name(pending_output& output, const std::filesystem::path& output_path) 
     });
 }
 
+// Links the anonymous file at the output path itself, which linkat refuses
+// with EEXIST where anything stands already: then the output replaces it
+// by a rename, as a named file does. 0 when the file is the output now.
+int link_as_output(const pending_output& output, const std::filesystem::path& output_path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(output.descriptor);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, output_path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : last_error();
+}
+
 int keep(const pending_output& /*output*/) { return 0; }
 
 // As the kernel decides an open for writing, with the effective user's
@@ -191,6 +202,16 @@ int create_named(const std::filesystem::path& output_path, std::filesystem::perm
     });
 }
 
+// Closes an output that took its name at once. A close that fails may
+// have lost data on its way to the disk: the new file goes again, and, as
+// nothing stood at its name before, nothing of the run is left.
+int close_linked_output(pending_output& output, const std::filesystem::path& output_path) {
+    const int error = close_descriptor(output.descriptor) == 0 ? 0 : last_error();
+    output.descriptor = -1;
+    if (error != 0) remove_quietly(output_path);
+    return error;
+}
+
 }  // namespace
 
 int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
@@ -203,6 +224,12 @@ int start_output(const std::filesystem::path& output_path, std::filesystem::perm
 }
 
 int finish_output(pending_output& output, const std::filesystem::path& output_path) {
+    // A new output that replaces nothing takes its name at once: no
+    // temporary name, no rename, and no flush, since no earlier output is at
+    // stake.
+    const int linked = output.temporary.empty() ? link_as_output(output, output_path) : EEXIST;
+    if (linked == 0) return close_linked_output(output, output_path);
+    if (linked != EEXIST) return linked;
     int error = replaces_something(output_path) ? flush_to_disk(output.descriptor) : 0;
 #ifndef _WIN32
     if (error == 0 && output.temporary.empty()) error = give_name(output, output_path);

@@ -85,6 +85,63 @@ TEST(PlanRun, EachFileOnceAndNoOutputOfAnotherFileNamed) {
     }
 }
 
+// A folder's files meet the files named: a file named is converted at its
+// place among the names, and an output a file named writes is its own.
+TEST(PlanFolder, FilesOfAFolderWithTheFilesNamed) {
+    const scratch_folder folder;
+    const auto in = [&folder](const char* name) { return folder.path / name; };
+    for (const char* name : {"trip.wpt", "trip_.wpt", "hut.wpt", "hut_.wpt", "camp.wpt"}) {
+        std::ofstream{in(name)} << "x";
+    }
+    using action = file_step::action;
+    const auto listed = [](std::initializer_list<const char*> given) {
+        return std::vector<std::filesystem::path>{given.begin(), given.end()};
+    };
+    run_planner planner;
+    const std::vector<file_step> named = planner.plan_named({in("trip.wpt"), folder.path, in("camp.txt")});
+    ASSERT_EQ(named.size(), 3U);
+    EXPECT_EQ(named[1].what, action::folder);
+    const std::vector<file_step> planned =
+        planner.plan_folder(folder.path, listed({"camp.wpt", "hut.wpt", "hut_.wpt", "trip.wpt", "trip_.wpt"}));
+    const std::vector<file_step> expected{
+        {action::same_output, in("camp.wpt"), in("camp.txt")},
+        {action::convert, in("hut.wpt"), {}},
+        {action::output_of_another, in("hut_.wpt"), in("hut.wpt")},
+        {action::output_of_another, in("trip_.wpt"), in("trip.wpt")},
+    };
+    ASSERT_EQ(planned.size(), expected.size());
+    for (std::size_t step = 0; step < expected.size(); ++step) {
+        EXPECT_EQ(planned[step].what, expected[step].what) << step;
+        EXPECT_EQ(planned[step].path, expected[step].path) << step;
+        EXPECT_EQ(planned[step].source, expected[step].source) << step;
+    }
+}
+
+// A file named that a waypoint file of a folder of the run writes is left
+// alone, whether the folder is named or, with -r, lies below one named.
+TEST(PlanFolder, AFileNamedThatAFolderOfTheRunWrites) {
+    const scratch_folder folder;
+    std::filesystem::create_directories(folder.path / "maps" / "2019");
+    const std::filesystem::path output = folder.path / "maps" / "2019" / "trip_.wpt";
+    for (const char* name : {"trip.wpt", "trip_.wpt"}) std::ofstream{folder.path / "maps" / "2019" / name} << "x";
+    using action = file_step::action;
+    const struct {
+        bool recursive;
+        std::filesystem::path folder;
+        action what;
+    } cases[] = {
+        {false, folder.path / "maps" / "2019", action::output_of_another},
+        {false, folder.path / "maps", action::convert},
+        {true, folder.path / "maps", action::output_of_another},
+        {true, folder.path / "maps" / "2019" / "..", action::output_of_another},
+    };
+    for (const auto& [recursive, named_folder, what] : cases) {
+        const std::vector<file_step> planned = run_planner{recursive}.plan_named({output, named_folder});
+        ASSERT_EQ(planned.size(), 2U) << named_folder;
+        EXPECT_EQ(planned[0].what, what) << named_folder << " recursive " << recursive;
+    }
+}
+
 #ifndef _WIN32
 // Two names of one file merge only when they also give one output.
 TEST(PlanRun, NamesOfOneFileMergeOnlyWithOneOutput) {

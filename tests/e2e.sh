@@ -290,7 +290,7 @@ case_help() {
     for option in "${options[@]}"; do
         run "$option" trip.wpt
         expect_status 0
-        grep -qx 'usage: tavrik \[-q\] \[-v\] \[--format FORMAT\]\.\.\. \[--\] file\.wpt\.\.\.' "$console" ||
+        grep -qxF 'usage: tavrik [-q] [-v] [-r] [--format FORMAT]... [--] file.wpt|folder...' "$console" ||
             fail "$option: no usage line in:"$'\n'"$(cat "$console")"
         ! grep -q Pellundra "$console" || fail "$option: the banner is shown"
     done

@@ -104,8 +104,9 @@ TEST(CommandLine, QuietVerboseRecursiveAndForms) {
     EXPECT_FALSE(plain.verbose);
     EXPECT_FALSE(plain.recursive);
     EXPECT_TRUE(plain.forms.empty());
-    for (const auto& arguments : {paths({"-q", "-v", "-r", "a.wpt"}), paths({"--quiet", "a.wpt", "--verbose", "--recursive"}),
-                                  paths({"-qvr", "a.wpt"}), paths({"-rvq", "a.wpt"})}) {
+    for (const auto& arguments :
+         {paths({"-q", "-v", "-r", "a.wpt"}), paths({"--quiet", "a.wpt", "--verbose", "--recursive"}),
+          paths({"-qvr", "a.wpt"}), paths({"-rvq", "a.wpt"})}) {
         const command_line command = read(arguments);
         EXPECT_TRUE(command.quiet && command.verbose && command.recursive) << arguments[0];
         EXPECT_EQ(command.files, paths({"a.wpt"})) << arguments[0];
@@ -165,7 +166,8 @@ TEST(Wildcards, ExpandToTheMatchingFilesAndFoldersOfTheFolder) {
     std::filesystem::create_directories(folder / "sub.wpt");
     for (const char* name : {"b.wpt", "a.wpt", "c.txt"}) std::ofstream{folder / name} << "x";
 
-    EXPECT_EQ(expand_wildcards(folder / "*.wpt"), (std::vector{folder / "a.wpt", folder / "b.wpt", folder / "sub.wpt"}));
+    EXPECT_EQ(expand_wildcards(folder / "*.wpt"),
+              (std::vector{folder / "a.wpt", folder / "b.wpt", folder / "sub.wpt"}));
     EXPECT_EQ(expand_wildcards(folder / "?.txt"), std::vector{folder / "c.txt"});
     EXPECT_EQ(expand_wildcards(folder / "*.gpx"), std::vector<std::filesystem::path>{});
     EXPECT_EQ(expand_wildcards(folder / "plain.wpt"), std::vector{folder / "plain.wpt"});

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -75,9 +78,27 @@ bool descriptor_sink::write(std::string_view data) {
     return true;
 }
 
+#ifdef _WIN32
+std::filesystem::path system_path(const std::filesystem::path& path) {
+    // MAX_PATH less the 12 characters that the old limit keeps free in a
+    // folder's path for an 8.3 name inside it.
+    constexpr std::size_t long_path = MAX_PATH - 12;
+    const std::wstring_view text = path.native();
+    if (text.starts_with(L"\\\\?\\") || (path.is_absolute() && text.size() < long_path)) return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).make_preferred();
+    if (error || absolute.native().size() < long_path) return path;
+    const std::wstring_view whole = absolute.native();
+    if (whole.starts_with(L"\\\\")) return std::wstring{L"\\\\?\\UNC\\"} + std::wstring{whole.substr(2)};
+    return std::wstring{L"\\\\?\\"} + std::wstring{whole};
+}
+#else
+std::filesystem::path system_path(const std::filesystem::path& path) { return path; }
+#endif
+
 int open_for_reading(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    return _wopen(system_path(path).c_str(), _O_RDONLY | _O_BINARY);
 #else
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 #endif

@@ -36,6 +36,13 @@ private:
     int descriptor_;
 };
 
+// The path as the system is handed it. On Windows a path that is long, or
+// becomes long once made absolute, is made absolute with the \\?\ prefix,
+// with which the system takes a path of any length whole; the executable's
+// manifest declares it long-path aware too, which Windows honours only
+// where its LongPathsEnabled policy is on. Elsewhere it is the path itself.
+std::filesystem::path system_path(const std::filesystem::path& path);
+
 // A descriptor that reads the file, or -1 with errno set.
 int open_for_reading(const std::filesystem::path& path);
 // 0, or -1 with errno set.

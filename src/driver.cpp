@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <set>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "console.hpp"
 #include "descriptors.hpp"
@@ -164,9 +164,9 @@ private:
     // One level down, no more: enough to tell the user that -r was meant.
     static std::uint64_t subfolders_with_waypoint_files(const std::filesystem::path& folder,
                                                         const std::vector<std::filesystem::path>& subfolders) {
-        return static_cast<std::uint64_t>(std::count_if(subfolders.begin(), subfolders.end(), [&folder](const auto& subfolder) {
-            return !list_folder(folder / subfolder).files.empty();
-        }));
+        return static_cast<std::uint64_t>(
+            std::count_if(subfolders.begin(), subfolders.end(),
+                          [&folder](const auto& subfolder) { return !list_folder(folder / subfolder).files.empty(); }));
     }
 
     void carry_out(const file_step& step, bool in_folder) {
@@ -188,8 +188,7 @@ private:
                 fail_file(output_is_itself_error(name, display_name(output_path_for(step.path))));
                 return;
             case file_step::action::same_output:
-                fail_file(
-                    same_output_error(name, display_name(step.source), display_name(output_path_for(step.path))));
+                fail_file(same_output_error(name, display_name(step.source), display_name(output_path_for(step.path))));
                 return;
             case file_step::action::folder:
                 convert_folder(step.path);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "descriptors.hpp"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -15,8 +17,9 @@ namespace tavrik {
 std::optional<file_identity> identity_of(const std::filesystem::path& path, links how) {
     // No access asked for: only the identity is read. BACKUP_SEMANTICS opens folders too.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (how == links::replaced ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, flags, nullptr);
+    const HANDLE handle =
+        CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(handle, &information) != 0;

@@ -66,10 +66,17 @@ bool is_waypoint_file_name(const std::filesystem::path& name) {
                       [](char wanted, auto given) { return given == wanted || given == wanted - 'a' + 'A'; });
 }
 
+#ifdef _WIN32
+bool is_folder(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(system_path(path.empty() ? L"." : path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+#else
 bool is_folder(const std::filesystem::path& path) {
     std::error_code ignored;
     return std::filesystem::is_directory(path, ignored);
 }
+#endif
 
 #ifdef _WIN32
 bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right) {
@@ -81,7 +88,7 @@ bool comes_before(const std::filesystem::path& left, const std::filesystem::path
 
 folder_listing list_folder(const std::filesystem::path& folder) {
     folder_listing listing;
-    const std::filesystem::path pattern = (folder.empty() ? std::filesystem::path{L"."} : folder) / L"*";
+    const std::filesystem::path pattern = system_path(folder.empty() ? std::filesystem::path{L"."} : folder) / L"*";
     WIN32_FIND_DATAW entry{};
     // One listing per folder, in large pieces, without the short 8.3 names.
     const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,

@@ -12,7 +12,9 @@
 namespace tavrik {
 namespace {
 
-std::vector<std::filesystem::path> names(std::initializer_list<const char*> given) { return {given.begin(), given.end()}; }
+std::vector<std::filesystem::path> names(std::initializer_list<const char*> given) {
+    return {given.begin(), given.end()};
+}
 
 TEST(WaypointFileName, EndsInDotWptInAnyLetterCase) {
     for (const char* name : {"trip.wpt", "TRIP.WPT", "a.Wpt", "x_.wpT", "x.y.wpt"}) {

@@ -54,7 +54,7 @@ void forget_name(pending_output& output) {
 template <class maker>
 int claim_fresh_name(pending_output& output, const std::filesystem::path& output_path, maker make) {
     while (true) {
-        output.temporary = temporary_path_beside(output_path);
+        output.temporary = temporary_path_beside(system_path(output_path));
 #ifndef _WIN32
         // On Windows the file deletes itself until it is complete.
         watch_temporary_file(output.temporary);
@@ -69,8 +69,12 @@ int claim_fresh_name(pending_output& output, const std::filesystem::path& output
 // Whether an earlier output, or anything else, stands at the path: a link
 // there is replaced too.
 bool replaces_something(const std::filesystem::path& output_path) {
+#ifdef _WIN32
+    return GetFileAttributesW(system_path(output_path).c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
     std::error_code ignored;
     return std::filesystem::symlink_status(output_path, ignored).type() != std::filesystem::file_type::not_found;
+#endif
 }
 
 #ifdef _WIN32
@@ -116,7 +120,7 @@ int keep(const pending_output& output) {
 }
 
 int check_replaceable(const std::filesystem::path& output_path) {
-    const DWORD attributes = GetFileAttributesW(output_path.c_str());
+    const DWORD attributes = GetFileAttributesW(system_path(output_path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // nothing there, or nothing to tell yet
     const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return read_only ? EACCES : 0;
@@ -241,7 +245,7 @@ int finish_output(pending_output& output, const std::filesystem::path& output_pa
     output.descriptor = -1;
     if (error == 0) {
         std::error_code renamed;
-        std::filesystem::rename(output.temporary, output_path, renamed);
+        std::filesystem::rename(output.temporary, system_path(output_path), renamed);
         error = renamed.value();
     }
     if (error != 0 && !output.temporary.empty()) remove_quietly(output.temporary);

@@ -7,7 +7,8 @@
 //
 // On Linux the file has no name while it is written (O_TMPFILE), so that no
 // way of ending the run, SIGKILL or a crash included, can leave it behind;
-// it gets a name only for the instant between its completion and the
+// once complete it is linked straight to the output's name when nothing
+// stands there, and otherwise gets a name only for the instant before the
 // rename. Where the file system refuses O_TMPFILE or /proc is missing, it is
 // a named file, which an interrupt removes but a kill cannot. On Windows it
 // is a named file that deletes itself when its last handle closes, until it
@@ -40,9 +41,11 @@ int may_replace(const std::filesystem::path& output_path);
 // 0, or the errno of the failure.
 int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output);
 
-// Makes the complete file the output: flushed to the disk first when it
-// replaces an earlier output, so that a power cut cannot leave the rename
-// without the data; then closed and renamed over the output path. 0, or the
+// Makes the complete file the output: a new output that replaces nothing
+// is linked to its name where the system allows it; otherwise it is
+// flushed to the disk first when it replaces an earlier output, so that a
+// power cut cannot leave the rename without the data, then closed and
+// renamed over the output path. 0, or the
 // errno of the failure, after which nothing of it is left.
 int finish_output(pending_output& output, const std::filesystem::path& output_path);
 

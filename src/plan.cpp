@@ -229,10 +229,11 @@ std::optional<std::filesystem::path> run_planner::source_in_folder(const std::fi
         listed_folder_ = folder.native();
         listed_names_ = list_folder(folder).files;
     }
-    for (const auto& name : listed_names_) {
-        if (same_name(output_path_for(name), file.filename())) return folder / name;
-    }
-    return std::nullopt;
+    const auto source = std::find_if(listed_names_.begin(), listed_names_.end(), [&file](const auto& name) {
+        return same_name(output_path_for(name), file.filename());
+    });
+    if (source == listed_names_.end()) return std::nullopt;
+    return folder / *source;
 }
 
 }  // namespace tavrik

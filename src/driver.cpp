@@ -53,8 +53,7 @@ file_result convert_waypoint_file(const std::filesystem::path& input_path, const
     }
     descriptor_source source{input};
     pending_output output;
-    int error = may_replace(output_path);
-    if (error == 0) error = start_output(output_path, permissions_of(source), output);
+    int error = start_output(output_path, permissions_of(source), output);
     if (error != 0) {
         close_descriptor(input);
         return {cannot_write_error(display_name(output_path), error), {}};
@@ -149,7 +148,7 @@ private:
             }
             ++folders_;
             waypoint_files += listing.files.size();
-            for (const file_step& step : planner_.plan_folder(folder, listing.files)) carry_out(step, true);
+            for (const file_step& step : planner_.plan_folder(folder, listing)) carry_out(step, true);
             if (!settings_.recursive) {
                 not_entered = subfolders_with_waypoint_files(folder, listing.subfolders);
                 continue;

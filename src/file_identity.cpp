@@ -14,20 +14,25 @@
 namespace tavrik {
 
 #ifdef _WIN32
-std::optional<file_identity> identity_of(const std::filesystem::path& path, links how) {
+namespace {
+
+file_look look(const std::filesystem::path& path, links how) {
     // No access asked for: only the identity is read. BACKUP_SEMANTICS opens folders too.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (how == links::replaced ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const HANDLE handle =
         CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE) return {};
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(handle, &information) != 0;
     CloseHandle(handle);
-    if (!known) return std::nullopt;
-    return file_identity{information.dwVolumeSerialNumber,
-                         (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+    if (!known) return {};
+    return {file_identity{information.dwVolumeSerialNumber,
+                          (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow},
+            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
 }
+
+}  // namespace
 
 std::wstring folded_name(std::wstring_view name) {
     // CompareStringOrdinal ignores case by upper-casing both texts with the
@@ -43,12 +48,17 @@ std::wstring folded_name(std::wstring_view name) {
     return folded;
 }
 #else
-std::optional<file_identity> identity_of(const std::filesystem::path& path, links how) {
+namespace {
+
+file_look look(const std::filesystem::path& path, links how) {
     struct stat status {};
     const int result = how == links::followed ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
-    if (result != 0) return std::nullopt;
-    return file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    if (result != 0) return {};
+    return {file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+            S_ISDIR(status.st_mode)};
 }
+
+}  // namespace
 
 std::wstring folded_name(std::wstring_view name) {
     std::wstring folded(name);
@@ -57,5 +67,11 @@ std::wstring folded_name(std::wstring_view name) {
     return folded;
 }
 #endif
+
+std::optional<file_identity> identity_of(const std::filesystem::path& path, links how) {
+    return look(path, how).identity;
+}
+
+file_look look_at(const std::filesystem::path& path) { return look(path, links::followed); }
 
 }  // namespace tavrik

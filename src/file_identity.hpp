@@ -30,6 +30,14 @@ enum class links { followed, replaced };
 // looked at).
 std::optional<file_identity> identity_of(const std::filesystem::path& path, links how);
 
+// What reading the path reaches, links followed, in one look: its identity
+// (nothing when there is none) and whether it is a folder.
+struct file_look {
+    std::optional<file_identity> identity;
+    bool folder = false;
+};
+file_look look_at(const std::filesystem::path& path);
+
 // A file name folded so that two names the file system takes for one are
 // equal. Windows ignores letter case in any alphabet: each UTF-16 unit is
 // upper-cased as CompareStringOrdinal does when it ignores case. Elsewhere

@@ -24,6 +24,24 @@ bool is_hidden_name(std::filesystem::path::string_type::const_pointer name) { re
 
 void sort_by_name(std::vector<std::filesystem::path>& names) { std::sort(names.begin(), names.end(), comes_before); }
 
+// A name as the file system compares names: on Windows in any letter case.
+std::filesystem::path::string_type compared(const std::filesystem::path& name) {
+#ifdef _WIN32
+    return folded_name(name.native());
+#else
+    return name.native();
+#endif
+}
+
+// Whether names sorted by comes_before hold one the file system takes for `name`.
+bool sorted_names_hold(const std::vector<std::filesystem::path>& names, const std::filesystem::path& name) {
+    const auto key = compared(name);
+    const auto at = std::lower_bound(
+        names.begin(), names.end(), key,
+        [](const std::filesystem::path& listed, const auto& wanted) { return compared(listed) < wanted; });
+    return at != names.end() && compared(*at) == key;
+}
+
 #ifndef _WIN32
 enum class entry_kind { file, folder, other };
 
@@ -57,6 +75,10 @@ entry_kind kind_of(int folder, const dirent& entry, bool waypoint_name) {
 #endif
 
 }  // namespace
+
+bool holds_name(const folder_listing& listing, const std::filesystem::path& name) {
+    return sorted_names_hold(listing.files, name) || sorted_names_hold(listing.subfolders, name);
+}
 
 bool is_waypoint_file_name(const std::filesystem::path& name) {
     const auto& text = name.native();

@@ -24,6 +24,10 @@ struct folder_listing {
 // One listing of the folder, in one pass over its entries.
 folder_listing list_folder(const std::filesystem::path& folder);
 
+// Whether the listing holds a waypoint file or subfolder of that name, as
+// the file system compares names.
+bool holds_name(const folder_listing& listing, const std::filesystem::path& name);
+
 // Whether a file name ends in .wpt in any letter case.
 bool is_waypoint_file_name(const std::filesystem::path& name);
 

@@ -219,11 +219,15 @@ int close_linked_output(pending_output& output, const std::filesystem::path& out
 }  // namespace
 
 int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
+    // A file without a name leaves nothing behind: whether an earlier output
+    // may be replaced is asked once the new one is complete, and only where
+    // one stands (finish_output).
     output.descriptor = create_anonymous(output_path.parent_path(), permissions);
     if (output.descriptor >= 0) return 0;
 #ifndef _WIN32
     if (!anonymous_refused(errno)) return last_error();
 #endif
+    if (const int refused = check_replaceable(output_path); refused != 0) return refused;
     return create_named(output_path, permissions, output);
 }
 
@@ -231,9 +235,13 @@ int finish_output(pending_output& output, const std::filesystem::path& output_pa
     // A new output that replaces nothing takes its name at once: no
     // temporary name, no rename, and no flush, since no earlier output is at
     // stake.
-    const int linked = output.temporary.empty() ? link_as_output(output, output_path) : EEXIST;
+    const bool anonymous = output.temporary.empty();
+    const int linked = anonymous ? link_as_output(output, output_path) : EEXIST;
     if (linked == 0) return close_linked_output(output, output_path);
     if (linked != EEXIST) return linked;
+    if (anonymous) {
+        if (const int refused = check_replaceable(output_path); refused != 0) return refused;
+    }
     int error = replaces_something(output_path) ? flush_to_disk(output.descriptor) : 0;
 #ifndef _WIN32
     if (error == 0 && output.temporary.empty()) error = give_name(output, output_path);
@@ -252,8 +260,6 @@ int finish_output(pending_output& output, const std::filesystem::path& output_pa
     forget_name(output);
     return error;
 }
-
-int may_replace(const std::filesystem::path& output_path) { return check_replaceable(output_path); }
 
 pending_output::~pending_output() {
     if (descriptor >= 0) close_descriptor(descriptor);

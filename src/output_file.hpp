@@ -30,15 +30,12 @@ struct pending_output {
     ~pending_output();
 };
 
-// 0 when the output may be replaced: it does not exist yet, or the user may
-// write it, as opening it for writing would decide (the read-only attribute
-// on Windows; the permission bits, with root's privilege, elsewhere). Else
-// the errno: a read-only output a user keeps is not renamed over.
-int may_replace(const std::filesystem::path& output_path);
-
 // Creates the temporary file beside the output, with `permissions` less the
 // umask from the start; a name it has is watched by the interrupt handler.
-// 0, or the errno of the failure.
+// 0, or the errno of the failure. An earlier output that the user may not
+// write (the read-only attribute on Windows; the permission bits, with
+// root's privilege, elsewhere) is kept: EACCES, here or from finish_output,
+// before anything replaces it.
 int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output);
 
 // Makes the complete file the output: a new output that replaces nothing

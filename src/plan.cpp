@@ -82,9 +82,10 @@ std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
     return output_path;
 }
 
-file_key file_keys::of(const std::filesystem::path& path, links how) {
-    if (const auto identity = identity_of(path, how)) return identity_key(*identity);
-    return entry_key(path);
+file_key file_keys::of(const std::filesystem::path& path, links how) { return of(path, identity_of(path, how)); }
+
+file_key file_keys::of(const std::filesystem::path& path, const std::optional<file_identity>& identity) {
+    return identity ? identity_key(*identity) : entry_key(path);
 }
 
 file_key file_keys::entry_key(const std::filesystem::path& path) {
@@ -124,8 +125,9 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
         const auto meant = files_meant(argument);
         if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}});
         for (const auto& file : meant) {
-            if (is_folder(file)) {
-                named_folders_.push_back(keys_.of(file, links::followed));
+            const file_look look = look_at(file);
+            if (look.folder) {
+                named_folders_.push_back(keys_.of(file, look.identity));
                 plan.push_back({file_step::action::folder, file, {}});
                 continue;
             }
@@ -133,9 +135,8 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 plan.push_back({file_step::action::name_too_short, file, {}});
                 continue;
             }
-            named_file keyed{plan.size(), keys_.of(file, links::followed),
+            named_file keyed{plan.size(), keys_.of(file, look.identity),
                              keys_.of(output_path_for(file), links::replaced)};
-            named_entries_.insert(keys_.entry_key(file));
             if (!named_.emplace(keyed.input, keyed.output).second) continue;
             if (keyed.input == keyed.output) {
                 // Its output would replace the very file it reads.
@@ -159,35 +160,58 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
     }
     std::unordered_map<file_key, std::filesystem::path> taken;
     give_each_output_once(plan, converted, taken);
-    for (const named_file& file : converted) {
-        const file_step& step = plan[file.step];
-        if (step.what == file_step::action::convert)
-            named_outputs_.emplace(keys_.entry_key(output_path_for(step.path)), step.path);
-    }
+    if (!named_folders_.empty()) remember_named(plan);
     return plan;
 }
 
-std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& folder,
-                                                const std::vector<std::filesystem::path>& names) {
+// What the plans of the folders meet of the files named, by entry.
+void run_planner::remember_named(const std::vector<file_step>& plan) {
+    for (const file_step& step : plan) {
+        switch (step.what) {
+            case file_step::action::convert:
+                named_outputs_.emplace(keys_.entry_key(output_path_for(step.path)), step.path);
+                [[fallthrough]];
+            case file_step::action::output_of_another:
+            case file_step::action::same_output:
+            case file_step::action::output_is_itself:
+                named_entries_.insert(keys_.entry_key(step.path));
+                break;
+            case file_step::action::standard_input:
+            case file_step::action::folder:
+            case file_step::action::name_too_short:
+            case file_step::action::no_match:
+                break;
+        }
+    }
+}
+
+std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& folder, const folder_listing& listing) {
     std::vector<file_step> plan;
     std::unordered_map<file_key, std::filesystem::path> written_from;
     std::unordered_map<file_key, std::filesystem::path> taken;  // outputs the files named keep
     std::vector<named_file> found;
-    for (const auto& name : names) {
+    for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
+        if (!named_entries_.empty()) {
+            const file_key entry = keys_.entry_key(file);
+            if (named_entries_.count(entry) > 0) continue;  // converted at its place among the names
+            if (const auto source = named_outputs_.find(entry); source != named_outputs_.end()) {
+                plan.push_back({file_step::action::output_of_another, file, source->second});
+                continue;
+            }
+        }
         const std::filesystem::path output = output_path_for(file);
-        if (named_entries_.count(keys_.entry_key(file)) > 0) continue;  // converted at its place among the names
-        if (const auto source = named_outputs_.find(keys_.entry_key(output)); source != named_outputs_.end()) {
-            taken.emplace(keys_.of(output, links::replaced), source->second);
-        }
-        if (const auto source = named_outputs_.find(keys_.entry_key(file)); source != named_outputs_.end()) {
-            plan.push_back({file_step::action::output_of_another, file, source->second});
-            continue;
-        }
-        named_file keyed{plan.size(), keys_.of(file, links::followed), keys_.of(output, links::replaced)};
+        // An output that is no file of the folder can be no other file's input.
+        named_file keyed{
+            plan.size(), keys_.of(file, links::followed),
+            holds_name(listing, output.filename()) ? keys_.of(output, links::replaced) : keys_.entry_key(output)};
         if (keyed.input == keyed.output) {
             plan.push_back({file_step::action::output_is_itself, file, {}});
             continue;
+        }
+        if (!named_outputs_.empty()) {
+            const auto writer = named_outputs_.find(keys_.entry_key(output));
+            if (writer != named_outputs_.end()) taken.emplace(keyed.output, writer->second);
         }
         written_from.emplace(keyed.output, file);
         found.push_back(std::move(keyed));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_identity.hpp"
+#include "folders.hpp"
 
 namespace tavrik {
 
@@ -62,6 +63,8 @@ public:
     // itself, a link there included; a file named is written by another
     // conversion exactly when it is that entry.
     file_key of(const std::filesystem::path& path, links how);
+    // The same, with the identity already looked up.
+    file_key of(const std::filesystem::path& path, const std::optional<file_identity>& identity);
     // The entry the path names, whether or not a file stands there: its
     // folder's identity and its folded name. It stays the same when a
     // conversion renames a new file onto the entry.
@@ -90,15 +93,16 @@ public:
     // (trip_.wpt, with the folder that holds trip.wpt named) is left alone.
     std::vector<file_step> plan_named(const std::vector<std::filesystem::path>& arguments);
 
-    // The steps for the waypoint files of one folder (list_folder's names,
-    // in its order). A file also named directly is converted at its place
+    // The steps for the waypoint files of one folder (list_folder's, in its
+    // order); an output that the listing does not hold is known to be none of
+    // its files, without a look at it. A file also named directly is converted at its place
     // among the arguments, not here; a file that a file named or a file of
     // the folder writes is left alone; an output that a file named writes
     // is taken by that file.
-    std::vector<file_step> plan_folder(const std::filesystem::path& folder,
-                                       const std::vector<std::filesystem::path>& names);
+    std::vector<file_step> plan_folder(const std::filesystem::path& folder, const folder_listing& listing);
 
 private:
+    void remember_named(const std::vector<file_step>& plan);
     bool enters(const std::filesystem::path& folder);
     std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
 

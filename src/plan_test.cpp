@@ -95,7 +95,7 @@ TEST(PlanFolder, FilesOfAFolderWithTheFilesNamed) {
     }
     using action = file_step::action;
     const auto listed = [](std::initializer_list<const char*> given) {
-        return std::vector<std::filesystem::path>{given.begin(), given.end()};
+        return folder_listing{{given.begin(), given.end()}, {}, 0};
     };
     run_planner planner;
     const std::vector<file_step> named = planner.plan_named({in("trip.wpt"), folder.path, in("camp.txt")});

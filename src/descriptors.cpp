@@ -96,11 +96,11 @@ std::filesystem::path system_path(const std::filesystem::path& path) {
 std::filesystem::path system_path(const std::filesystem::path& path) { return path; }
 #endif
 
-int open_for_reading(const std::filesystem::path& path) {
+int open_for_reading(const file_place& file) {
 #ifdef _WIN32
-    return _wopen(system_path(path).c_str(), _O_RDONLY | _O_BINARY);
+    return _wopen(system_path(file.path).c_str(), _O_RDONLY | _O_BINARY);
 #else
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return ::openat(file.folder, file.from_folder(), O_RDONLY | O_CLOEXEC);
 #endif
 }
 

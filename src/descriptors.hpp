@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "bytes.hpp"
+#include "file_place.hpp"
 
 namespace tavrik {
 
@@ -44,7 +45,7 @@ private:
 std::filesystem::path system_path(const std::filesystem::path& path);
 
 // A descriptor that reads the file, or -1 with errno set.
-int open_for_reading(const std::filesystem::path& path);
+int open_for_reading(const file_place& file);
 // 0, or -1 with errno set.
 int close_descriptor(int descriptor);
 

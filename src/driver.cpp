@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -44,19 +45,19 @@ std::vector<std::string> warnings_for(std::string_view file, const conversion_su
 
 }  // namespace
 
-file_result convert_waypoint_file(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+file_result convert_waypoint_file(const file_place& input_place, const file_place& output_place,
                                   const conversion_settings& settings) {
-    const int input = open_for_reading(input_path);
+    const int input = open_for_reading(input_place);
     if (input < 0) {
         const int error = errno;
-        return {cannot_read_error(display_name(input_path), error), {}};
+        return {cannot_read_error(display_name(input_place.path), error), {}};
     }
     descriptor_source source{input};
     pending_output output;
-    int error = start_output(output_path, permissions_of(source), output);
+    int error = start_output(output_place, permissions_of(source), output);
     if (error != 0) {
         close_descriptor(input);
-        return {cannot_write_error(display_name(output_path), error), {}};
+        return {cannot_write_error(display_name(output_place.path), error), {}};
     }
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_file(source, sink, settings);
@@ -64,13 +65,13 @@ file_result convert_waypoint_file(const std::filesystem::path& input_path, const
     close_descriptor(input);
     std::string failure;
     if (source.error() != 0) {
-        failure = cannot_read_error(display_name(input_path), source.error());
+        failure = cannot_read_error(display_name(input_place.path), source.error());
     } else if (sink.error() != 0) {
-        failure = cannot_write_error(display_name(output_path), sink.error());
+        failure = cannot_write_error(display_name(output_place.path), sink.error());
     }
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
-    if (error = finish_output(output, output_path); error != 0)
-        return {cannot_write_error(display_name(output_path), error), {}};
+    if (error = finish_output(output, output_place); error != 0)
+        return {cannot_write_error(display_name(output_place.path), error), {}};
     return {{}, summary};
 }
 
@@ -101,7 +102,7 @@ public:
                 named_a_folder = true;
                 convert_folder(step.path);
             } else {
-                carry_out(step, false);
+                carry_out(step);
             }
         }
         if (named_a_folder && !settings_.quiet) say(folders_summary_line(converted_, folders_, not_converted_));
@@ -135,7 +136,7 @@ private:
         while (!to_enter.empty()) {
             const std::filesystem::path folder = std::move(to_enter.back());
             to_enter.pop_back();
-            const auto identity = identity_of(folder.empty() ? "." : folder, links::followed);
+            const auto identity = identity_of(file_place{folder.empty() ? "." : folder}, links::followed);
             if (identity && !entered_.insert({identity->device, identity->file}).second) {
                 if (first) return;  // the folder named was converted already
                 continue;
@@ -148,7 +149,9 @@ private:
             }
             ++folders_;
             waypoint_files += listing.files.size();
-            for (const file_step& step : planner_.plan_folder(folder, listing)) carry_out(step, true);
+            const int descriptor = open_folder(folder);
+            for (const file_step& step : planner_.plan_folder(folder, listing, descriptor)) carry_out(step, descriptor);
+            close_folder(descriptor);
             if (!settings_.recursive) {
                 not_entered = subfolders_with_waypoint_files(folder, listing.subfolders);
                 continue;
@@ -168,7 +171,10 @@ private:
                           [&folder](const auto& subfolder) { return !list_folder(folder / subfolder).files.empty(); }));
     }
 
-    void carry_out(const file_step& step, bool in_folder) {
+    // `folder`: for a file found in a folder, the folder's descriptor (or
+    // current_folder where it has none); for a file named, nothing.
+    void carry_out(const file_step& step, std::optional<int> folder = std::nullopt) {
+        const bool in_folder = folder.has_value();
         const std::string name = display_name(step.path);
         switch (step.what) {
             case file_step::action::no_match:
@@ -194,12 +200,12 @@ private:
                 return;
             case file_step::action::convert:
             case file_step::action::standard_input:
-                convert(step, name);
+                convert(step, name, folder.value_or(current_folder));
                 return;
         }
     }
 
-    void convert(const file_step& step, const std::string& name) {
+    void convert(const file_step& step, const std::string& name, int folder) {
         const bool piped = step.what == file_step::action::standard_input;
         const std::filesystem::path output_path = piped ? std::filesystem::path{} : output_path_for(step.path);
         const std::string input_name = piped ? std::string{standard_input_name} : name;
@@ -211,8 +217,9 @@ private:
                 print_line(unchanged_record_line(input_name, line_number, stamp_text));
             };
         }
-        const file_result result =
-            piped ? convert_standard_input(conversion) : convert_waypoint_file(step.path, output_path, conversion);
+        const file_result result = piped
+                                       ? convert_standard_input(conversion)
+                                       : convert_waypoint_file({step.path, folder}, {output_path, folder}, conversion);
         if (!result.error.empty()) {
             fail_file(result.error);
             return;

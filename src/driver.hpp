@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert_file.hpp"
+#include "file_place.hpp"
 #include "plan.hpp"
 
 namespace tavrik {
@@ -21,7 +22,7 @@ struct file_result {
 // input's permissions less the umask, and renames it over the output path
 // only once everything was written and closed: a failed or interrupted run
 // leaves no file of its own and an earlier output whole.
-file_result convert_waypoint_file(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+file_result convert_waypoint_file(const file_place& input, const file_place& output,
                                   const conversion_settings& settings = {});
 
 // Converts standard input to standard output as it arrives.

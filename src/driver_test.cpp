@@ -21,7 +21,7 @@ TEST(ConvertWaypointFile, OutputFolderThatDoesNotExist) {
     std::ofstream{input} << "H1\nH2\nH3\nH4\n";
     const std::filesystem::path output = folder / "gone" / "trip_.wpt";
 
-    const file_result result = convert_waypoint_file(input, output);
+    const file_result result = convert_waypoint_file(file_place{input}, file_place{output});
 
     EXPECT_EQ(result.error, "error: cannot write " + output.string() + ": No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(folder / "gone"));

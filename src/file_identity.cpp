@@ -8,6 +8,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -16,11 +17,11 @@ namespace tavrik {
 #ifdef _WIN32
 namespace {
 
-file_look look(const std::filesystem::path& path, links how) {
+file_look look(const file_place& place, links how) {
     // No access asked for: only the identity is read. BACKUP_SEMANTICS opens folders too.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (how == links::replaced ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const HANDLE handle =
-        CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        CreateFileW(system_path(place.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     BY_HANDLE_FILE_INFORMATION information{};
@@ -50,10 +51,10 @@ std::wstring folded_name(std::wstring_view name) {
 #else
 namespace {
 
-file_look look(const std::filesystem::path& path, links how) {
+file_look look(const file_place& place, links how) {
     struct stat status {};
-    const int result = how == links::followed ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
-    if (result != 0) return {};
+    if (::fstatat(place.folder, place.from_folder(), &status, how == links::followed ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
     return {file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
             S_ISDIR(status.st_mode)};
 }
@@ -68,10 +69,8 @@ std::wstring folded_name(std::wstring_view name) {
 }
 #endif
 
-std::optional<file_identity> identity_of(const std::filesystem::path& path, links how) {
-    return look(path, how).identity;
-}
+std::optional<file_identity> identity_of(const file_place& place, links how) { return look(place, how).identity; }
 
-file_look look_at(const std::filesystem::path& path) { return look(path, links::followed); }
+file_look look_at(const std::filesystem::path& path) { return look(file_place{path}, links::followed); }
 
 }  // namespace tavrik

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "file_place.hpp"
+
 namespace tavrik {
 
 struct file_identity {
@@ -28,7 +30,7 @@ enum class links { followed, replaced };
 // reading it reads; with links replaced, the entry itself, which a rename
 // onto the path replaces. Nothing when there is none (or it cannot be
 // looked at).
-std::optional<file_identity> identity_of(const std::filesystem::path& path, links how);
+std::optional<file_identity> identity_of(const file_place& place, links how);
 
 // What reading the path reaches, links followed, in one look: its identity
 // (nothing when there is none) and whether it is a folder.

@@ -17,6 +17,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -24,40 +25,44 @@ namespace tavrik {
 namespace {
 
 // A name in the output's own folder, so that the final rename stays on one file system.
-std::filesystem::path temporary_path_beside(const std::filesystem::path& output_path) {
+file_place temporary_place_beside(const file_place& output) {
     static std::random_device random;
     const std::uint64_t tag = (std::uint64_t{random()} << 32U) | random();
     std::string name(16, '0');
     for (std::size_t digit = 0; digit < name.size(); ++digit) {
         name[digit] = "0123456789abcdef"[(tag >> (4 * digit)) & 0xFU];
     }
-    return output_path.parent_path() / ("~tavrik-" + name + ".tmp");
+    return output.beside(system_path(output.path).parent_path() / ("~tavrik-" + name + ".tmp"));
 }
 
 // A failed call that left no errno still has to say something true.
 int last_error() { return errno != 0 ? errno : EIO; }
 
-void remove_quietly(const std::filesystem::path& path) {
+void remove_quietly(const file_place& place) {
+#ifdef _WIN32
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(place.path, ignored);
+#else
+    ::unlinkat(place.folder, place.from_folder(), 0);
+#endif
 }
 
 // The temporary file has no name to watch or remove any more.
 void forget_name(pending_output& output) {
     forget_temporary_file();
-    output.temporary.clear();
+    output.temporary = {};
 }
 
 // Puts a file at a fresh name beside the output with `make`, which answers 0
 // or an errno; the name is watched from before the file exists, and another
 // is tried while the names taken are another's.
 template <class maker>
-int claim_fresh_name(pending_output& output, const std::filesystem::path& output_path, maker make) {
+int claim_fresh_name(pending_output& output, const file_place& output_place, maker make) {
     while (true) {
-        output.temporary = temporary_path_beside(system_path(output_path));
+        output.temporary = temporary_place_beside(output_place);
 #ifndef _WIN32
         // On Windows the file deletes itself until it is complete.
-        watch_temporary_file(output.temporary);
+        watch_temporary_file(output.temporary.path);
 #endif
         const int error = make(output.temporary);
         if (error == 0) return 0;
@@ -68,12 +73,12 @@ int claim_fresh_name(pending_output& output, const std::filesystem::path& output
 
 // Whether an earlier output, or anything else, stands at the path: a link
 // there is replaced too.
-bool replaces_something(const std::filesystem::path& output_path) {
+bool replaces_something(const file_place& output) {
 #ifdef _WIN32
-    return GetFileAttributesW(system_path(output_path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(system_path(output.path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
-    std::error_code ignored;
-    return std::filesystem::symlink_status(output_path, ignored).type() != std::filesystem::file_type::not_found;
+    struct stat status {};
+    return ::fstatat(output.folder, output.from_folder(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 #endif
 }
 
@@ -90,8 +95,8 @@ bool delete_on_close(HANDLE handle, bool deleted) {
 // Shared for deletion, so that an interrupted run can remove it while it is
 // open; and deleted when the process ends, however it ends, until
 // finish_output keeps it.
-int create_temporary(const std::filesystem::path& path, std::filesystem::perms /*permissions*/) {
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+int create_temporary(const file_place& place, std::filesystem::perms /*permissions*/) {
+    const HANDLE handle = CreateFileW(place.path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = error_number_of(GetLastError());
@@ -100,7 +105,7 @@ int create_temporary(const std::filesystem::path& path, std::filesystem::perms /
     if (!delete_on_close(handle, true)) {
         const DWORD error = GetLastError();
         CloseHandle(handle);
-        DeleteFileW(path.c_str());
+        DeleteFileW(place.path.c_str());
         errno = error_number_of(error);
         return -1;
     }
@@ -115,29 +120,36 @@ int flush_to_disk(int descriptor) { return FlushFileBuffers(handle_of(descriptor
 // the rename only the interrupt handler can remove it.
 int keep(const pending_output& output) {
     if (!delete_on_close(handle_of(output.descriptor), false)) return error_number_of(GetLastError());
-    watch_temporary_file(output.temporary);
+    watch_temporary_file(output.temporary.path);
     return 0;
 }
 
-int check_replaceable(const std::filesystem::path& output_path) {
-    const DWORD attributes = GetFileAttributesW(system_path(output_path).c_str());
+int check_replaceable(const file_place& output) {
+    const DWORD attributes = GetFileAttributesW(system_path(output.path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // nothing there, or nothing to tell yet
     const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return read_only ? EACCES : 0;
 }
 
-int create_anonymous(const std::filesystem::path& /*folder*/, std::filesystem::perms /*permissions*/) {
+int create_anonymous(const file_place& /*output*/, std::filesystem::perms /*permissions*/) {
     errno = EOPNOTSUPP;
     return -1;
 }
 
 // The file has a name from the start: it takes the output's by a rename.
-int link_as_output(const pending_output& /*output*/, const std::filesystem::path& /*output_path*/) { return EEXIST; }
+int link_as_output(const pending_output& /*output*/, const file_place& /*output_place*/) { return EEXIST; }
+
+int rename_over(const file_place& from, const file_place& to) {
+    std::error_code renamed;
+    std::filesystem::rename(from.path, system_path(to.path), renamed);
+    return renamed.value();
+}
 #else
 // Made by this call alone (never through a link), with the permissions given,
 // less the umask, from the start.
-int create_temporary(const std::filesystem::path& path, std::filesystem::perms permissions) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions));
+int create_temporary(const file_place& place, std::filesystem::perms permissions) {
+    return ::openat(place.folder, place.from_folder(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(permissions));
 }
 
 int flush_to_disk(int descriptor) { return ::fdatasync(descriptor) == 0 ? 0 : last_error(); }
@@ -155,14 +167,15 @@ bool named_file_forced() {
     return forced != nullptr && *forced != '\0';
 }
 
-int create_anonymous(const std::filesystem::path& folder, std::filesystem::perms permissions) {
+int create_anonymous(const file_place& output, std::filesystem::perms permissions) {
 #ifdef O_TMPFILE
     if (can_name_anonymous_files() && !named_file_forced()) {
-        return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                      static_cast<mode_t>(permissions));
+        const std::filesystem::path folder = output.folder == current_folder ? output.path.parent_path() : ".";
+        return ::openat(output.folder, folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                        static_cast<mode_t>(permissions));
     }
 #endif
-    static_cast<void>(folder);
+    static_cast<void>(output);
     static_cast<void>(permissions);
     errno = EOPNOTSUPP;
     return -1;
@@ -172,35 +185,42 @@ int create_anonymous(const std::filesystem::path& folder, std::filesystem::perms
 bool anonymous_refused(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 // Gives the anonymous file a fresh name beside the output.
-int give_name(pending_output& output, const std::filesystem::path& output_path) {
+int give_name(pending_output& output, const file_place& output_place) {
     const std::string self = "/proc/self/fd/" + std::to_string(output.descriptor);
-    return claim_fresh_name(output, output_path, [&self](const std::filesystem::path& name) {
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : last_error();
+    return claim_fresh_name(output, output_place, [&self](const file_place& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), name.folder, name.from_folder(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                                         : last_error();
     });
 }
 
 // Links the anonymous file at the output path itself, which linkat refuses
 // with EEXIST where anything stands already: then the output replaces it
 // by a rename, as a named file does. 0 when the file is the output now.
-int link_as_output(const pending_output& output, const std::filesystem::path& output_path) {
+int link_as_output(const pending_output& output, const file_place& output_place) {
     const std::string self = "/proc/self/fd/" + std::to_string(output.descriptor);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, output_path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : last_error();
+    return ::linkat(AT_FDCWD, self.c_str(), output_place.folder, output_place.from_folder(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : last_error();
+}
+
+int rename_over(const file_place& from, const file_place& to) {
+    return ::renameat(from.folder, from.from_folder(), to.folder, to.from_folder()) == 0 ? 0 : last_error();
 }
 
 int keep(const pending_output& /*output*/) { return 0; }
 
 // As the kernel decides an open for writing, with the effective user's
 // privilege (root may write a file of mode 444).
-int check_replaceable(const std::filesystem::path& output_path) {
-    if (::faccessat(AT_FDCWD, output_path.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+int check_replaceable(const file_place& output) {
+    if (::faccessat(output.folder, output.from_folder(), W_OK, AT_EACCESS) == 0) return 0;
     const int error = last_error();
     return error == ENOENT ? 0 : error;
 }
 #endif
 
 // Creates a named file beside the output.
-int create_named(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
-    return claim_fresh_name(output, output_path, [&output, permissions](const std::filesystem::path& name) {
+int create_named(const file_place& output_place, std::filesystem::perms permissions, pending_output& output) {
+    return claim_fresh_name(output, output_place, [&output, permissions](const file_place& name) {
         output.descriptor = create_temporary(name, permissions);
         return output.descriptor >= 0 ? 0 : last_error();
     });
@@ -209,61 +229,57 @@ int create_named(const std::filesystem::path& output_path, std::filesystem::perm
 // Closes an output that took its name at once. A close that fails may
 // have lost data on its way to the disk: the new file goes again, and, as
 // nothing stood at its name before, nothing of the run is left.
-int close_linked_output(pending_output& output, const std::filesystem::path& output_path) {
+int close_linked_output(pending_output& output, const file_place& output_place) {
     const int error = close_descriptor(output.descriptor) == 0 ? 0 : last_error();
     output.descriptor = -1;
-    if (error != 0) remove_quietly(output_path);
+    if (error != 0) remove_quietly(output_place);
     return error;
 }
 
 }  // namespace
 
-int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output) {
+int start_output(const file_place& output_place, std::filesystem::perms permissions, pending_output& output) {
     // A file without a name leaves nothing behind: whether an earlier output
     // may be replaced is asked once the new one is complete, and only where
     // one stands (finish_output).
-    output.descriptor = create_anonymous(output_path.parent_path(), permissions);
+    output.descriptor = create_anonymous(output_place, permissions);
     if (output.descriptor >= 0) return 0;
 #ifndef _WIN32
     if (!anonymous_refused(errno)) return last_error();
 #endif
-    if (const int refused = check_replaceable(output_path); refused != 0) return refused;
-    return create_named(output_path, permissions, output);
+    if (const int refused = check_replaceable(output_place); refused != 0) return refused;
+    return create_named(output_place, permissions, output);
 }
 
-int finish_output(pending_output& output, const std::filesystem::path& output_path) {
+int finish_output(pending_output& output, const file_place& output_place) {
     // A new output that replaces nothing takes its name at once: no
     // temporary name, no rename, and no flush, since no earlier output is at
     // stake.
-    const bool anonymous = output.temporary.empty();
-    const int linked = anonymous ? link_as_output(output, output_path) : EEXIST;
-    if (linked == 0) return close_linked_output(output, output_path);
+    const bool anonymous = output.temporary.path.empty();
+    const int linked = anonymous ? link_as_output(output, output_place) : EEXIST;
+    if (linked == 0) return close_linked_output(output, output_place);
     if (linked != EEXIST) return linked;
     if (anonymous) {
-        if (const int refused = check_replaceable(output_path); refused != 0) return refused;
+        if (const int refused = check_replaceable(output_place); refused != 0) return refused;
     }
-    int error = replaces_something(output_path) ? flush_to_disk(output.descriptor) : 0;
+    int error = replaces_something(output_place) ? flush_to_disk(output.descriptor) : 0;
 #ifndef _WIN32
-    if (error == 0 && output.temporary.empty()) error = give_name(output, output_path);
+    if (error == 0 && anonymous) error = give_name(output, output_place);
 #endif
     if (error == 0) error = keep(output);
     // Closed before the rename: Windows refuses to replace a file that is
     // open, and the output path may lead to the input itself.
     if (close_descriptor(output.descriptor) != 0 && error == 0) error = last_error();
     output.descriptor = -1;
-    if (error == 0) {
-        std::error_code renamed;
-        std::filesystem::rename(output.temporary, system_path(output_path), renamed);
-        error = renamed.value();
-    }
-    if (error != 0 && !output.temporary.empty()) remove_quietly(output.temporary);
+    if (error == 0) error = rename_over(output.temporary, output_place);
+    if (error != 0 && !output.temporary.path.empty()) remove_quietly(output.temporary);
     forget_name(output);
     return error;
 }
 
 pending_output::~pending_output() {
     if (descriptor >= 0) close_descriptor(descriptor);
-    if (!temporary.empty()) {
+    if (!temporary.path.empty()) {
         remove_quietly(temporary);
         forget_temporary_file();
     }

@@ -16,11 +16,13 @@
 
 #include <filesystem>
 
+#include "file_place.hpp"
+
 namespace tavrik {
 
 struct pending_output {
     int descriptor = -1;
-    std::filesystem::path temporary;  // its name while it has one
+    file_place temporary;  // its name while it has one
 
     pending_output() = default;
     pending_output(const pending_output&) = delete;
@@ -36,7 +38,7 @@ struct pending_output {
 // write (the read-only attribute on Windows; the permission bits, with
 // root's privilege, elsewhere) is kept: EACCES, here or from finish_output,
 // before anything replaces it.
-int start_output(const std::filesystem::path& output_path, std::filesystem::perms permissions, pending_output& output);
+int start_output(const file_place& output_place, std::filesystem::perms permissions, pending_output& output);
 
 // Makes the complete file the output: a new output that replaces nothing
 // is linked to its name where the system allows it; otherwise it is
@@ -44,6 +46,6 @@ int start_output(const std::filesystem::path& output_path, std::filesystem::perm
 // power cut cannot leave the rename without the data, then closed and
 // renamed over the output path. 0, or the
 // errno of the failure, after which nothing of it is left.
-int finish_output(pending_output& output, const std::filesystem::path& output_path);
+int finish_output(pending_output& output, const file_place& output_place);
 
 }  // namespace tavrik

@@ -82,7 +82,7 @@ std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
     return output_path;
 }
 
-file_key file_keys::of(const std::filesystem::path& path, links how) { return of(path, identity_of(path, how)); }
+file_key file_keys::of(const file_place& place, links how) { return of(place.path, identity_of(place, how)); }
 
 file_key file_keys::of(const std::filesystem::path& path, const std::optional<file_identity>& identity) {
     return identity ? identity_key(*identity) : entry_key(path);
@@ -95,7 +95,7 @@ file_key file_keys::entry_key(const std::filesystem::path& path) {
 const file_key& file_keys::folder_key(const std::filesystem::path& folder) {
     auto known = folders_.find(folder.native());
     if (known == folders_.end()) {
-        const auto identity = identity_of(folder.empty() ? "." : folder, links::followed);
+        const auto identity = identity_of(file_place{folder.empty() ? "." : folder}, links::followed);
         file_key key = identity ? identity_key(*identity) : key_text("p") + folded(resolved(folder));
         known = folders_.emplace(folder.native(), std::move(key)).first;
     }
@@ -136,7 +136,7 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 continue;
             }
             named_file keyed{plan.size(), keys_.of(file, look.identity),
-                             keys_.of(output_path_for(file), links::replaced)};
+                             keys_.of(file_place{output_path_for(file)}, links::replaced)};
             if (!named_.emplace(keyed.input, keyed.output).second) continue;
             if (keyed.input == keyed.output) {
                 // Its output would replace the very file it reads.
@@ -185,7 +185,8 @@ void run_planner::remember_named(const std::vector<file_step>& plan) {
     }
 }
 
-std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& folder, const folder_listing& listing) {
+std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& folder, const folder_listing& listing,
+                                                int descriptor) {
     std::vector<file_step> plan;
     std::unordered_map<file_key, std::filesystem::path> written_from;
     std::unordered_map<file_key, std::filesystem::path> taken;  // outputs the files named keep
@@ -202,9 +203,9 @@ std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& fol
         }
         const std::filesystem::path output = output_path_for(file);
         // An output that is no file of the folder can be no other file's input.
-        named_file keyed{
-            plan.size(), keys_.of(file, links::followed),
-            holds_name(listing, output.filename()) ? keys_.of(output, links::replaced) : keys_.entry_key(output)};
+        named_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
+                         holds_name(listing, output.filename()) ? keys_.of({output, descriptor}, links::replaced)
+                                                                : keys_.entry_key(output)};
         if (keyed.input == keyed.output) {
             plan.push_back({file_step::action::output_is_itself, file, {}});
             continue;
@@ -231,7 +232,7 @@ std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& fol
 // not hidden.
 bool run_planner::enters(const std::filesystem::path& folder) {
     const auto named = [this](const std::filesystem::path& candidate) {
-        const file_key key = keys_.of(candidate, links::followed);
+        const file_key key = keys_.of(file_place{candidate}, links::followed);
         return std::find(named_folders_.begin(), named_folders_.end(), key) != named_folders_.end();
     };
     if (named(folder.empty() ? "." : folder)) return true;

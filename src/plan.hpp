@@ -62,7 +62,7 @@ public:
     // replaced: what an output renamed onto the path replaces, the entry
     // itself, a link there included; a file named is written by another
     // conversion exactly when it is that entry.
-    file_key of(const std::filesystem::path& path, links how);
+    file_key of(const file_place& place, links how);
     // The same, with the identity already looked up.
     file_key of(const std::filesystem::path& path, const std::optional<file_identity>& identity);
     // The entry the path names, whether or not a file stands there: its
@@ -99,7 +99,9 @@ public:
     // among the arguments, not here; a file that a file named or a file of
     // the folder writes is left alone; an output that a file named writes
     // is taken by that file.
-    std::vector<file_step> plan_folder(const std::filesystem::path& folder, const folder_listing& listing);
+    // `descriptor`: the folder's, from open_folder.
+    std::vector<file_step> plan_folder(const std::filesystem::path& folder, const folder_listing& listing,
+                                       int descriptor = current_folder);
 
 private:
     void remember_named(const std::vector<file_step>& plan);

@@ -1,0 +1,45 @@
+#pragma once
+
+// Where a file is. Messages name it by its path; on POSIX systems the calls
+// that use it look it up from an open descriptor of its folder, by its name
+// alone, so that the files of one folder cost no walk of their whole path
+// each (openat, fstatat, linkat, renameat). Without such a descriptor, and
+// on Windows, the whole path is used.
+
+#include <filesystem>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
+namespace tavrik {
+
+#ifdef _WIN32
+inline constexpr int current_folder = -1;
+#else
+inline constexpr int current_folder = AT_FDCWD;
+#endif
+
+struct file_place {
+    std::filesystem::path path;   // as messages name it
+    int folder = current_folder;  // a descriptor of the folder that holds it, which the place does not own
+
+    file_place() = default;
+    // A path alone is looked up whole.
+    explicit file_place(std::filesystem::path whole) : path{std::move(whole)} {}
+    file_place(std::filesystem::path whole, int folder_descriptor)
+        : path{std::move(whole)}, folder{folder_descriptor} {}
+
+    // What a call given `folder` looks up: the file's name, or the whole path.
+    const std::filesystem::path::value_type* from_folder() const;
+    // Another file of the same folder, by its whole path.
+    file_place beside(std::filesystem::path other) const { return {std::move(other), folder}; }
+};
+
+// A descriptor of the folder to look its files up from, or current_folder
+// where there is none (on Windows, or where it cannot be opened): then
+// their whole paths are used. Closed with close_folder.
+int open_folder(const std::filesystem::path& folder);
+void close_folder(int descriptor);
+
+}  // namespace tavrik

@@ -96,15 +96,11 @@ public:
     explicit run(const run_settings& settings) : settings_{settings}, planner_{settings.recursive} {}
 
     run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
-        bool named_a_folder = false;
-        for (const file_step& step : planner_.plan_named(arguments)) {
-            if (step.what == file_step::action::folder) {
-                named_a_folder = true;
-                convert_folder(step.path);
-            } else {
-                carry_out(step);
-            }
-        }
+        const std::vector<file_step> plan = planner_.plan_named(arguments);
+        for (const file_step& step : plan) carry_out(step);
+        const bool named_a_folder = std::any_of(plan.begin(), plan.end(), [](const file_step& step) {
+            return step.what == file_step::action::folder;
+        });
         if (named_a_folder && !settings_.quiet) say(folders_summary_line(converted_, folders_, not_converted_));
         return outcome_;
     }

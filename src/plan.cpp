@@ -61,14 +61,15 @@ bool is_hidden(const std::filesystem::path& name) { return !name.empty() && name
 
 // The files of a plan that are still to be converted: the first to give an
 // output keeps it, and each later one is an error that names it. `taken`
-// may hold outputs that files planned earlier keep.
+// may hold outputs that files planned earlier keep; it points at paths in
+// `plan` and among the named files' outputs, which stay where they are.
 void give_each_output_once(std::vector<file_step>& plan, const std::vector<named_file>& files,
-                           std::unordered_map<file_key, std::filesystem::path>& taken) {
+                           std::unordered_map<file_key, const std::filesystem::path*>& taken) {
     for (const named_file& file : files) {
         file_step& step = plan[file.step];
         if (step.what != file_step::action::convert) continue;
-        const auto [first, fresh] = taken.emplace(file.output, step.path);
-        if (!fresh) step = {file_step::action::same_output, step.path, first->second};
+        const auto [first, fresh] = taken.emplace(file.output, &step.path);
+        if (!fresh) step = {file_step::action::same_output, step.path, *first->second};
     }
 }
 
@@ -158,7 +159,7 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
             step = {file_step::action::output_of_another, step.path, std::move(*folder_source)};
         }
     }
-    std::unordered_map<file_key, std::filesystem::path> taken;
+    std::unordered_map<file_key, const std::filesystem::path*> taken;
     give_each_output_once(plan, converted, taken);
     if (!named_folders_.empty()) remember_named(plan);
     return plan;
@@ -189,7 +190,7 @@ std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& fol
                                                 int descriptor) {
     std::vector<file_step> plan;
     std::unordered_map<file_key, std::filesystem::path> written_from;
-    std::unordered_map<file_key, std::filesystem::path> taken;  // outputs the files named keep
+    std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs the files named keep
     std::vector<named_file> found;
     for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
@@ -202,23 +203,25 @@ std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& fol
             }
         }
         const std::filesystem::path output = output_path_for(file);
-        // An output that is no file of the folder can be no other file's input.
+        // An output that is no file of the folder can be no other file's
+        // input: it needs no look, and no place among the outputs to match.
+        const bool listed = holds_name(listing, output.filename());
         named_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
-                         holds_name(listing, output.filename()) ? keys_.of({output, descriptor}, links::replaced)
-                                                                : keys_.entry_key(output)};
+                         listed ? keys_.of({output, descriptor}, links::replaced) : keys_.entry_key(output)};
         if (keyed.input == keyed.output) {
             plan.push_back({file_step::action::output_is_itself, file, {}});
             continue;
         }
         if (!named_outputs_.empty()) {
             const auto writer = named_outputs_.find(keys_.entry_key(output));
-            if (writer != named_outputs_.end()) taken.emplace(keyed.output, writer->second);
+            if (writer != named_outputs_.end()) taken.emplace(keyed.output, &writer->second);
         }
-        written_from.emplace(keyed.output, file);
+        if (listed) written_from.emplace(keyed.output, file);
         found.push_back(std::move(keyed));
         plan.push_back({file_step::action::convert, file, {}});
     }
     for (const named_file& file : found) {
+        if (written_from.empty()) break;
         const auto source = written_from.find(file.input);
         if (source != written_from.end())
             plan[file.step] = {file_step::action::output_of_another, plan[file.step].path, source->second};

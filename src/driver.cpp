@@ -98,9 +98,8 @@ public:
     run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
         const std::vector<file_step> plan = planner_.plan_named(arguments);
         for (const file_step& step : plan) carry_out(step);
-        const bool named_a_folder = std::any_of(plan.begin(), plan.end(), [](const file_step& step) {
-            return step.what == file_step::action::folder;
-        });
+        const bool named_a_folder = std::any_of(
+            plan.begin(), plan.end(), [](const file_step& step) { return step.what == file_step::action::folder; });
         if (named_a_folder && !settings_.quiet) say(folders_summary_line(converted_, folders_, not_converted_));
         return outcome_;
     }

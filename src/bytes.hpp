@@ -71,6 +71,13 @@ private:
     std::size_t size_;
 };
 
+// Bytes let go: a check reads a file through a conversion and keeps only
+// what it counted.
+class no_sink final : public byte_sink {
+public:
+    bool write(std::string_view /*data*/) override { return true; }
+};
+
 // Bytes gathered in memory.
 class text_sink final : public byte_sink {
 public:

@@ -9,6 +9,7 @@
 #include "file_identity.hpp"
 #include "folders.hpp"
 #include "messages.hpp"
+#include "timestamp/time_shift.hpp"
 
 namespace tavrik {
 namespace {
@@ -71,11 +72,32 @@ std::vector<std::string> add_form(std::basic_string_view<argument_char> argument
     return {};
 }
 
-// The value of --format=FORMAT, when the argument is one.
-std::optional<std::basic_string_view<argument_char>> format_value(std::basic_string_view<argument_char> argument) {
-    constexpr std::string_view prefix = "--format=";
+// The value of an option given as --name=VALUE (`prefix` is "--name="),
+// when the argument is one.
+std::optional<std::basic_string_view<argument_char>> value_after(std::basic_string_view<argument_char> argument,
+                                                                 std::string_view prefix) {
     if (argument.size() < prefix.size() || !is(argument.substr(0, prefix.size()), prefix)) return std::nullopt;
     return argument.substr(prefix.size());
+}
+
+// Whether --check comes among the options from `index` on.
+bool asks_to_check(int argc, const argument_char* const argv[], int index) {
+    for (; index < argc; ++index) {
+        const std::basic_string_view<argument_char> argument{argv[index]};
+        if (is(argument, "--")) return false;
+        if (is(argument, "--check")) return true;
+    }
+    return false;
+}
+
+// Sets the shift, or gives the error that says how to write one; a second
+// --shift is an error too, since the two could not both hold.
+std::vector<std::string> set_shift(std::basic_string_view<argument_char> argument, command_line& command) {
+    const std::filesystem::path given{argument};
+    const auto seconds = read_time_shift(utf8_text(given));
+    if (!seconds || command.shift) return usage_error(bad_shift_error(display_name(given)));
+    command.shift = seconds;
+    return {};
 }
 
 // Whether the last part of a path holds * or ?.
@@ -119,19 +141,27 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
             command.verbose = true;
         } else if (is(argument, "--recursive")) {
             command.recursive = true;
+        } else if (is(argument, "--check")) {
+            command.check = true;
         } else if (is(argument, "--format")) {
             if (++index == argc)
                 error = usage_error(missing_form_error("--format"));
             else
                 error = add_form(argv[index], command);
-        } else if (const auto value = format_value(argument)) {
-            error = add_form(*value, command);
+        } else if (const auto form = value_after(argument, "--format=")) {
+            error = add_form(*form, command);
+        } else if (is(argument, "--shift")) {
+            error = set_shift(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
+        } else if (const auto offset = value_after(argument, "--shift=")) {
+            error = set_shift(*offset, command);
         } else if (!read_short_flags(argument, command)) {
             error = usage_error(unknown_option_error(display_name(std::filesystem::path{argument})));
         }
         if (!error.empty()) {
             command.error_lines = std::move(error);
             command.files.clear();
+            // A check's wrong command line has a status of its own, wherever --check stands.
+            command.check = command.check || asks_to_check(argc, argv, index + 1);
             return command;
         }
     }

@@ -3,7 +3,9 @@
 // What the command line asks for: help, the version, or the conversion of the
 // files it names.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,8 @@ struct command_line {
     bool quiet = false;                        // -q: no banner
     bool verbose = false;                      // -v: a line for each record left unchanged
     bool recursive = false;                    // -r: the subfolders of a folder named, at every depth
+    bool check = false;                        // --check: say what would change, write nothing
+    std::optional<std::int32_t> shift;         // --shift: seconds added to every time stamp's moment
     stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
     // (an unknown option, a bad form, no file, one file whose name is too
@@ -32,7 +36,8 @@ struct command_line {
 };
 
 // The first of --help, --version and an error decides; "--" ends the
-// options. On Windows, /? is --help too.
+// options. On Windows, /? is --help too. An option that takes a value
+// (--format, --shift) takes the next argument, or the text after "=".
 command_line read_command_line(int argc, const argument_char* const argv[]);
 
 // "-", among the files, even after "--": a file of that name could never be

@@ -11,6 +11,7 @@
 
 #include "convert_parallel.hpp"
 #include "marks.hpp"
+#include "timestamp/time_shift.hpp"
 #include "waypoint/record.hpp"
 
 namespace tavrik {
@@ -147,9 +148,9 @@ void append(output_block& block, std::string_view text) {
     block.size += text.size();
 }
 
-void append_date_field(output_block& block, const rewritten_record& record) {
-    std::array<char, longest_date_field> field{};
-    append(block, {field.data(), write_date_field(field.data(), record.day_number, record.second_of_day)});
+// The record's date field, written into `field`.
+std::string_view date_field_text(const rewritten_record& record, std::array<char, longest_date_field>& field) {
+    return {field.data(), write_date_field(field.data(), record.day_number, record.second_of_day)};
 }
 
 // Writes the next `count` unread bytes as they stand.
@@ -196,6 +197,30 @@ bool more_lines(input_window& window) {
     return window.begin != window.end && !failed(window);
 }
 
+// The record's moment moved by the run's shift.
+void shift(rewritten_record& record, std::int32_t seconds) {
+    const day_serial_value moment = shifted({record.day_number, record.second_of_day}, seconds);
+    record.day_number = moment.day_number;
+    record.second_of_day = moment.second_of_day;
+}
+
+// The record rewritten, or nothing: a line whole, or (from_date_field) the
+// part of a long line from its date field on.
+std::optional<rewritten_record> rewritten(const conversion& run, const marked_text& text, bool from_date_field) {
+    auto record =
+        from_date_field ? rewrite_from_date_field(text, run.settings.forms) : rewrite_record(text, run.settings.forms);
+    if (record && run.settings.shift != 0) shift(*record, run.settings.shift);
+    return record;
+}
+
+// A record whose date field was written, held against the one it had when
+// the run compares.
+void compare_date_field(conversion& run, std::string_view old_field, std::string_view new_field) {
+    if (!run.settings.compare || old_field == new_field) return;
+    ++run.summary.changed_records;
+    if (run.settings.on_changed) run.settings.on_changed(run.line_number, old_field, new_field);
+}
+
 // Blank lines between records are no waypoints, so they are not worth a warning.
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -223,7 +248,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     // The views stay valid: the window moves only when it is refilled.
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
-    const auto record = rewrite_record(text, run.settings.forms);
+    const auto record = rewritten(run, text, false);
     if (header || !record) {
         if (header || !is_blank(line.text))
             count_record(run, header, record.has_value(), record ? std::string_view{} : time_stamp_text(text));
@@ -232,7 +257,10 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     }
     count_record(run, header, true, {});
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
+    char* const date = out + record->before_date.size();
     out = write_record(out, *record);
+    compare_date_field(run, {record->before_date.data() + record->before_date.size(), record->after_date.data()},
+                       {date, static_cast<std::size_t>(out - date) - record->after_date.size()});
     out = std::copy(line.end.begin(), line.end.end(), out);
     block.size = static_cast<std::size_t>(out - block.data());
     return line.end;
@@ -288,12 +316,15 @@ std::string_view convert_long_line(conversion& run, bool header) {
         const auto line = line_at_front(window);
         const std::string_view text = line ? line->text : bytes;
         if (line || holds_whole_time_stamp(marked(window, text))) {
-            const auto record = rewrite_from_date_field(marked(window, text), run.settings.forms);
+            const auto record = rewritten(run, marked(window, text), true);
             count_record(run, header, record.has_value(),
                          record ? std::string_view{} : time_stamp_text_from_date_field(marked(window, text)));
             if (record && !header) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
-                append_date_field(block, *record);
+                std::array<char, longest_date_field> field{};
+                const std::string_view date = date_field_text(*record, field);
+                compare_date_field(run, {text.data(), record->after_date.data()}, date);
+                append(block, date);
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
             return copy_rest_of_line(window, block);
@@ -397,6 +428,7 @@ void add_part(conversion_summary& total, const conversion_summary& part, std::ui
     if (total.first_header_waypoint_line == 0)
         total.first_header_waypoint_line = absolute(part.first_header_waypoint_line);
     total.converted_records += part.converted_records;
+    total.changed_records += part.changed_records;
     total.unchanged_records += part.unchanged_records;
     total.lone_carriage_returns = total.lone_carriage_returns || part.lone_carriage_returns;
     total.utf16 = total.utf16 || part.utf16;

@@ -17,7 +17,10 @@
 namespace tavrik {
 
 struct conversion_summary {
-    std::uint64_t converted_records = 0;     // records whose date field was written
+    std::uint64_t converted_records = 0;  // records whose date field was written
+    // Of those, with conversion_settings::compare, the records whose date
+    // field was not already, byte for byte, what was written.
+    std::uint64_t changed_records = 0;
     std::uint64_t unchanged_records = 0;     // records whose field 11 holds no time stamp
     std::uint64_t first_unchanged_line = 0;  // the line number of the first of them, 0 when none
     // The first header line that holds a waypoint with a time stamp, which
@@ -68,6 +71,10 @@ struct conversion_buffers {
 // Told of each record left unchanged, as it is found: its line number and
 // the whole of its field 11 (time_stamp_text).
 using unchanged_record_note = std::function<void(std::uint64_t line_number, std::string_view stamp_text)>;
+// Told of each record whose date field changes, as it is found: its line
+// number, the date field it had and the one written.
+using changed_record_note =
+    std::function<void(std::uint64_t line_number, std::string_view old_field, std::string_view new_field)>;
 
 struct conversion_settings {
     const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
@@ -80,7 +87,10 @@ struct conversion_settings {
     // threads (convert_parallel.hpp). For the tests: a block size that makes
     // any input go that way, however small.
     std::size_t parallel_block = 0;
-    bool one_thread = false;  // never by worker threads: standard input, as it arrives
+    bool one_thread = false;              // never by worker threads: standard input, as it arrives
+    std::int32_t shift = 0;               // seconds added to the moment of every time stamp
+    bool compare = false;                 // count the records whose date field changes (--check)
+    changed_record_note on_changed = {};  // with compare; may be empty
 };
 
 // Copies the header and converts every record, each line keeping its own line

@@ -191,7 +191,7 @@ private:
 
 bool worth_converting_in_parallel(const byte_source& input, const conversion_settings& settings) {
     // Each record left unchanged is told of as it is found, in order.
-    if (settings.on_unchanged || settings.one_thread) return false;
+    if (settings.on_unchanged || settings.on_changed || settings.one_thread) return false;
     if (settings.parallel_block > 0) return true;
     const std::uint64_t size = input.size_hint();
     return size != byte_source::unknown_size && size >= fewest_blocks * block_size &&

@@ -75,6 +75,36 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     return {{}, summary};
 }
 
+file_result check_waypoint_file(const file_place& input_place, const conversion_settings& settings) {
+    const int input = open_for_reading(input_place);
+    if (input < 0) {
+        const int error = errno;
+        return {cannot_read_error(display_name(input_place.path), error), {}};
+    }
+    descriptor_source source{input};
+    no_sink nothing;
+    const conversion_summary summary = convert_file(source, nothing, settings);
+    close_descriptor(input);
+    if (source.error() != 0) return {cannot_read_error(display_name(input_place.path), source.error()), {}};
+    return {{}, summary};
+}
+
+file_result check_standard_input(const conversion_settings& settings) {
+    descriptor_source source{standard_input()};
+    no_sink nothing;
+    conversion_settings streamed = settings;
+    streamed.one_thread = true;
+    const conversion_summary summary = convert_file(source, nothing, streamed);
+    if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
+    return {{}, summary};
+}
+
+int exit_status(const run_outcome& outcome, bool check) {
+    if (!check) return outcome.all_converted ? 0 : 1;
+    if (!outcome.all_converted) return 2;
+    return outcome.changes_found ? 1 : 0;
+}
+
 file_result convert_standard_input(const conversion_settings& settings) {
     descriptor_source source{standard_input()};
     descriptor_sink sink{standard_output()};
@@ -93,14 +123,18 @@ namespace {
 // them walked as they come, and what there is to say counted on the way.
 class run {
 public:
-    explicit run(const run_settings& settings) : settings_{settings}, planner_{settings.recursive} {}
+    explicit run(const run_settings& settings) : settings_{settings}, planner_{settings.recursive, settings.check} {}
 
     run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
+        if (settings_.verbose && settings_.shift != 0) print_line(shift_line(settings_.shift));
         const std::vector<file_step> plan = planner_.plan_named(arguments);
         for (const file_step& step : plan) carry_out(step);
         const bool named_a_folder = std::any_of(
             plan.begin(), plan.end(), [](const file_step& step) { return step.what == file_step::action::folder; });
-        if (named_a_folder && !settings_.quiet) say(folders_summary_line(converted_, folders_, not_converted_));
+        if (named_a_folder && !settings_.quiet) {
+            say(settings_.check ? checked_summary_line(converted_, folders_, would_change_, not_converted_)
+                                : folders_summary_line(converted_, folders_, not_converted_));
+        }
         return outcome_;
     }
 
@@ -205,23 +239,43 @@ private:
         const std::filesystem::path output_path = piped ? std::filesystem::path{} : output_path_for(step.path);
         const std::string input_name = piped ? std::string{standard_input_name} : name;
         const std::string output_name = piped ? std::string{standard_output_name} : display_name(output_path);
-        conversion_settings conversion{.forms = settings_.forms, .on_unchanged = {}, .buffers = &buffers_};
+        conversion_settings conversion{.forms = settings_.forms,
+                                       .on_unchanged = {},
+                                       .buffers = &buffers_,
+                                       .shift = settings_.shift,
+                                       .compare = settings_.check};
+        // Printed as they are found, so that memory stays the same for any number of them.
         if (settings_.verbose) {
-            // Printed as they are found, so that memory stays the same for any number of them.
             conversion.on_unchanged = [&input_name](std::uint64_t line_number, std::string_view stamp_text) {
                 print_line(unchanged_record_line(input_name, line_number, stamp_text));
             };
         }
-        const file_result result = piped
-                                       ? convert_standard_input(conversion)
-                                       : convert_waypoint_file({step.path, folder}, {output_path, folder}, conversion);
+        if (settings_.check && !settings_.quiet) {
+            conversion.on_changed = [this, &input_name](std::uint64_t line_number, std::string_view old_field,
+                                                        std::string_view new_field) {
+                say(changed_record_line(input_name, line_number, old_field, new_field));
+            };
+        }
+        file_result result;
+        if (settings_.check) {
+            result = piped ? check_standard_input(conversion) : check_waypoint_file({step.path, folder}, conversion);
+        } else {
+            result = piped ? convert_standard_input(conversion)
+                           : convert_waypoint_file({step.path, folder}, {output_path, folder}, conversion);
+        }
         if (!result.error.empty()) {
             fail_file(result.error);
             return;
         }
         ++converted_;
         for (const std::string& warning : warnings_for(input_name, result.summary)) say(warning);
-        if (settings_.verbose) print_line(converted_line(input_name, output_name, result.summary.converted_records));
+        if (result.summary.changed_records > 0) {
+            outcome_.changes_found = true;
+            ++would_change_;
+            say(would_change_line(input_name, result.summary.changed_records));
+        }
+        if (settings_.verbose && !settings_.check)
+            print_line(converted_line(input_name, output_name, result.summary.converted_records));
     }
 
     const run_settings& settings_;
@@ -233,6 +287,7 @@ private:
     std::uint64_t converted_ = 0;
     std::uint64_t not_converted_ = 0;
     std::uint64_t folders_ = 0;
+    std::uint64_t would_change_ = 0;  // in a check: the files with a record that would change
 };
 
 }  // namespace

@@ -28,17 +28,30 @@ file_result convert_waypoint_file(const file_place& input, const file_place& out
 // Converts standard input to standard output as it arrives.
 file_result convert_standard_input(const conversion_settings& settings = {});
 
+// Reads the file, or standard input, through a conversion that writes
+// nothing: the summary counts the records whose date field would change.
+file_result check_waypoint_file(const file_place& input, const conversion_settings& settings = {});
+file_result check_standard_input(const conversion_settings& settings = {});
+
 struct run_settings {
     bool quiet = false;                  // no note and no summary line
     bool verbose = false;                // a line for each record left unchanged and each file converted
     bool recursive = false;              // folders named are entered at every depth
+    bool check = false;                  // say what would change, write nothing
+    std::int32_t shift = 0;              // seconds added to the moment of every time stamp
     const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
 };
 
 struct run_outcome {
-    bool all_converted = true;          // the exit status is 0
+    bool all_converted = true;          // every file was converted (in a check: read)
     bool has_something_to_say = false;  // an error or a warning was printed
+    bool changes_found = false;         // in a check: some record would change
 };
+
+// The exit status: 0 when every file was converted; 1 when one was not. A
+// check: 0 when nothing would change, 1 when something would, 2 when a file
+// could not be read.
+int exit_status(const run_outcome& outcome, bool check);
 
 // Converts the files and folders named, in the order given, printing an
 // error, a warning or a note for each file that needs one. A folder stands

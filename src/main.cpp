@@ -46,15 +46,17 @@ int main(int argc, char* argv[]) {
     }
     if (!command.quiet) tavrik::print_banner();
     for (const auto& line : command.error_lines) tavrik::print_line(line);
-    if (!command.error_lines.empty()) return 1;
+    if (!command.error_lines.empty()) return tavrik::exit_status({.all_converted = false}, command.check);
 
     const tavrik::run_settings settings{.quiet = command.quiet,
                                         .verbose = command.verbose,
                                         .recursive = command.recursive,
+                                        .check = command.check,
+                                        .shift = command.shift.value_or(0),
                                         .forms = command.forms.empty() ? nullptr : &command.forms};
     const tavrik::run_outcome outcome = tavrik::convert_files(command.files, settings);
     if (tavrik::should_wait_for_enter(tavrik::current_console(), outcome.has_something_to_say)) {
         tavrik::wait_for_enter();
     }
-    return outcome.all_converted ? 0 : 1;
+    return tavrik::exit_status(outcome, command.check);
 }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "timestamp/time_shift.hpp"
+
 namespace tavrik {
 namespace {
 
@@ -88,6 +90,10 @@ std::string bad_form_error(std::string_view form, std::string_view reason) {
     return "error: bad time-stamp form \"" + text(form) + "\": " + text(reason);
 }
 std::string standard_input_twice_error() { return "error: - (standard input) is named more than once"; }
+std::string bad_shift_error(std::string_view offset) {
+    return "error: bad shift \"" + text(offset) +
+           "\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30";
+}
 
 std::string reason(int error_number) { return std::generic_category().message(error_number != 0 ? error_number : EIO); }
 
@@ -126,6 +132,26 @@ std::string folders_summary_line(std::uint64_t converted, std::uint64_t folders,
     if (not_converted > 0) line += ", " + std::to_string(not_converted) + " not converted";
     return line;
 }
+
+std::string checked_summary_line(std::uint64_t checked, std::uint64_t folders, std::uint64_t would_change,
+                                 std::uint64_t not_checked) {
+    std::string line = "checked " + std::to_string(checked) + " file(s) from " + std::to_string(folders) + " folder(s)";
+    if (would_change > 0) line += ", " + std::to_string(would_change) + " would change";
+    if (not_checked > 0) line += ", " + std::to_string(not_checked) + " not read";
+    return line;
+}
+
+std::string changed_record_line(std::string_view file, std::uint64_t line_number, std::string_view old_field,
+                                std::string_view new_field) {
+    return text(file) + ":" + std::to_string(line_number) + ": date field " + quoted_field(old_field) +
+           " but the time stamp gives " + quoted_field(new_field);
+}
+
+std::string would_change_line(std::string_view file, std::uint64_t records) {
+    return text(file) + ": " + std::to_string(records) + " record(s) would change";
+}
+
+std::string shift_line(std::int32_t seconds) { return "dates shifted by " + time_shift_text(seconds); }
 
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary) {
     return "warning: " + text(file) + ": " + std::to_string(summary.unchanged_records) +

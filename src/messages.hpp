@@ -29,6 +29,7 @@ std::string unknown_option_error(std::string_view option);
 std::string missing_form_error(std::string_view option);
 std::string bad_form_error(std::string_view form, std::string_view reason);
 std::string standard_input_twice_error();
+std::string bad_shift_error(std::string_view offset);
 
 // The errno's text; a failure that left none still says something true.
 std::string reason(int error_number);
@@ -47,6 +48,16 @@ std::string no_waypoint_file_warning(std::string_view folder);
 std::string subfolders_not_entered_note(std::string_view folder, std::uint64_t subfolders);
 // The last line of a run that named a folder.
 std::string folders_summary_line(std::uint64_t converted, std::uint64_t folders, std::uint64_t not_converted);
+std::string checked_summary_line(std::uint64_t checked, std::uint64_t folders, std::uint64_t would_change,
+                                 std::uint64_t not_checked);
+
+// A check: each record whose date field would change, then the count for the file.
+std::string changed_record_line(std::string_view file, std::uint64_t line_number, std::string_view old_field,
+                                std::string_view new_field);
+std::string would_change_line(std::string_view file, std::uint64_t records);
+
+// -v with --shift, once a run.
+std::string shift_line(std::int32_t seconds);
 
 // A file converted, with something to say about it.
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary);

@@ -132,6 +132,12 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 plan.push_back({file_step::action::folder, file, {}});
                 continue;
             }
+            if (checking_) {
+                // Read once, whatever its name: nothing is written.
+                if (named_.emplace(keys_.of(file, look.identity), file_key{}).second)
+                    plan.push_back({file_step::action::convert, file, {}});
+                continue;
+            }
             if (has_short_name(file)) {
                 plan.push_back({file_step::action::name_too_short, file, {}});
                 continue;
@@ -170,7 +176,7 @@ void run_planner::remember_named(const std::vector<file_step>& plan) {
     for (const file_step& step : plan) {
         switch (step.what) {
             case file_step::action::convert:
-                named_outputs_.emplace(keys_.entry_key(output_path_for(step.path)), step.path);
+                if (!checking_) named_outputs_.emplace(keys_.entry_key(output_path_for(step.path)), step.path);
                 [[fallthrough]];
             case file_step::action::output_of_another:
             case file_step::action::same_output:
@@ -194,6 +200,11 @@ std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& fol
     std::vector<named_file> found;
     for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
+        if (checking_) {
+            if (named_entries_.count(keys_.entry_key(file)) == 0)
+                plan.push_back({file_step::action::convert, file, {}});
+            continue;
+        }
         if (!named_entries_.empty()) {
             const file_key entry = keys_.entry_key(file);
             if (named_entries_.count(entry) > 0) continue;  // converted at its place among the names

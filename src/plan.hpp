@@ -86,7 +86,9 @@ struct key_pair_hash {
 class run_planner {
 public:
     // `recursive`: the run enters the subfolders of the folders named.
-    explicit run_planner(bool recursive = false) : recursive_{recursive} {}
+    // `checking`: the run writes nothing (--check), so no file is the output
+    // of another and no two share an output: every file is read, once.
+    explicit run_planner(bool recursive = false, bool checking = false) : recursive_{recursive}, checking_{checking} {}
 
     // The arguments' steps, a folder among them one step of its own. A file
     // named that the waypoint file beside it in a folder of the run writes
@@ -109,6 +111,7 @@ private:
     std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
 
     bool recursive_;
+    bool checking_;
     file_keys keys_;
     std::vector<file_key> named_folders_;
     // The pairs of input and output keys of the files named. A folder is

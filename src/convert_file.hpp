@@ -17,10 +17,7 @@
 namespace tavrik {
 
 struct conversion_summary {
-    std::uint64_t converted_records = 0;  // records whose date field was written
-    // Of those, with conversion_settings::compare, the records whose date
-    // field was not already, byte for byte, what was written.
-    std::uint64_t changed_records = 0;
+    std::uint64_t converted_records = 0;     // records whose date field was written
     std::uint64_t unchanged_records = 0;     // records whose field 11 holds no time stamp
     std::uint64_t first_unchanged_line = 0;  // the line number of the first of them, 0 when none
     // The first header line that holds a waypoint with a time stamp, which
@@ -31,6 +28,9 @@ struct conversion_summary {
     // The file begins with a UTF-16 byte-order mark (FF FE or FE FF), as an
     // editor writes it when it saves "Unicode": none of it can be read.
     bool utf16 = false;
+    // Of the records converted, with conversion_settings::compare, those
+    // whose date field was not already, byte for byte, what was written.
+    std::uint64_t changed_records = 0;
 
     friend bool operator==(const conversion_summary&, const conversion_summary&) = default;
 };

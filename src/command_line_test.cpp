@@ -118,13 +118,62 @@ TEST(CommandLine, QuietVerboseRecursiveAndForms) {
     EXPECT_FALSE(forms.quiet);
 }
 
+TEST(CommandLine, CheckAndShift) {
+    const command_line plain = read(paths({"trip.wpt"}));
+    EXPECT_FALSE(plain.check);
+    EXPECT_FALSE(plain.shift.has_value());
+    const struct {
+        std::vector<std::filesystem::path> arguments;
+        bool check;
+        std::optional<std::int32_t> shift;
+        std::vector<std::string> error_lines;
+    } cases[] = {
+        {paths({"--check", "a.wpt"}), true, std::nullopt, {}},
+        {paths({"--shift", "+2", "a.wpt"}), false, 7200, {}},
+        {paths({"a.wpt", "--shift=-5:30", "--check"}), true, -19800, {}},
+        {paths({"--shift", "-0:00:15", "a.wpt"}), false, -15, {}},  // a value that starts with a dash
+        {paths({"--shift", "+2h", "a.wpt"}),
+         false,
+         std::nullopt,
+         {"error: bad shift \"+2h\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
+          "usage: tavrik.exe file.wpt"}},
+        {paths({"--shift=+1", "--shift=+2", "a.wpt"}),
+         false,
+         7200 / 2,
+         {"error: bad shift \"+2\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
+          "usage: tavrik.exe file.wpt"}},
+        {paths({"a.wpt", "--shift"}),
+         false,
+         std::nullopt,
+         {"error: bad shift \"\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
+          "usage: tavrik.exe file.wpt"}},
+        // A check's wrong command line is a check's, wherever --check stands.
+        {paths({"--shift", "5", "--check", "a.wpt"}),
+         true,
+         std::nullopt,
+         {"error: bad shift \"5\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
+          "usage: tavrik.exe file.wpt"}},
+        {paths({"-x", "--", "--check"}),
+         false,
+         std::nullopt,
+         {"error: unknown option -x", "usage: tavrik.exe file.wpt"}},
+    };
+    for (const auto& [arguments, check, shift, error_lines] : cases) {
+        const command_line command = read(arguments);
+        EXPECT_EQ(command.check, check) << arguments[0] << " " << arguments[1];
+        EXPECT_EQ(command.shift, shift) << arguments[0] << " " << arguments[1];
+        EXPECT_EQ(command.error_lines, error_lines) << arguments[0] << " " << arguments[1];
+    }
+}
+
 TEST(CommandLine, HelpAndVersion) {
     // The number itself has its one home in CMakeLists.txt; the end-to-end cases compare.
     const std::string line = version_line();
     EXPECT_EQ(line.rfind("tavrik ", 0), 0U) << line;
     EXPECT_EQ(line.find_first_not_of("0123456789.", 7), std::string::npos) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 2) << line;
-    EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [-r] [--format FORMAT]... [--] file.wpt|folder...\n"),
+    EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [-r] [--check] [--shift OFFSET] [--format FORMAT]...\n"
+                               "              [--] file.wpt|folder...\n"),
               std::string::npos);
 }
 

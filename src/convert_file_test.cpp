@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -262,6 +263,59 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedAsItIsFound) {
     const std::vector<std::pair<std::uint64_t, std::string>> expected{
         {6, ""}, {8, "\"x\""}, {9, long_stamp.substr(0, long_stamp.find(','))}};
     EXPECT_EQ(told, expected);
+}
+
+// A check compares the date field each record has with the one it would
+// get, byte for byte, and tells of each that differs; the shift moves every
+// moment first. The same whether a line is held whole, in pieces by a
+// small window, or converted in blocks by the worker threads.
+TEST(ConvertFile, ComparesDateFieldsAndShiftsMoments) {
+    const std::string right = converted;
+    const std::string padded = "a,b,c,d, 39938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM,l";
+    const std::string two_later = "a,b,c,d,39938.6392361,f,g,h,i,j,05-MAY-09 1:20:30PM,l";
+    const std::string input =
+        header + right + "\r\n" + record + "\r\nno stamp\r\n" + padded + "\n" + two_later + "\r\n";
+    using told_lines = std::vector<std::tuple<std::uint64_t, std::string, std::string>>;
+    const struct {
+        std::int32_t shift;
+        told_lines told;
+        std::string last_output_record;
+    } cases[] = {
+        {0,
+         {{6, "old", "39938.5559028"}, {8, " 39938.5559028", "39938.5559028"}, {9, "39938.6392361", "39938.5559028"}},
+         converted},
+        {7200,
+         {{5, "39938.5559028", "39938.6392361"}, {6, "old", "39938.6392361"}, {8, " 39938.5559028", "39938.6392361"}},
+         two_later},
+    };
+    for (const auto& [shift, told, last] : cases) {
+        told_lines heard;
+        conversion_settings settings;
+        settings.shift = shift;
+        settings.compare = true;
+        settings.on_changed = [&heard](std::uint64_t line, std::string_view old_field, std::string_view new_field) {
+            heard.emplace_back(line, old_field, new_field);
+        };
+        const converted_file whole = convert(input, settings);
+        EXPECT_EQ(heard, told) << shift;
+        EXPECT_EQ(whole.summary.changed_records, told.size()) << shift;
+        EXPECT_EQ(whole.bytes.substr(whole.bytes.size() - last.size() - 2), last + "\r\n") << shift;
+        for (std::size_t window = 2; window <= 60; window += 3) {
+            heard.clear();
+            settings.window = window;
+            const converted_file pieces = convert(input, settings);
+            EXPECT_EQ(heard, told) << shift << " window " << window;
+            EXPECT_EQ(pieces.bytes, whole.bytes) << shift << " window " << window;
+        }
+        settings.window = block_size;
+        settings.on_changed = {};
+        for (std::size_t block = 2; block <= 120; block += 7) {
+            settings.parallel_block = block;
+            const converted_file blocks = convert(input, settings);
+            EXPECT_EQ(blocks.summary, whole.summary) << shift << " block " << block;
+            EXPECT_EQ(blocks.bytes, whole.bytes) << shift << " block " << block;
+        }
+    }
 }
 
 TEST(ConvertFile, ReadsTheFormsGivenInsteadOfTheBuiltInOnes) {

@@ -26,7 +26,8 @@ std::string help_text() {
         "with the day serial of the time stamp in its field 11, and leaves every other\n"
         "byte as it was.\n"
         "\n"
-        "usage: tavrik [-q] [-v] [-r] [--format FORMAT]... [--] file.wpt|folder...\n"
+        "usage: tavrik [-q] [-v] [-r] [--check] [--shift OFFSET] [--format FORMAT]...\n"
+        "              [--] file.wpt|folder...\n"
         "       tavrik [--help | --version]\n"
         "\n"
         "  -q, --quiet          no banner; warnings and errors are still shown\n"
@@ -36,6 +37,15 @@ std::string help_text() {
         "                       and one for each file converted (tavrik -v trip.wpt)\n"
         "  -r, --recursive      a folder named stands for the waypoint files in its\n"
         "                       subfolders too, at any depth (tavrik -r maps)\n"
+        "  --check              write nothing; list each record whose date field a\n"
+        "                       conversion would change, and count them per file;\n"
+        "                       status 0 when nothing would change, 1 when something\n"
+        "                       would, 2 when a file cannot be read or the command\n"
+        "                       line is wrong (tavrik --check -r maps)\n"
+        "  --shift OFFSET       add OFFSET to the moment of every time stamp before\n"
+        "                       its date field is written: a sign, hours and optional\n"
+        "                       :minutes[:seconds] (tavrik --shift +2 trip.wpt,\n"
+        "                       --shift -5:30); field 11 stays as it is\n"
         "  --format FORMAT      read time stamps in the forms given, in that order,\n"
         "                       instead of the built-in ones: %d day, %m month number,\n"
         "                       %b month name, %y and %Y year, %H hour, %I and %p\n"
@@ -73,7 +83,7 @@ std::string help_text() {
     help +=
         "\n"
         "Exit status: 0 when every file was converted (warnings included), 1 when\n"
-        "any was not or the command line was wrong.\n";
+        "any was not or the command line was wrong; --check has its own (above).\n";
     return help;
 }
 

@@ -290,7 +290,7 @@ case_help() {
     for option in "${options[@]}"; do
         run "$option" trip.wpt
         expect_status 0
-        grep -qxF 'usage: tavrik [-q] [-v] [-r] [--format FORMAT]... [--] file.wpt|folder...' "$console" ||
+        grep -qxF 'usage: tavrik [-q] [-v] [-r] [--check] [--shift OFFSET] [--format FORMAT]...' "$console" ||
             fail "$option: no usage line in:"$'\n'"$(cat "$console")"
         ! grep -q Pellundra "$console" || fail "$option: the banner is shown"
     done
@@ -852,6 +852,93 @@ case_folder_long_path() {
     expect_status 0
     expect_console_without_banner
     expect_bytes "$deep/trip_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"
+}
+
+# --check writes nothing and says which records a conversion would change.
+case_check() {
+    printf '%s%s\r\n%s\r\n' "$header" "$one_thirty" "$eleven" >trip.wpt
+    run -q trip.wpt
+    run --check trip_.wpt
+    expect_status 0
+    expect_console
+    run --check trip.wpt
+    expect_status 1
+    expect_console 'trip.wpt:5: date field "0" but the time stamp gives "39938.5559028"' \
+        'trip.wpt:6: date field "  39000.0000000" but the time stamp gives "39938.4725694"' \
+        "trip.wpt: 2 record(s) would change"
+    run -q --check trip.wpt trip_.wpt
+    expect_status 1
+    expect_console_without_banner "trip.wpt: 2 record(s) would change"
+    # One record right, one not; one without a stamp, which is no change.
+    printf '%s%s\r\nno stamp\r\n%s\r\n' "$header" "$one_thirty_converted" "$eleven" >mixed.wpt
+    run --check mixed.wpt
+    expect_status 1
+    expect_console 'mixed.wpt:7: date field "  39000.0000000" but the time stamp gives "39938.4725694"' \
+        "warning: mixed.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 6)" \
+        "mixed.wpt: 1 record(s) would change"
+    expect_entries "mixed.wpt trip.wpt trip_.wpt "
+    # A file that cannot be read: 2, whatever else the run found.
+    run --check -q trip.wpt gone.wpt
+    expect_status 2
+    grep -q '^error: cannot read gone\.wpt: ' "$console" || fail "no error for gone.wpt: $(cat "$console")"
+    run --check --format '%Q' trip.wpt
+    expect_status 2
+    # A folder: every waypoint file in it, outputs of earlier runs included.
+    mkdir maps
+    mv trip.wpt trip_.wpt maps/
+    run -q --check maps
+    expect_status 1
+    expect_console_without_banner "$(shown maps/trip.wpt): 2 record(s) would change"
+    run --check maps/
+    expect_status 1
+    [ "$(tail -n 1 "$console")" == "checked 2 file(s) from 1 folder(s), 1 would change" ] ||
+        fail "last line: $(tail -n 1 "$console")"
+    expect_entries "trip.wpt trip_.wpt " maps
+}
+
+case_check_standard_input() {
+    printf '%s%s\r\n' "$header" "$one_thirty_converted" >right.wpt
+    printf '%s%s\r\n' "$header" "$one_thirty" >wrong.wpt
+    from_pipe right.wpt --check -
+    expect_status 0
+    [ ! -s "$scratch/stdout" ] || fail "standard output holds $(cat "$scratch/stdout")"
+    from_pipe wrong.wpt -q --check -
+    expect_status 1
+    expect_console_without_banner "standard input: 1 record(s) would change"
+    [ ! -s "$scratch/stdout" ] || fail "standard output holds $(cat "$scratch/stdout")"
+}
+
+# --shift moves every moment before its date field is written, the day
+# carried; field 11 stays as the receiver wrote it.
+case_shift() {
+    local late late_converted
+    late=$(record 1 '05-MAY-09 11:30:00PM')
+    late_converted=$(record 1 '05-MAY-09 11:30:00PM' 39939.0208333)
+    printf '%s%s\r\n' "$header" "$late" >late.wpt
+    run -q --shift +1 late.wpt
+    expect_status 0
+    expect_bytes late_.wpt '%s%s\r\n' "$header" "$late_converted"
+    # A file converted with a shift checks clean with it, and not without.
+    run -q --check --shift=+1 late_.wpt
+    expect_status 0
+    run -q --check late_.wpt
+    expect_status 1
+    run -v --shift -5:30 late.wpt
+    expect_status 0
+    expect_console "dates shifted by -05:30:00" \
+        "converted late.wpt -> late_.wpt: 1 record(s)"
+    expect_bytes late_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:30:00PM' 39938.7500000)"
+    for offset in +2h 5 +1:75; do
+        printf 'earlier output' >late_.wpt
+        run --shift "$offset" late.wpt
+        expect_status 1
+        expect_console "error: bad shift \"$offset\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30" \
+            "usage: tavrik.exe file.wpt"
+        expect_bytes late_.wpt 'earlier output'
+    done
+    run --shift +1 --shift +2 late.wpt
+    expect_status 1
+    expect_entries "late.wpt late_.wpt "
 }
 
 case_output_is_directory() {

@@ -6,11 +6,18 @@ namespace tavrik {
 namespace {
 
 constexpr std::int32_t seconds_per_day = 86400;
-constexpr std::int32_t largest_hours = 9999;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads one to `most` digits at the front of `text`.
+// "+" or "-", as 1 or -1.
+std::optional<std::int32_t> read_sign(std::string_view& text) {
+    if (!text.starts_with('+') && !text.starts_with('-')) return std::nullopt;
+    const std::int32_t sign = text.starts_with('-') ? -1 : 1;
+    text.remove_prefix(1);
+    return sign;
+}
+
+// Reads `least` to `most` digits at the front of `text`, and no more digits follow.
 std::optional<std::int32_t> read_digits(std::string_view& text, std::size_t least, std::size_t most) {
     std::size_t count = 0;
     std::int32_t value = 0;
@@ -37,25 +44,20 @@ void append_two_digits(std::string& text, std::int32_t value) {
 }  // namespace
 
 std::optional<std::int32_t> read_time_shift(std::string_view text) {
-    if (text.empty() || (text.front() != '+' && text.front() != '-')) return std::nullopt;
-    const std::int32_t sign = text.front() == '-' ? -1 : 1;
-    text.remove_prefix(1);
-    const auto hours = read_digits(text, 1, 4);
-    if (!hours || *hours > largest_hours) return std::nullopt;
-    std::int32_t minutes = 0;
-    std::int32_t seconds = 0;
-    if (!text.empty()) {
-        const auto read = read_sixty(text);
-        if (!read) return std::nullopt;
-        minutes = *read;
-    }
-    if (!text.empty()) {
-        const auto read = read_sixty(text);
-        if (!read) return std::nullopt;
-        seconds = *read;
+    const auto sign = read_sign(text);
+    // Four digits at most: hours below 10,000.
+    const auto hours = sign ? read_digits(text, 1, 4) : std::nullopt;
+    if (!hours) return std::nullopt;
+    std::int32_t seconds = *hours * 3600;
+    // Minutes, then seconds, each after a colon.
+    for (const std::int32_t unit : {60, 1}) {
+        if (text.empty()) break;
+        const auto part = read_sixty(text);
+        if (!part) return std::nullopt;
+        seconds += *part * unit;
     }
     if (!text.empty()) return std::nullopt;
-    return sign * ((*hours * 60 + minutes) * 60 + seconds);
+    return *sign * seconds;
 }
 
 std::string time_shift_text(std::int32_t seconds) {

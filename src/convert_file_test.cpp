@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -150,6 +153,59 @@ TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
         }
     }
 }
+
+#ifdef __linux__
+// The threads of this process, as the kernel counts them.
+int thread_count() {
+    std::ifstream status{"/proc/self/status"};
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+    }
+    return 0;
+}
+
+// Bytes in memory that note, at each read, how many threads the process has.
+class thread_counting_source final : public byte_source {
+public:
+    explicit thread_counting_source(std::string_view text) : text_{text} {}
+    std::size_t read(char* data, std::size_t size) override {
+        most = std::max(most, thread_count());
+        return text_.read(data, size);
+    }
+    std::uint64_t size_hint() const override { return text_.size_hint(); }
+    int most = 0;
+
+private:
+    text_source text_;
+};
+
+// A file of several blocks is converted by worker threads, which run while
+// the next blocks are read; a small one, and one whose records are told of
+// as they are found, by the thread that reads it.
+TEST(ConvertFile, ALargeFileIsConvertedByWorkerThreads) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: one thread";
+    std::string large = header;
+    while (large.size() < 6 * block_size) large += record + "\r\n";
+    const struct {
+        std::string input;
+        bool verbose;
+        bool threads;
+    } cases[] = {
+        {large, false, true},
+        {large, true, false},
+        {header + record + "\r\n", false, false},
+    };
+    for (const auto& [input, verbose, threads] : cases) {
+        thread_counting_source source{input};
+        text_sink output;
+        conversion_settings settings;
+        if (verbose) settings.on_unchanged = [](std::uint64_t, std::string_view) {};
+        const int before = thread_count();
+        convert_file(source, output, settings);
+        EXPECT_EQ(source.most > before, threads) << input.size() << " bytes, verbose " << verbose;
+    }
+}
+#endif
 
 // Gives its bytes, then fails the next read as a file can: with EIO.
 class failing_read final : public byte_source {

@@ -1200,6 +1200,31 @@ case_same_output() {
     expect_entries "trip.txt trip.wpt trip_.wpt "
 }
 
+# A file of many blocks, which the worker threads convert, comes out as one
+# thread converts it from standard input; so does its check.
+case_large_file() {
+    local line count=0
+    {
+        printf '%s' "$header"
+        while [ $count -lt 40000 ]; do
+            printf '%s\r\n%s\n%s\r\n' "$one_thirty" "$eleven" "no stamp"
+            count=$((count + 1))
+        done
+    } >large.wpt
+    run -q large.wpt
+    expect_status 0
+    expect_console_without_banner "warning: large.wpt: 40000 record(s) left unchanged: field 11 holds no time stamp (first at line 7)"
+    "${tavrik[@]}" -q - <large.wpt >serial.wpt 2>/dev/null
+    cmp -s large_.wpt serial.wpt || fail "the threads and one thread give different files"
+    run -q --check large_.wpt
+    expect_status 0
+    run -q --check large.wpt
+    expect_status 1
+    expect_console_without_banner \
+        "warning: large.wpt: 40000 record(s) left unchanged: field 11 holds no time stamp (first at line 7)" \
+        "large.wpt: 80000 record(s) would change"
+}
+
 case_megabyte_line() {
     local megabyte
     megabyte=$(head -c 1048576 /dev/zero | tr '\0' 'x')

@@ -13,14 +13,17 @@
 
 namespace tavrik {
 
+// The errno of a failure; a failure that left none still has to say
+// something true.
+inline int known_error(int error_number) { return error_number != 0 ? error_number : EIO; }
+
 // The first failure of a source or sink, as the errno of the call that failed.
 class failure_kept {
 public:
     int error() const { return error_; }
 
 protected:
-    // A failure that left no errno still has to say something true.
-    void fail(int error_number) { error_ = error_number != 0 ? error_number : EIO; }
+    void fail(int error_number) { error_ = known_error(error_number); }
 
 private:
     int error_ = 0;

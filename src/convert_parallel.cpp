@@ -12,6 +12,7 @@
 
 #include "interrupt.hpp"
 #include "marks.hpp"
+#include "waypoint/record.hpp"
 
 namespace tavrik {
 namespace {

@@ -13,8 +13,6 @@
 
 namespace tavrik {
 
-inline constexpr std::uint64_t header_lines = 4;
-
 // Where a conversion stands after the lines before it.
 struct conversion_state {
     std::uint64_t line_number = 0;  // the lines before

@@ -146,7 +146,7 @@ folder_listing list_folder(const std::filesystem::path& folder) {
     folder_listing listing;
     DIR* const stream = ::opendir(folder.empty() ? "." : folder.c_str());
     if (stream == nullptr) {
-        listing.error = errno != 0 ? errno : EIO;
+        listing.error = known_error(errno);
         return listing;
     }
     const int descriptor = ::dirfd(stream);

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "bytes.hpp"
 #include "timestamp/time_shift.hpp"
 
 namespace tavrik {
@@ -105,7 +106,7 @@ std::string bad_shift_error(std::string_view offset) {
            "\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30";
 }
 
-std::string reason(int error_number) { return std::generic_category().message(error_number != 0 ? error_number : EIO); }
+std::string reason(int error_number) { return std::generic_category().message(known_error(error_number)); }
 
 std::string cannot_read_error(std::string_view file, int error_number) {
     return "error: cannot read " + text(file) + ": " + reason(error_number);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert_file.hpp"
+#include "conversion_summary.hpp"
 
 namespace tavrik {
 

@@ -35,8 +35,7 @@ file_place temporary_place_beside(const file_place& output) {
     return output.beside(system_path(output.path).parent_path() / ("~tavrik-" + name + ".tmp"));
 }
 
-// A failed call that left no errno still has to say something true.
-int last_error() { return errno != 0 ? errno : EIO; }
+int last_error() { return known_error(errno); }
 
 void remove_quietly(const file_place& place) {
 #ifdef _WIN32

@@ -14,6 +14,9 @@
 
 namespace tavrik {
 
+// A waypoint file begins with this many header lines, copied as they are.
+inline constexpr std::uint64_t header_lines = 4;
+
 inline constexpr std::size_t date_field = 5;
 inline constexpr std::size_t time_stamp_field = 11;
 

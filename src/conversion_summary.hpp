@@ -1,0 +1,35 @@
+#pragma once
+
+// What a conversion found in a file: the counts that its messages and its
+// exit status are made of.
+
+#include <cstdint>
+
+namespace tavrik {
+
+struct conversion_summary {
+    std::uint64_t converted_records = 0;     // records whose date field was written
+    std::uint64_t unchanged_records = 0;     // records whose field 11 holds no time stamp
+    std::uint64_t first_unchanged_line = 0;  // the line number of the first of them, 0 when none
+    // The first header line that holds a waypoint with a time stamp, which
+    // was copied unchanged as header lines are; 0 when none does.
+    std::uint64_t first_header_waypoint_line = 0;
+    // The file holds a CR and no LF at all: it was read as one header line.
+    bool lone_carriage_returns = false;
+    // The file begins with a UTF-16 byte-order mark (FF FE or FE FF), as an
+    // editor writes it when it saves "Unicode": none of it can be read.
+    bool utf16 = false;
+    // Of the records converted, with conversion_settings::compare, those
+    // whose date field was not already, byte for byte, what was written.
+    std::uint64_t changed_records = 0;
+
+    friend bool operator==(const conversion_summary&, const conversion_summary&) = default;
+};
+
+// Whether a file converted nothing because it holds no record: no line after
+// the header that is not blank.
+inline bool holds_no_record(const conversion_summary& summary) {
+    return summary.converted_records == 0 && summary.unchanged_records == 0;
+}
+
+}  // namespace tavrik

@@ -366,6 +366,14 @@ void convert_lines(conversion& run) {
     }
 }
 
+// After the last line: a file of fewer than four lines still gives a whole
+// header, and a DOS end-of-file mark stays last. A block of a larger file,
+// which holds the header or follows it, only ends in the mark.
+void end_lines(conversion& run) {
+    for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, run.added_line_end);
+    if (run.end_of_file_mark) append(run.out, {&end_of_file_mark, 1});
+}
+
 // Room for the blocks of a conversion whose input window holds `window`
 // bytes and whose output block `output` bytes.
 void prepare(conversion_buffers& buffers, std::size_t window, std::size_t output) {
@@ -397,9 +405,7 @@ conversion_summary convert_rest(byte_source& input, byte_sink& output, const con
     // A file that has lines behind it has line feeds.
     run.in.line_feed_seen = state.line_number > 0;
     convert_lines(run);
-    // A file of fewer than four lines still gives a whole header.
-    for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, run.added_line_end);
-    if (run.end_of_file_mark) append(run.out, {&end_of_file_mark, 1});
+    end_lines(run);
     flush(run.out);
     run.summary.lone_carriage_returns = run.in.carriage_return_seen && !run.in.line_feed_seen;
     return run.summary;
@@ -417,7 +423,7 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
                    state.added_line_end};
     mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
     convert_lines(run);
-    if (run.end_of_file_mark) append(run.out, {&end_of_file_mark, 1});
+    end_lines(run);
     return {run.summary, run.line_number - state.line_number, run.out.size};
 }
 

@@ -28,7 +28,7 @@ conversion convert(const std::string& file, std::size_t window, std::size_t para
     tavrik::text_source input{file};
     tavrik::text_sink output;
     const tavrik::conversion_summary summary =
-        tavrik::convert_file(input, output, {nullptr, {}, window, nullptr, parallel_block});
+        tavrik::convert_file(input, output, {.on_unchanged = {}, .window = window, .parallel_block = parallel_block});
     return {std::move(output.text), summary};
 }
 

@@ -119,7 +119,7 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t window = 2; window <= 100; ++window) {
-            const converted_file file = convert(input, {nullptr, {}, window});
+            const converted_file file = convert(input, {.on_unchanged = {}, .window = window});
             ASSERT_EQ(file.bytes, expected.bytes) << "window " << window << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "window " << window << ": " << input;
         }
@@ -147,7 +147,7 @@ TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t block = 2; block <= 120; ++block) {
-            const converted_file file = convert(input, {nullptr, {}, block_size, nullptr, block});
+            const converted_file file = convert(input, {.on_unchanged = {}, .parallel_block = block});
             ASSERT_EQ(file.bytes, expected.bytes) << "block " << block << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "block " << block << ": " << input;
         }
@@ -246,7 +246,7 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
     for (const std::size_t block : {std::size_t{8}, std::size_t{64}}) {
         failing_read input{two_records};
         text_sink written;
-        convert_file(input, written, {nullptr, {}, block_size, nullptr, block});
+        convert_file(input, written, {.on_unchanged = {}, .parallel_block = block});
         EXPECT_EQ(input.error(), EIO) << block;
     }
 }
@@ -274,7 +274,7 @@ TEST(ConvertFile, StopsAtAWriteThatFails) {
     for (std::size_t block : {std::size_t{0}, std::size_t{100}}) {
         text_source input{many};
         failing_write output{1000};
-        convert_file(input, output, {nullptr, {}, 64, nullptr, block});
+        convert_file(input, output, {.on_unchanged = {}, .window = 64, .parallel_block = block});
         EXPECT_EQ(output.error(), ENOSPC) << block;
     }
 }

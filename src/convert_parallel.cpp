@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "convert_serial.hpp"
 #include "interrupt.hpp"
 #include "marks.hpp"
 #include "waypoint/record.hpp"
@@ -17,8 +18,6 @@
 namespace tavrik {
 namespace {
 
-// Files of fewer blocks than this are done before threads would pay.
-constexpr std::uint64_t fewest_blocks = 4;
 // Blocks in flight: one being read, one being written, the others converted.
 constexpr std::size_t blocks_in_flight = 4;
 
@@ -188,16 +187,22 @@ private:
     byte_source& input_;
 };
 
-}  // namespace
-
-bool worth_converting_in_parallel(const byte_source& input, const conversion_settings& settings) {
-    // Each record left unchanged is told of as it is found, in order.
-    if (settings.on_unchanged || settings.on_changed || settings.one_thread) return false;
-    if (settings.parallel_block > 0) return true;
-    const std::uint64_t size = input.size_hint();
-    return size != byte_source::unknown_size && size >= fewest_blocks * block_size &&
-           std::thread::hardware_concurrency() > 1;
+// Adds the counts of a block, or of the serial rest, that followed
+// `lines_before` lines; its line numbers count from `counted_from`.
+void add_part(conversion_summary& total, const conversion_summary& part, std::uint64_t lines_before,
+              std::uint64_t counted_from) {
+    const auto absolute = [&](std::uint64_t line) { return line == 0 ? 0 : line - counted_from + lines_before; };
+    if (total.unchanged_records == 0) total.first_unchanged_line = absolute(part.first_unchanged_line);
+    if (total.first_header_waypoint_line == 0)
+        total.first_header_waypoint_line = absolute(part.first_header_waypoint_line);
+    total.converted_records += part.converted_records;
+    total.changed_records += part.changed_records;
+    total.unchanged_records += part.unchanged_records;
+    total.lone_carriage_returns = total.lone_carriage_returns || part.lone_carriage_returns;
+    total.utf16 = total.utf16 || part.utf16;
 }
+
+}  // namespace
 
 conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, const conversion_settings& settings) {
     const std::size_t block = settings.parallel_block > 0 ? settings.parallel_block : block_size;
@@ -206,7 +211,7 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
         blocks.start_workers();
     } catch (const std::system_error&) {
         // No thread to be had (a limit on processes, say): one thread does it all.
-        return convert_rest(input, output, settings, {});
+        return convert_serially(input, output, settings, {});
     }
     std::string carried;  // the bytes after the last whole line read
     conversion_summary total;
@@ -257,7 +262,7 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
         // A line longer than a block, or a header that is: the rest goes the
         // serial way, which holds long lines in pieces.
         carried_then_input rest{carried, input};
-        add_part(total, convert_rest(rest, output, settings, {read == 0 ? 0 : lines, added_line_end}), 0, 0);
+        add_part(total, convert_serially(rest, output, settings, {read == 0 ? 0 : lines, added_line_end}), 0, 0);
     }
     return total;
 }

@@ -1,0 +1,429 @@
+#include "convert_serial.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "marks.hpp"
+#include "timestamp/time_shift.hpp"
+#include "waypoint/record.hpp"
+
+namespace tavrik {
+namespace {
+
+// The input seen through a window: the bytes from `begin` to `end` of the
+// buffers' input block are read and not yet used, and their commas and line
+// feeds marked (marks.hpp). Lines are taken from it in place.
+struct input_window {
+    byte_source& source;
+    conversion_buffers& buffers;
+    std::size_t capacity;  // the bytes it may hold at a time
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool exhausted = false;  // the source gave no more bytes: end of input, or a failed read
+    // Whether the file holds a line feed, and a CR before the first one.
+    bool line_feed_seen = false;
+    bool carriage_return_seen = false;
+
+    char* data() const { return buffers.input.data(); }
+    const std::uint64_t* commas() const { return buffers.commas.data(); }
+    const std::uint64_t* line_feeds() const { return buffers.line_feeds.data(); }
+};
+
+// The output gathered into blocks, so that the sink sees few, large writes.
+struct output_block {
+    byte_sink& sink;
+    conversion_buffers& buffers;
+    std::size_t capacity;
+    std::size_t size = 0;
+
+    char* data() const { return buffers.output.data(); }
+};
+
+// Room for `capacity` bytes in the block; the first `kept` bytes it holds
+// stay.
+void make_room(raw_bytes& block, std::size_t capacity, std::size_t kept) {
+    if (block.size() >= capacity) return;
+    raw_bytes larger{capacity};
+    std::copy(block.data(), block.data() + kept, larger.data());
+    block = std::move(larger);
+}
+
+void make_room_for_marks(conversion_buffers& buffers, std::size_t capacity) {
+    if (buffers.commas.size() >= mark_words_for(capacity)) return;
+    buffers.commas.resize(mark_words_for(capacity));
+    buffers.line_feeds.resize(mark_words_for(capacity));
+}
+
+// One file's conversion under way.
+struct conversion {
+    input_window in;
+    output_block out;
+    const conversion_settings& settings;
+    conversion_summary summary;
+    std::uint64_t line_number = 0;
+    std::string_view added_line_end = "\n";
+    // The input ended in a DOS end-of-file mark, which the output ends in too.
+    bool end_of_file_mark = false;
+};
+
+// After a failed write nothing more is written.
+void write_text(byte_sink& sink, std::string_view text) {
+    if (sink.error() == 0) sink.write(text);
+}
+
+std::string_view unread(const input_window& window) {
+    return {window.data() + window.begin, window.end - window.begin};
+}
+
+// A text that lies in the window, with its comma marks.
+marked_text marked(const input_window& window, std::string_view text) {
+    return {text, window.commas(), static_cast<std::size_t>(text.data() - window.data())};
+}
+
+bool failed(const input_window& window) { return window.source.error() != 0; }
+
+// A file whose lines end in CR alone is one line to this reader; only the
+// bytes before its first line feed need looking at to tell.
+void look_for_line_ends(input_window& window, std::string_view read) {
+    if (window.line_feed_seen) return;
+    const std::size_t line_feed = read.find('\n');
+    window.line_feed_seen = line_feed != std::string_view::npos;
+    if (read.substr(0, line_feed).find('\r') != std::string_view::npos) window.carriage_return_seen = true;
+}
+
+// Moves the unread bytes to the front and reads behind them. A window full of
+// unread bytes doubles first: that happens only for a record whose fields 5
+// to 11 alone are longer than the window.
+void refill(input_window& window) {
+    if (window.begin > 0) {
+        std::copy(window.data() + window.begin, window.data() + window.end, window.data());
+        window.end -= window.begin;
+        window.begin = 0;
+    }
+    if (window.end == window.capacity) {
+        window.capacity *= 2;
+        make_room(window.buffers.input, window.capacity, window.end);
+        make_room_for_marks(window.buffers, window.capacity);
+    }
+    const std::size_t count = window.source.read(window.data() + window.end, window.capacity - window.end);
+    look_for_line_ends(window, {window.data() + window.end, count});
+    window.end += count;
+    window.exhausted = count == 0;
+    // All of it again: what moved to the front is a part of a line, as a rule.
+    mark_block({window.data(), window.end}, window.buffers.commas.data(), window.buffers.line_feeds.data());
+}
+
+void flush(output_block& block) {
+    write_text(block.sink, {block.data(), block.size});
+    block.size = 0;
+}
+
+// Room for `size` more bytes, after flushing the block if need be. The block
+// grows only for a record that the input window had to grow for.
+char* room_for(output_block& block, std::size_t size) {
+    if (size > block.capacity - block.size) flush(block);
+    if (size > block.capacity) {
+        block.capacity = size;
+        make_room(block.buffers.output, size, 0);
+    }
+    return block.data() + block.size;
+}
+
+void append(output_block& block, std::string_view text) {
+    if (text.size() > block.capacity - block.size) {
+        flush(block);
+        if (text.size() >= block.capacity) {
+            write_text(block.sink, text);
+            return;
+        }
+    }
+    std::copy(text.begin(), text.end(), block.data() + block.size);
+    block.size += text.size();
+}
+
+// The record's date field, written into `field`.
+std::string_view date_field_text(const rewritten_record& record, std::array<char, longest_date_field>& field) {
+    return {field.data(), write_date_field(field.data(), record.day_number, record.second_of_day)};
+}
+
+// Writes the next `count` unread bytes as they stand.
+void pass_on(input_window& window, output_block& block, std::size_t count) {
+    append(block, unread(window).substr(0, count));
+    window.begin += count;
+}
+
+struct line_view {
+    std::string_view text;  // without its line end
+    std::string_view end;   // "\r\n", "\n", or empty for a last line without one
+};
+
+// The line at the front of the unread bytes when it ends there. A line ends
+// at LF, and a CR right before that LF belongs to the line end; at the end of
+// the input the last line may have none. Any other byte, a lone CR, NUL or
+// Ctrl-Z included, belongs to the line.
+std::optional<line_view> line_at_front(const input_window& window) {
+    const std::string_view bytes = unread(window);
+    const std::size_t newline = next_mark(window.line_feeds(), window.begin, window.end) - window.begin;
+    if (newline == bytes.size()) {
+        if (window.exhausted) return line_view{bytes, {}};
+        return std::nullopt;
+    }
+    if (newline > 0 && bytes[newline - 1] == '\r') return line_view{bytes.substr(0, newline - 1), "\r\n"};
+    return line_view{bytes.substr(0, newline), "\n"};
+}
+
+// The next line, refilling the window as needed; nothing when it is longer
+// than the window or when the input has failed.
+std::optional<line_view> whole_line(input_window& window) {
+    while (true) {
+        const std::string_view bytes = unread(window);
+        if (auto line = line_at_front(window)) return line;
+        if (bytes.size() == window.capacity) return std::nullopt;
+        refill(window);
+        if (failed(window)) return std::nullopt;
+    }
+}
+
+// Whether a line follows; an empty window is refilled first.
+bool more_lines(input_window& window) {
+    if (window.begin == window.end && !window.exhausted) refill(window);
+    return window.begin != window.end && !failed(window);
+}
+
+// The record's moment moved by the run's shift.
+void shift(rewritten_record& record, std::int32_t seconds) {
+    const day_serial_value moment = shifted({record.day_number, record.second_of_day}, seconds);
+    record.day_number = moment.day_number;
+    record.second_of_day = moment.second_of_day;
+}
+
+// The record rewritten, or nothing: a line whole, or (from_date_field) the
+// part of a long line from its date field on.
+std::optional<rewritten_record> rewritten(const conversion& run, const marked_text& text, bool from_date_field) {
+    auto record =
+        from_date_field ? rewrite_from_date_field(text, run.settings.forms) : rewrite_record(text, run.settings.forms);
+    if (record && run.settings.shift != 0) shift(*record, run.settings.shift);
+    return record;
+}
+
+// A record whose date field was written, held against the one it had when
+// the run compares.
+void compare_date_field(conversion& run, std::string_view old_field, std::string_view new_field) {
+    if (!run.settings.compare || old_field == new_field) return;
+    ++run.summary.changed_records;
+    if (run.settings.on_changed) run.settings.on_changed(run.line_number, old_field, new_field);
+}
+
+// Blank lines between records are no waypoints, so they are not worth a warning.
+bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// What becomes of a line that holds a waypoint, or would if it were no
+// header line: counted, and told of when it is left unchanged. The stamp
+// text is a view into the window, good until it is next refilled.
+void count_record(conversion& run, bool header, bool holds_stamp, std::string_view stamp_text) {
+    conversion_summary& summary = run.summary;
+    if (header) {
+        if (holds_stamp && summary.first_header_waypoint_line == 0)
+            summary.first_header_waypoint_line = run.line_number;
+    } else if (holds_stamp) {
+        ++summary.converted_records;
+    } else {
+        if (summary.unchanged_records++ == 0) summary.first_unchanged_line = run.line_number;
+        if (run.settings.on_unchanged) run.settings.on_unchanged(run.line_number, stamp_text);
+    }
+}
+
+// A whole line in the window. A header line is copied as it stands, and only
+// looked at for a waypoint. Returns the line end it came with.
+std::string_view convert_line(conversion& run, const line_view& line, bool header) {
+    input_window& window = run.in;
+    output_block& block = run.out;
+    // The views stay valid: the window moves only when it is refilled.
+    window.begin += line.text.size() + line.end.size();
+    const marked_text text = marked(window, line.text);
+    const auto record = rewritten(run, text, false);
+    if (header || !record) {
+        if (header || !is_blank(line.text))
+            count_record(run, header, record.has_value(), record ? std::string_view{} : time_stamp_text(text));
+        append(block, {line.text.data(), line.text.size() + line.end.size()});
+        return line.end;
+    }
+    count_record(run, header, true, {});
+    char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
+    char* const date = out + record->before_date.size();
+    out = write_record(out, *record);
+    compare_date_field(run, {record->before_date.data() + record->before_date.size(), record->after_date.data()},
+                       {date, static_cast<std::size_t>(out - date) - record->after_date.size()});
+    out = std::copy(line.end.begin(), line.end.end(), out);
+    block.size = static_cast<std::size_t>(out - block.data());
+    return line.end;
+}
+
+// Lines longer than the window go through in pieces. The window keeps the
+// last byte of each piece back: it may be the CR of a CR LF.
+
+// Copies the rest of the current line as it arrives, its line end included.
+std::string_view copy_rest_of_line(input_window& window, output_block& block) {
+    while (true) {
+        const std::string_view bytes = unread(window);
+        if (const auto line = line_at_front(window)) {
+            pass_on(window, block, line->text.size() + line->end.size());
+            return line->end;
+        }
+        if (!bytes.empty()) pass_on(window, block, bytes.size() - 1);
+        refill(window);
+        if (failed(window)) return {};
+    }
+}
+
+// Fields 1 to 4 never change, and nothing after the time stamp once it has
+// decided the record: only the bytes between them are held, however long
+// the line.
+std::string_view convert_long_line(conversion& run, bool header) {
+    input_window& window = run.in;
+    output_block& block = run.out;
+    std::size_t commas_before_date = date_field - 1;
+    bool blank = true;
+    while (true) {
+        const std::string_view bytes = unread(window);
+        const auto line = line_at_front(window);
+        const std::string_view text = line ? line->text : bytes;
+        const std::size_t date_start = after_commas(marked(window, text), commas_before_date);
+        if (date_start != std::string_view::npos) {
+            pass_on(window, block, date_start);
+            break;
+        }
+        if (line) {
+            if (!(blank && is_blank(line->text))) count_record(run, header, false, {});
+            return copy_rest_of_line(window, block);
+        }
+        const std::string_view piece = bytes.substr(0, bytes.size() - 1);
+        blank = blank && is_blank(piece);
+        commas_before_date -= static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
+        pass_on(window, block, piece.size());
+        refill(window);
+        if (failed(window)) return {};
+    }
+    while (true) {
+        const std::string_view bytes = unread(window);
+        const auto line = line_at_front(window);
+        const std::string_view text = line ? line->text : bytes;
+        if (line || holds_whole_time_stamp(marked(window, text))) {
+            const auto record = rewritten(run, marked(window, text), true);
+            count_record(run, header, record.has_value(),
+                         record ? std::string_view{} : time_stamp_text_from_date_field(marked(window, text)));
+            if (record && !header) {
+                // The old date field is passed over; the copy goes on from the comma that closed it.
+                std::array<char, longest_date_field> field{};
+                const std::string_view date = date_field_text(*record, field);
+                compare_date_field(run, {text.data(), record->after_date.data()}, date);
+                append(block, date);
+                window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
+            }
+            return copy_rest_of_line(window, block);
+        }
+        refill(window);
+        if (failed(window)) return {};
+    }
+}
+
+constexpr char end_of_file_mark = '\x1a';
+
+// DOS programs end a text file with a Ctrl-Z: alone on a last line without a
+// line end, it is no record, and nothing is added after it.
+bool is_end_of_file_mark(const line_view& line) {
+    return line.end.empty() && line.text.size() == 1 && line.text[0] == end_of_file_mark;
+}
+
+bool starts_with_utf16_mark(std::string_view bytes) {
+    return bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
+}
+
+// Every line that follows, until the input ends or either side fails.
+void convert_lines(conversion& run) {
+    if (run.line_number == 0 && more_lines(run.in)) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
+    while (run.out.sink.error() == 0 && more_lines(run.in)) {
+        const auto line = whole_line(run.in);
+        if (failed(run.in)) break;
+        if (line && is_end_of_file_mark(*line)) {
+            ++run.in.begin;
+            run.end_of_file_mark = true;
+            break;
+        }
+        ++run.line_number;
+        const bool header = run.line_number <= header_lines;
+        const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
+        if (failed(run.in)) break;
+        if (run.line_number == 1 && end == "\r\n") run.added_line_end = "\r\n";
+        if (end.empty()) append(run.out, run.added_line_end);
+    }
+}
+
+// After the last line: a file of fewer than four lines still gives a whole
+// header, and a DOS end-of-file mark stays last. A block of a larger file,
+// which holds the header or follows it, only ends in the mark.
+void end_lines(conversion& run) {
+    for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, run.added_line_end);
+    if (run.end_of_file_mark) append(run.out, {&end_of_file_mark, 1});
+}
+
+// Room for the blocks of a conversion whose input window holds `window`
+// bytes and whose output block `output` bytes.
+void prepare(conversion_buffers& buffers, std::size_t window, std::size_t output) {
+    make_room(buffers.input, window, 0);
+    make_room_for_marks(buffers, window);
+    make_room(buffers.output, output, 0);
+}
+
+// Blocks no larger than the input needs: a small file in memory gets small
+// ones, an input of unknown size whole ones.
+std::size_t block_size_for(const byte_source& input) {
+    constexpr std::size_t smallest_block = std::size_t{1} << 16;
+    const std::uint64_t size = input.size_hint();
+    if (size == byte_source::unknown_size) return block_size;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size, smallest_block, block_size));
+}
+
+}  // namespace
+
+conversion_summary convert_serially(byte_source& input, byte_sink& output, const conversion_settings& settings,
+                                    const conversion_state& state) {
+    conversion_buffers own;
+    conversion_buffers& buffers = settings.buffers != nullptr ? *settings.buffers : own;
+    const std::size_t size = block_size_for(input);
+    const std::size_t window = std::clamp<std::size_t>(settings.window, 2, size);
+    prepare(buffers, window, size);
+    conversion run{{input, buffers, window}, {output, buffers, size}, settings, {},
+                   state.line_number,        state.added_line_end};
+    // A file that has lines behind it has line feeds.
+    run.in.line_feed_seen = state.line_number > 0;
+    convert_lines(run);
+    end_lines(run);
+    flush(run.out);
+    run.summary.lone_carriage_returns = run.in.carriage_return_seen && !run.in.line_feed_seen;
+    return run.summary;
+}
+
+block_conversion convert_block(conversion_buffers& buffers, std::size_t size, const conversion_state& state,
+                               const conversion_settings& settings, byte_sink& spill) {
+    // The block read beforehand is all there is.
+    text_source nothing{{}};
+    conversion run{{nothing, buffers, size, 0, size, true, true},
+                   {spill, buffers, buffers.output.size()},
+                   settings,
+                   {},
+                   state.line_number,
+                   state.added_line_end};
+    mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
+    convert_lines(run);
+    end_lines(run);
+    return {run.summary, run.line_number - state.line_number, run.out.size};
+}
+
+}  // namespace tavrik

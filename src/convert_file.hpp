@@ -18,7 +18,10 @@
 namespace tavrik {
 
 // The bytes read and written at a time; memory stays within a few of these
-// whatever the size of the file or the length of its lines.
+// whatever the size of the file or the length of its lines, but for one
+// case: the stretch of a record from its date field to the end of its time
+// stamp is held whole, so a record whose fields 5 to 11 are longer than a
+// block makes the window grow to hold them.
 inline constexpr std::size_t block_size = std::size_t{1} << 18;
 
 // Bytes that are always written before they are read, so not cleared first.

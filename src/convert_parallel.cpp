@@ -153,8 +153,8 @@ bool read_block(byte_source& input, block_slot& slot, std::string& carried, bool
 }
 
 // The file's first lines, which decide the header and the line end the tool
-// adds: the parallel way needs all four header lines, and the line after
-// them begun, in its first block.
+// adds: the parallel way needs all four header lines, each with its line
+// feed, in its first block.
 std::optional<std::string_view> added_line_end_if_header_fits(std::string_view block) {
     std::size_t line_feeds = 0;
     std::size_t first = std::string_view::npos;

@@ -16,16 +16,6 @@ namespace tavrik {
 inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-// The date and clock time that a time stamp at the start of `text` states, as
-// written: day, minutes and seconds may lie outside their ranges (second 60,
-// day 0, hour 24) until day_serial carries them. Three forms are read, letters
-// in any case, after any spaces or tabs:
-//   day month year clock     05-MAY-09 1:20:30PM, 5/may/2009 13:20, 12 MAR 2009 10:00:00
-//   month day year clock     MAY 5 2009 1:20:30PM, May 05 09 13:20:30
-//   ISO 8601                 2009-05-05T13:20:30Z, 2009-05-05 13:20:30.250+02:00
-// The stamp ends the text, however long the text, or is followed by a
-// space, tab or CR. Nothing when the text holds no stamp: a
-// doubtful text is refused, never guessed at.
 // The date and clock time a stamp states, as written.
 struct stamp_time {
     int year;
@@ -38,6 +28,16 @@ struct stamp_time {
     friend bool operator==(const stamp_time&, const stamp_time&) = default;
 };
 
+// The date and clock time that a time stamp at the start of `text` states, as
+// written: day, minutes and seconds may lie outside their ranges (second 60,
+// day 0, hour 24) until day_serial carries them. Three forms are read, letters
+// in any case, after any spaces or tabs:
+//   day month year clock     05-MAY-09 1:20:30PM, 5/may/2009 13:20, 12 MAR 2009 10:00:00
+//   month day year clock     MAY 5 2009 1:20:30PM, May 05 09 13:20:30
+//   ISO 8601                 2009-05-05T13:20:30Z, 2009-05-05 13:20:30.250+02:00
+// The stamp ends the text, however long the text, or is followed by a
+// space, tab or CR. Nothing when the text holds no stamp: a
+// doubtful text is refused, never guessed at.
 std::optional<stamp_time> decode_time_stamp(std::string_view text);
 
 // decode_time_stamp is the short way below, as a guarded early return, and

@@ -43,6 +43,18 @@ std::vector<std::string> warnings_for(std::string_view file, const conversion_su
     return warnings;
 }
 
+// Standard input converted into `sink` as it arrives, on one thread,
+// whatever stands behind it.
+file_result from_standard_input(byte_sink& sink, const conversion_settings& settings) {
+    descriptor_source source{standard_input()};
+    conversion_settings streamed = settings;
+    streamed.one_thread = true;
+    const conversion_summary summary = convert_file(source, sink, streamed);
+    if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
+    if (sink.error() != 0) return {cannot_write_error(standard_output_name, sink.error()), {}};
+    return {{}, summary};
+}
+
 }  // namespace
 
 file_result convert_waypoint_file(const file_place& input_place, const file_place& output_place,
@@ -90,13 +102,8 @@ file_result check_waypoint_file(const file_place& input_place, const conversion_
 }
 
 file_result check_standard_input(const conversion_settings& settings) {
-    descriptor_source source{standard_input()};
     no_sink nothing;
-    conversion_settings streamed = settings;
-    streamed.one_thread = true;
-    const conversion_summary summary = convert_file(source, nothing, streamed);
-    if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
-    return {{}, summary};
+    return from_standard_input(nothing, settings);
 }
 
 int exit_status(const run_outcome& outcome, bool check) {
@@ -106,15 +113,8 @@ int exit_status(const run_outcome& outcome, bool check) {
 }
 
 file_result convert_standard_input(const conversion_settings& settings) {
-    descriptor_source source{standard_input()};
     descriptor_sink sink{standard_output()};
-    // Converted as it arrives, on one thread, whatever stands behind it.
-    conversion_settings streamed = settings;
-    streamed.one_thread = true;
-    const conversion_summary summary = convert_file(source, sink, streamed);
-    if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
-    if (sink.error() != 0) return {cannot_write_error(standard_output_name, sink.error()), {}};
-    return {{}, summary};
+    return from_standard_input(sink, settings);
 }
 
 namespace {

@@ -69,6 +69,14 @@ std::wstring folded_name(std::wstring_view name) {
 }
 #endif
 
+std::filesystem::path::string_type compared_name(const std::filesystem::path& name) {
+#ifdef _WIN32
+    return folded_name(name.native());
+#else
+    return name.native();
+#endif
+}
+
 std::optional<file_identity> identity_of(const file_place& place, links how) { return look(place, how).identity; }
 
 file_look look_at(const std::filesystem::path& path) { return look(file_place{path}, links::followed); }

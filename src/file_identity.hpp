@@ -40,6 +40,10 @@ struct file_look {
 };
 file_look look_at(const std::filesystem::path& path);
 
+// A name as the file system compares names: folded_name on Windows, as it
+// stands elsewhere.
+std::filesystem::path::string_type compared_name(const std::filesystem::path& name);
+
 // A file name folded so that two names the file system takes for one are
 // equal. Windows ignores letter case in any alphabet: each UTF-16 unit is
 // upper-cased as CompareStringOrdinal does when it ignores case. Elsewhere

@@ -20,26 +20,15 @@
 namespace tavrik {
 namespace {
 
-bool is_hidden_name(std::filesystem::path::string_type::const_pointer name) { return name[0] == '.'; }
-
 void sort_by_name(std::vector<std::filesystem::path>& names) { std::sort(names.begin(), names.end(), comes_before); }
-
-// A name as the file system compares names: on Windows in any letter case.
-std::filesystem::path::string_type compared(const std::filesystem::path& name) {
-#ifdef _WIN32
-    return folded_name(name.native());
-#else
-    return name.native();
-#endif
-}
 
 // Whether names sorted by comes_before hold one the file system takes for `name`.
 bool sorted_names_hold(const std::vector<std::filesystem::path>& names, const std::filesystem::path& name) {
-    const auto key = compared(name);
+    const auto key = compared_name(name);
     const auto at = std::lower_bound(
         names.begin(), names.end(), key,
-        [](const std::filesystem::path& listed, const auto& wanted) { return compared(listed) < wanted; });
-    return at != names.end() && compared(*at) == key;
+        [](const std::filesystem::path& listed, const auto& wanted) { return compared_name(listed) < wanted; });
+    return at != names.end() && compared_name(*at) == key;
 }
 
 #ifndef _WIN32
@@ -102,8 +91,8 @@ bool is_folder(const std::filesystem::path& path) {
 
 #ifdef _WIN32
 bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right) {
-    const std::wstring left_folded = folded_name(left.native());
-    const std::wstring right_folded = folded_name(right.native());
+    const std::wstring left_folded = compared_name(left);
+    const std::wstring right_folded = compared_name(right);
     if (left_folded != right_folded) return left_folded < right_folded;
     return left.native() < right.native();
 }

@@ -29,15 +29,6 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
     return error ? absolute.lexically_normal() : result;
 }
 
-// A name as the file system compares it: on Windows, in any letter case.
-file_key folded(const std::filesystem::path& name) {
-#ifdef _WIN32
-    return folded_name(name.native());
-#else
-    return name.native();
-#endif
-}
-
 std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
 #ifdef _WIN32
     return expand_wildcards(argument);
@@ -52,12 +43,10 @@ struct named_file {
     file_key output;
 };
 
-// A name as a folder's listing compares it: on Windows, in any letter case.
+// Whether the file system takes two names for one: on Windows, in any letter case.
 bool same_name(const std::filesystem::path& left, const std::filesystem::path& right) {
-    return folded(left) == folded(right);
+    return compared_name(left) == compared_name(right);
 }
-
-bool is_hidden(const std::filesystem::path& name) { return !name.empty() && name.native()[0] == '.'; }
 
 // The files of a plan that are still to be converted: the first to give an
 // output keeps it, and each later one is an error that names it. `taken`
@@ -90,14 +79,14 @@ file_key file_keys::of(const std::filesystem::path& path, const std::optional<fi
 }
 
 file_key file_keys::entry_key(const std::filesystem::path& path) {
-    return folder_key(path.parent_path()) + key_text("/") + folded(path.filename());
+    return folder_key(path.parent_path()) + key_text("/") + compared_name(path.filename());
 }
 
 const file_key& file_keys::folder_key(const std::filesystem::path& folder) {
     auto known = folders_.find(folder.native());
     if (known == folders_.end()) {
         const auto identity = identity_of(file_place{folder.empty() ? "." : folder}, links::followed);
-        file_key key = identity ? identity_key(*identity) : key_text("p") + folded(resolved(folder));
+        file_key key = identity ? identity_key(*identity) : key_text("p") + compared_name(resolved(folder));
         known = folders_.emplace(folder.native(), std::move(key)).first;
     }
     return known->second;
@@ -252,7 +241,7 @@ bool run_planner::enters(const std::filesystem::path& folder) {
     if (named(folder.empty() ? "." : folder)) return true;
     if (!recursive_) return false;
     for (std::filesystem::path below = resolved(folder);; below = below.parent_path()) {
-        if (is_hidden(below.filename()) || below == below.parent_path()) return false;
+        if (is_hidden_name(below.filename().native()) || below == below.parent_path()) return false;
         if (named(below.parent_path())) return true;
     }
 }

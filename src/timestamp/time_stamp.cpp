@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "timestamp/readers.hpp"
+#include "word_bits.hpp"
 
 namespace tavrik {
 namespace {
@@ -101,16 +102,21 @@ std::optional<calendar_date> read_date(cursor& text, date_form& form) {
     return date;
 }
 
-// Days from 1 January 1970 to a date of the proleptic Gregorian calendar
-// (month 1 to 12): days_from_civil of Howard Hinnant's "chrono-Compatible
-// Low-Level Date Algorithms", integer arithmetic only.
-constexpr std::int32_t days_from_civil(int year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int year_of_era = year - era * 400;
-    const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era - 719468;
+// Days from 1 March of year -4000 to a date of the proleptic Gregorian
+// calendar (month 1 to 12, year -3999 or later), in the manner of Neri and
+// Schneider, "Euclidean affine functions and their application to calendar
+// algorithms" (2022): the year counted from March, so that the leap day
+// ends it; 365.25 days a year less the leap days of the centuries but every
+// fourth; and the days before each month, from March, as (979M - 2919)/32.
+// Multiplies and shifts only; a test holds it to std::chrono for every day
+// of the years 1 to 9999.
+constexpr std::uint32_t days_from_march_of_year_minus_4000(int year, int month, int day) {
+    const bool january_or_february = month <= 2;
+    const auto march_year = static_cast<std::uint32_t>(year + 4000 - (january_or_february ? 1 : 0));
+    const auto march_month = static_cast<std::uint32_t>(month + (january_or_february ? 12 : 0));
+    const std::uint32_t century = march_year / 100;
+    return 1461 * march_year / 4 - century + century / 4 + (979 * march_month - 2919) / 32 +
+           static_cast<std::uint32_t>(day - 1);
 }
 
 constexpr int last_day_of_month(int year, int month) {
@@ -120,21 +126,45 @@ constexpr int last_day_of_month(int year, int month) {
 }
 
 constexpr std::ptrdiff_t date_field_width = 13;
-constexpr std::int64_t seconds_per_day = 86400;
 
-// Writes the last `count` digits of `value`, leading zeros included, two at a time.
-char* put_digits(char* out, std::uint32_t value, std::size_t count) {
+// Two digits, from a table of the hundred pairs: one lookup instead of a
+// division for each digit, as fmt and other integer formatters write them.
+char* put_two_digits(char* out, std::uint32_t value) {
     constexpr std::string_view pairs =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char* digit = out + count;
-    for (; digit - out >= 2; value /= 100) {
-        digit -= 2;
-        std::copy_n(pairs.data() + 2 * std::size_t{value % 100}, 2, digit);
-    }
-    if (digit != out) *out = static_cast<char>('0' + value % 10);
-    return out + count;
+    std::copy_n(pairs.data() + 2 * std::size_t{value}, 2, out);
+    return out + 2;
+}
+
+// A number below 100,000 in five digits, leading zeros included.
+char* put_five_digits(char* out, std::uint32_t value) {
+    *out++ = static_cast<char>('0' + value / 10000);
+    out = put_two_digits(out, value / 100 % 100);
+    return put_two_digits(out, value % 100);
+}
+
+// A number below 10,000,000 in seven digits, leading zeros included.
+char* put_seven_digits(char* out, std::uint32_t value) {
+    const std::uint32_t high = value / 10000;  // the first three
+    const std::uint32_t low = value % 10000;
+    *out++ = static_cast<char>('0' + high / 100);
+    out = put_two_digits(out, high % 100);
+    out = put_two_digits(out, low / 100);
+    return put_two_digits(out, low % 100);
+}
+
+// The fraction second_of_day/86400 in seven decimals, rounded half up: 10^7
+// n/86400 is 3125n/27, never a whole number and a half, so rounding half up
+// is rounding to the nearest. As (6250n + 27)/54, below 2^30, the division
+// is a multiply by ceil(2^36/54) and a shift, exact for every dividend
+// below 2^30 (Granlund and Montgomery, "Division by invariant integers
+// using multiplication"); a test checks every second of the day.
+std::uint32_t seven_decimals(std::int32_t second_of_day) {
+    constexpr std::uint64_t reciprocal = ((std::uint64_t{1} << 36U) + 53) / 54;
+    const std::uint64_t dividend = std::uint64_t{static_cast<std::uint32_t>(second_of_day)} * 6250 + 27;
+    return static_cast<std::uint32_t>((dividend * reciprocal) >> 36U);
 }
 
 // A day number of fewer than five digits stands right-aligned in the field.
@@ -150,31 +180,36 @@ char* align_date_field(char* out, char* end) {
 }  // namespace
 
 std::optional<stamp_time> decode_usual_shape(std::string_view text) {
+    // "05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM" share their first
+    // eight bytes and their last eight, each checked as one word
+    // (word_bits.hpp); only the hour between them differs.
     constexpr std::size_t short_shape = 19;  // with a one-digit hour
     if (text.size() < short_shape) return std::nullopt;
-    const auto digit = [&text](std::size_t at) { return is_digit(text[at]); };
-    const auto value = [&text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
-    const std::size_t hour_digits = text[11] == ':' ? 1 : 2;
-    const std::size_t at_minutes = 10 + hour_digits;  // the colon before them
+    const char* const at = text.data();
+    const std::size_t hour_digits = at[11] == ':' ? 1 : 2;
     const std::size_t end = short_shape + hour_digits - 1;
-    if (text.size() < end || !digit(0) || !digit(1) || text[2] != '-' || text[6] != '-' || !digit(7) || !digit(8) ||
-        text[9] != ' ' || !digit(10) || (hour_digits == 2 && !digit(11)) || text[at_minutes] != ':' ||
-        !digit(at_minutes + 1) || !digit(at_minutes + 2) || text[at_minutes + 3] != ':' || !digit(at_minutes + 4) ||
-        !digit(at_minutes + 5) || ((text[end - 1] | case_bit) != 'm')) {
+    if (text.size() < end || (text.size() > end && !is_blank(at[end]) && at[end] != '\r')) return std::nullopt;
+    // The AM or PM in lower case, so that "m" matches either case.
+    const std::uint64_t clock = word_bits::load(at + end - 8) | word_bits::every_byte(case_bit) << 48U;
+    constexpr word_bits::shape date_shape = word_bits::shape_of("99-___-9");
+    constexpr word_bits::shape clock_shape = word_bits::shape_of(":99:99_m");
+    const char half_letter = static_cast<char>(clock >> 48U);
+    if (!word_bits::matches(word_bits::load(at), date_shape) || !word_bits::matches(clock, clock_shape) ||
+        (half_letter != 'a' && half_letter != 'p') || !is_digit(at[8]) || at[9] != ' ' || !is_digit(at[10]) ||
+        (hour_digits == 2 && !is_digit(at[11]))) {
         return std::nullopt;
     }
-    const char half_letter = static_cast<char>(text[end - 2] | case_bit);
-    if ((half_letter != 'a' && half_letter != 'p') || (text.size() > end && !is_blank(text[end]) && text[end] != '\r'))
-        return std::nullopt;
-    const int month = month_of(text.data() + 3);
+    const int month = month_of(at + 3);
     if (month < 0) return std::nullopt;
-    const int hour = hour_digits == 1 ? text[10] - '0' : value(10);
-    return stamp_time{two_digit_year(value(7)),
+    const auto value = [](const char* digits) { return (digits[0] - '0') * 10 + (digits[1] - '0'); };
+    const int hour = hour_digits == 1 ? at[10] - '0' : value(at + 10);
+    const char* const minutes = at + end - 7;
+    return stamp_time{two_digit_year(value(at + 7)),
                       month,
-                      value(0),
+                      value(at),
                       twenty_four_hour(hour, half_letter == 'p' ? half_day::pm : half_day::am),
-                      value(at_minutes + 1),
-                      value(at_minutes + 4)};
+                      value(minutes),
+                      value(minutes + 3)};
 }
 
 namespace {
@@ -214,9 +249,12 @@ day_serial_value day_serial(const stamp_time& time) {
     // stands, one calendar conversion and no carrying.
     const bool clock_in_range = time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 &&
                                 time.second >= 0 && time.second < 60;
-    if (clock_in_range && time.month >= 0 && time.month < 12 && time.day >= 1 &&
-        time.day <= last_day_of_month(time.year, time.month + 1)) {
-        return {days_from_civil(time.year, time.month + 1, time.day) - days_from_civil(1899, 12, 30),
+    const bool year_in_range = time.year >= 1 && time.year <= 9999;
+    if (clock_in_range && year_in_range && time.month >= 0 && time.month < 12 && time.day >= 1 &&
+        (time.day <= 28 || time.day <= last_day_of_month(time.year, time.month + 1))) {
+        constexpr std::uint32_t day_zero = days_from_march_of_year_minus_4000(1899, 12, 30);
+        return {static_cast<std::int32_t>(days_from_march_of_year_minus_4000(time.year, time.month + 1, time.day) -
+                                          day_zero),
                 time.hour * 3600 + time.minute * 60 + time.second};
     }
     // Counting every field as an offset from the first of the month carries
@@ -232,17 +270,12 @@ day_serial_value day_serial(const stamp_time& time) {
 }
 
 char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day) {
-    constexpr std::int64_t decimals = 10'000'000;
-    // n/86400 in seven decimals, rounded half up: 10^7 n/86400 is 3125 n/27,
-    // which is never a whole number and a half, so rounding half up is
-    // rounding to the nearest (a test checks every second of the day).
-    const auto digits = static_cast<std::uint32_t>((second_of_day * decimals + seconds_per_day / 2) / seconds_per_day);
     // The days of 1927 to 2173 have five digits: the usual case, without to_chars.
     const bool five_digits = day_number >= 10'000 && day_number < 100'000;
-    char* end = five_digits ? put_digits(out, static_cast<std::uint32_t>(day_number), 5)
+    char* end = five_digits ? put_five_digits(out, static_cast<std::uint32_t>(day_number))
                             : std::to_chars(out, out + 16, day_number).ptr;
     *end++ = '.';
-    end = put_digits(end, digits, 7);
+    end = put_seven_digits(end, seven_decimals(second_of_day));
     return align_date_field(out, end);
 }
 

@@ -349,10 +349,25 @@ TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
     }
 }
 
+// The calendar arithmetic of the usual stamp against std::chrono, for every
+// day of the years a four-digit year can name.
+TEST(DaySerial, CountsEveryDayAsTheCalendarDoes) {
+    using namespace std::chrono;
+    constexpr sys_days day_zero = year{1899} / December / 30;
+    for (sys_days day = year{1} / January / 1; day <= year{9999} / December / 31; day += days{1}) {
+        const year_month_day date{day};
+        const stamp_time time{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())) - 1,
+                              static_cast<int>(static_cast<unsigned>(date.day())), 23, 59, 59};
+        const day_serial_value serial = day_serial(time);
+        ASSERT_EQ(serial.day_number, (day - day_zero).count()) << static_cast<int>(date.year()) << ' ' << time.month;
+        ASSERT_EQ(serial.second_of_day, 86399);
+    }
+}
+
 // The field is written from whole seconds by integer arithmetic: every second
 // of the day must give the text of its fraction.
 TEST(DateField, FromSecondsIsTheTextOfTheFraction) {
-    for (const std::int32_t day_number : {39938, 5, -2, 123456}) {
+    for (const std::int32_t day_number : {39938, 5, -2, 9999, 10000, 99999, 100000, 123456}) {
         for (std::int32_t second = 0; second < 86400; ++second) {
             const std::string written = written_date_field(day_number, second);
             if (written != reference_date_field(day_number, second)) {

@@ -10,35 +10,35 @@
 namespace tavrik {
 namespace {
 
-// The comma marks of the word `word` that fall within the text.
-std::uint64_t marks_within(const marked_text& in, std::size_t word) {
-    const std::size_t first = in.first_mark;
-    const std::size_t end = first + in.text.size();
-    std::uint64_t bits = in.comma_marks[word];
-    if (word == first / bytes_per_mark_word) bits &= ~std::uint64_t{0} << (first % bytes_per_mark_word);
-    if ((word + 1) * bytes_per_mark_word > end) bits &= (std::uint64_t{1} << (end % bytes_per_mark_word)) - 1;
-    return bits;
-}
-
 // Where the commas numbered `numbers` (from 1, ascending) stand in the text,
 // found in one forward walk over its marks, comma by comma (taking the
 // lowest mark off its word each time). Returns how many of them the text
-// holds.
+// holds. The marks of the bytes that follow the text in its block are
+// walked as any other, and a comma found among them refused: that costs a
+// test at each comma wanted instead of a mask at each word.
 template <std::size_t count>
 std::size_t find_commas(const marked_text& in, const std::array<std::size_t, count>& numbers,
                         std::array<std::size_t, count>& places) {
-    const std::size_t end = in.first_mark + in.text.size();
+    if (in.text.empty()) return 0;
+    const std::size_t end_word = mark_words_for(in.first_mark + in.text.size());
+    std::size_t word = in.first_mark / bytes_per_mark_word;
+    std::uint64_t bits = in.comma_marks[word] & (~std::uint64_t{0} << (in.first_mark % bytes_per_mark_word));
+    // The place in the text of the word's first byte, modulo 2^64.
+    std::size_t word_start = word * bytes_per_mark_word - in.first_mark;
     std::size_t wanted = 0;
     std::size_t seen = 0;
-    for (std::size_t word = in.first_mark / bytes_per_mark_word; word * bytes_per_mark_word < end; ++word) {
-        for (std::uint64_t bits = marks_within(in, word); bits != 0; bits &= bits - 1) {
+    while (true) {
+        for (; bits != 0; bits &= bits - 1) {
             if (++seen < numbers[wanted]) continue;
-            places[wanted] =
-                word * bytes_per_mark_word + static_cast<std::size_t>(std::countr_zero(bits)) - in.first_mark;
+            const std::size_t place = word_start + static_cast<std::size_t>(std::countr_zero(bits));
+            if (place >= in.text.size()) return wanted;
+            places[wanted] = place;
             if (++wanted == count) return count;
         }
+        if (++word == end_word) return wanted;
+        bits = in.comma_marks[word];
+        word_start += bytes_per_mark_word;
     }
-    return wanted;
 }
 
 // The places in a record, or in its part from the date field on, that its

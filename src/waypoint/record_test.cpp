@@ -18,17 +18,20 @@ struct rewritten {
 };
 
 // A text with its commas marked as the conversion marks them, starting
-// `offset` bytes into its block, so that every alignment can be had.
+// `offset` bytes into its block, so that every alignment can be had. Commas
+// stand before and after it in the block, as the lines around a line do.
 class marked_line {
 public:
     explicit marked_line(std::string_view text, std::size_t offset = 0)
-        : block_(std::string(offset, ',') + std::string{text}),
+        : block_(std::string(offset, ',') + std::string{text} + std::string(70, ',')),
           commas_(mark_words_for(block_.size())),
           line_feeds_(mark_words_for(block_.size())),
           offset_{offset} {
         mark_block(block_, commas_.data(), line_feeds_.data());
     }
-    marked_text text() const { return {std::string_view{block_}.substr(offset_), commas_.data(), offset_}; }
+    marked_text text() const {
+        return {std::string_view{block_}.substr(offset_, block_.size() - offset_ - 70), commas_.data(), offset_};
+    }
 
 private:
     std::string block_;
@@ -99,17 +102,20 @@ TEST(RewriteRecord, LeavesARecordWithoutTimeStampAsItStands) {
 // '-' follows commas in negative coordinates and is one bit away from a
 // comma, as are 0xac and the other characters here.
 TEST(AfterCommas, FindsTheCommaOfEachNumber) {
-    const std::string alphabet = ",,,-a\xac+.\x80";
+    const std::string dense = ",,,-a\xac+.\x80";
+    const std::string sparse = ",-a\xac+.\x80" "bcdefghijklmnopqrstuvwxyz0123456789";
     std::uint32_t random = 12345;
-    for (std::size_t length = 0; length <= 40; ++length) {
+    // Up to three words of commas and more, sparse or dense.
+    for (std::size_t length = 0; length <= 200; length += length < 40 ? 1 : 7) {
         for (int sample = 0; sample < 50; ++sample) {
+            const std::string& alphabet = sample % 2 == 0 ? dense : sparse;
             std::string text;
             for (std::size_t at = 0; at < length; ++at) {
                 random = random * 1103515245U + 12345U;
                 text += alphabet[(random >> 16U) % alphabet.size()];
             }
             const marked_line marked{text, (random >> 8U) % 70};
-            for (std::size_t count = 0; count <= 12; ++count) {
+            for (std::size_t count = 0; count <= 40; ++count) {
                 std::size_t expected = count == 0 ? 0 : std::string::npos;
                 for (std::size_t at = 0, seen = 0; count > 0 && at < text.size(); ++at) {
                     if (text[at] == ',' && ++seen == count) {

@@ -36,8 +36,8 @@ char* gather(char* out, std::string_view text) {
 // cppcheck-suppress constParameterCallback ; Google Benchmark hands over a state to run
 void rewrite_records(benchmark::State& state) {
     const std::string block = realistic_block();
-    std::vector<std::uint64_t> commas(tavrik::mark_words_for(block.size()));
-    std::vector<std::uint64_t> line_feeds(tavrik::mark_words_for(block.size()));
+    std::vector<std::uint64_t> commas(tavrik::mark_room_for(block.size()));
+    std::vector<std::uint64_t> line_feeds(tavrik::mark_room_for(block.size()));
     std::vector<char> output(block.size() + records * tavrik::longest_date_field);
     for (auto _ : state) {
         tavrik::mark_block(block, commas.data(), line_feeds.data());

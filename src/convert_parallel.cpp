@@ -42,8 +42,8 @@ public:
     pipeline(const conversion_settings& settings, std::size_t block) : settings_{settings}, slots_(blocks_in_flight) {
         for (block_slot& slot : slots_) {
             slot.buffers.input = raw_bytes{block};
-            slot.buffers.commas.resize(mark_words_for(block));
-            slot.buffers.line_feeds.resize(mark_words_for(block));
+            slot.buffers.commas.resize(mark_room_for(block));
+            slot.buffers.line_feeds.resize(mark_room_for(block));
             // A record may grow by a date field: room for most blocks to grow by half.
             slot.buffers.output = raw_bytes{block + block / 2 + longest_output_growth};
         }

@@ -55,9 +55,9 @@ void make_room(raw_bytes& block, std::size_t capacity, std::size_t kept) {
 }
 
 void make_room_for_marks(conversion_buffers& buffers, std::size_t capacity) {
-    if (buffers.commas.size() >= mark_words_for(capacity)) return;
-    buffers.commas.resize(mark_words_for(capacity));
-    buffers.line_feeds.resize(mark_words_for(capacity));
+    if (buffers.commas.size() >= mark_room_for(capacity)) return;
+    buffers.commas.resize(mark_room_for(capacity));
+    buffers.line_feeds.resize(mark_room_for(capacity));
 }
 
 // One file's conversion under way.

@@ -17,6 +17,11 @@ constexpr std::size_t mark_words_for(std::size_t bytes) {
     return (bytes + bytes_per_mark_word - 1) / bytes_per_mark_word;
 }
 
+// The words an array of marks for `bytes` bytes holds: a word more than they
+// fill, so that the 64 marks from any place up to the end can be read as two
+// words without a test for the last.
+constexpr std::size_t mark_room_for(std::size_t bytes) { return mark_words_for(bytes) + 1; }
+
 // Marks `bytes` into mark_words_for(bytes.size()) words of each kind; the
 // bits past the end of the bytes are 0.
 // Processor-specific instructions where there are (SSE2 on x86-64).

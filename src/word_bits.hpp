@@ -46,8 +46,8 @@ constexpr bool all_digits(std::uint64_t bytes, std::uint64_t digits) {
 // Eight bytes as a shape to match, such as "99-___-9": '9' stands for a
 // digit, '_' for any byte, and every other character for itself.
 struct shape {
-    std::uint64_t digits = 0;       // 0xff in each byte of a digit
-    std::uint64_t fixed = 0;        // 0xff in each byte of a character of its own
+    std::uint64_t digits = 0;      // 0xff in each byte of a digit
+    std::uint64_t fixed = 0;       // 0xff in each byte of a character of its own
     std::uint64_t characters = 0;  // those characters in their bytes
 };
 

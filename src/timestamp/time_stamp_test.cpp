@@ -356,8 +356,12 @@ TEST(DaySerial, CountsEveryDayAsTheCalendarDoes) {
     constexpr sys_days day_zero = year{1899} / December / 30;
     for (sys_days day = year{1} / January / 1; day <= year{9999} / December / 31; day += days{1}) {
         const year_month_day date{day};
-        const stamp_time time{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())) - 1,
-                              static_cast<int>(static_cast<unsigned>(date.day())), 23, 59, 59};
+        const stamp_time time{static_cast<int>(date.year()),
+                              static_cast<int>(static_cast<unsigned>(date.month())) - 1,
+                              static_cast<int>(static_cast<unsigned>(date.day())),
+                              23,
+                              59,
+                              59};
         const day_serial_value serial = day_serial(time);
         ASSERT_EQ(serial.day_number, (day - day_zero).count()) << static_cast<int>(date.year()) << ' ' << time.month;
         ASSERT_EQ(serial.second_of_day, 86399);

@@ -50,6 +50,50 @@ struct record_places {
     std::size_t stamp_end;    // the comma that closes it, or the end of the text
 };
 
+// The comma marks of the 64 bytes of the text from place `from` on, bit i
+// for text[from + i]; the marks past the text's end are cleared.
+std::uint64_t marks_from(const marked_text& in, std::size_t from) {
+    const std::size_t bit = in.first_mark + from;
+    const std::size_t word = bit / bytes_per_mark_word;
+    const std::size_t shift = bit % bytes_per_mark_word;
+    std::uint64_t marks = in.comma_marks[word] >> shift;
+    if (shift != 0) marks |= in.comma_marks[word + 1] << (bytes_per_mark_word - shift);
+    const std::size_t left = in.text.size() - from;
+    return left >= bytes_per_mark_word ? marks : marks & ((std::uint64_t{1} << left) - 1);
+}
+
+// The marks without their lowest `count`: a cleared mark stays cleared, so
+// no test is needed until the end.
+template <std::size_t count>
+constexpr std::uint64_t without_lowest(std::uint64_t marks) {
+    for (std::size_t cleared = 0; cleared < count; ++cleared) marks &= marks - 1;
+    return marks;
+}
+
+// The places in a usual record, or nothing: its fields 1 to 4 lie within
+// the first 64 bytes of the line, and fields 6 to 11 within the 64 after the
+// comma that closes the date field. Two reads of 64 marks then find them,
+// with a test for each comma wanted but none for each comma passed over;
+// find_commas finds them in any record.
+std::optional<record_places> usual_record_places(const marked_text& line) {
+    std::uint64_t head = without_lowest<date_field - 2>(marks_from(line, 0));
+    if ((head & (head - 1)) == 0) return std::nullopt;  // the commas before and after the date field
+    const auto date_start = static_cast<std::size_t>(std::countr_zero(head)) + 1;
+    head &= head - 1;
+    const auto date_end = static_cast<std::size_t>(std::countr_zero(head));
+    const std::size_t after_date = date_end + 1;
+    std::uint64_t tail = without_lowest<time_stamp_field - date_field - 2>(marks_from(line, after_date));
+    if (tail == 0) return std::nullopt;  // the comma before the stamp
+    const std::size_t stamp_start = after_date + static_cast<std::size_t>(std::countr_zero(tail)) + 1;
+    tail &= tail - 1;
+    if (tail != 0)
+        return record_places{date_start, date_end, stamp_start,
+                             after_date + static_cast<std::size_t>(std::countr_zero(tail))};
+    // No comma closes the stamp: it ends the line if the marks reached the end.
+    if (line.text.size() - after_date > bytes_per_mark_word) return std::nullopt;
+    return record_places{date_start, date_end, stamp_start, line.text.size()};
+}
+
 std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places,
                                            const stamp_forms* forms) {
     const std::string_view stamp = text.substr(places.stamp_start, places.stamp_end - places.stamp_start);
@@ -89,6 +133,7 @@ std::size_t after_commas(const marked_text& text, std::size_t count) {
 }
 
 std::optional<rewritten_record> rewrite_record(const marked_text& line, const stamp_forms* forms) {
+    if (const auto places = usual_record_places(line)) return rewrite_at(line.text, *places, forms);
     std::array<std::size_t, 4> commas{};
     const std::size_t found =
         find_commas(line, std::array{date_field - 1, date_field, time_stamp_field - 1, time_stamp_field}, commas);

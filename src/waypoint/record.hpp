@@ -22,7 +22,9 @@ inline constexpr std::size_t time_stamp_field = 11;
 
 // A text with the marks of its commas (see marks.hpp): text[i] is a comma
 // exactly when bit first_mark + i of comma_marks is set. The fields of a
-// record are found from the marks, a word of 64 bytes at a time.
+// record are found from the marks, a word of 64 bytes at a time. The marks
+// go on one word past the word of the text's end (mark_room_for); what they
+// say of the bytes after the text does not matter.
 struct marked_text {
     std::string_view text;
     const std::uint64_t* comma_marks;

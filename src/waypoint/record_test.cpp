@@ -24,8 +24,8 @@ class marked_line {
 public:
     explicit marked_line(std::string_view text, std::size_t offset = 0)
         : block_(std::string(offset, ',') + std::string{text} + std::string(70, ',')),
-          commas_(mark_words_for(block_.size())),
-          line_feeds_(mark_words_for(block_.size())),
+          commas_(mark_room_for(block_.size())),
+          line_feeds_(mark_room_for(block_.size())),
           offset_{offset} {
         mark_block(block_, commas_.data(), line_feeds_.data());
     }
@@ -79,6 +79,9 @@ TEST(RewriteRecord, ReplacesTheDateFieldAndKeepsEveryOtherByte) {
         {"a,b,c,d,e,f,g,h,i,j,2009-05-05T13:20:30Z,l", "a,b,c,d,39938.5559028,f,g,h,i,j,2009-05-05T13:20:30Z,l"},
         {"a,b,c,d,e,f,g,h,i,j, May 5 2009 1:20:30 p.m.\r",
          "a,b,c,d,39938.5559028,f,g,h,i,j, May 5 2009 1:20:30 p.m.\r"},
+        // The comma that closes the stamp lies 65 bytes after the date field's.
+        {"a,b,c,d,e,f,g,h,i,j,2009-05-05 13:20:30.1111111111111111111111111111111111,",
+         "a,b,c,d,39938.5559028,f,g,h,i,j,2009-05-05 13:20:30.1111111111111111111111111111111111,"},
     };
     for (const auto& [line, output] : cases) EXPECT_EQ(convert(line), (rewritten{output, true})) << line;
 }
@@ -97,13 +100,49 @@ TEST(RewriteRecord, LeavesARecordWithoutTimeStampAsItStands) {
     for (const char* line : cases) EXPECT_EQ(convert(line), (rewritten{line, false})) << line;
 }
 
+// Records of every shape, fields short and long, so that the commas fall
+// anywhere in the words of marks, against a record split at its commas
+// byte by byte: field 5 replaced when field 11 is the stamp.
+TEST(RewriteRecord, FindsTheFieldsWhereverTheCommasFall) {
+    std::uint32_t random = 54321;
+    const auto next = [&random](std::uint32_t below) {
+        random = random * 1103515245U + 12345U;
+        return (random >> 16U) % below;
+    };
+    for (int sample = 0; sample < 20000; ++sample) {
+        std::vector<std::string> fields(9 + next(5));
+        for (std::string& field : fields) field.assign(next(4) == 0 ? next(90) : next(8), 'x');
+        if (fields.size() > 10 && next(8) != 0)
+            fields[10] = next(2) == 0 ? "05-MAY-09 1:20:30PM" : " 05-May-09 1:20:30pm ";
+        std::string line;
+        for (const std::string& field : fields) line += field + ',';
+        line.pop_back();
+        const bool stamped = fields.size() > 10 && fields[10].find("05-") != std::string::npos;
+        std::string expected;
+        for (std::size_t field = 0; field < fields.size(); ++field) {
+            expected += field == 4 && stamped ? "39938.5559028" : fields[field];
+            expected += ',';
+        }
+        expected.pop_back();
+        const marked_line marked{line, next(64)};
+        const auto record = rewrite_record(marked.text());
+        ASSERT_EQ(record.has_value(), stamped) << line;
+        if (!record) continue;
+        std::string output(line.size() + longest_date_field, '\0');
+        output.resize(static_cast<std::size_t>(write_record(output.data(), *record) - output.data()));
+        ASSERT_EQ(output, expected);
+    }
+}
+
 // The commas are found from their marks, a word at a time, from any place in
 // a block; a byte-by-byte count is the measure.
 // '-' follows commas in negative coordinates and is one bit away from a
 // comma, as are 0xac and the other characters here.
 TEST(AfterCommas, FindsTheCommaOfEachNumber) {
     const std::string dense = ",,,-a\xac+.\x80";
-    const std::string sparse = ",-a\xac+.\x80" "bcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string sparse =
+        ",-a\xac+.\x80"
+        "bcdefghijklmnopqrstuvwxyz0123456789";
     std::uint32_t random = 12345;
     // Up to three words of commas and more, sparse or dense.
     for (std::size_t length = 0; length <= 200; length += length < 40 ? 1 : 7) {

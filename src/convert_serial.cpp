@@ -215,7 +215,7 @@ std::optional<rewritten_record> rewritten(const conversion& run, const marked_te
 // A record whose date field was written, held against the one it had when
 // the run compares.
 void compare_date_field(conversion& run, std::string_view old_field, std::string_view new_field) {
-    if (!run.settings.compare || old_field == new_field) return;
+    if (old_field == new_field) return;
     ++run.summary.changed_records;
     if (run.settings.on_changed) run.settings.on_changed(run.line_number, old_field, new_field);
 }
@@ -257,10 +257,14 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     count_record(run, header, true, {});
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     char* const date = out + record->before_date.size();
-    out = write_record(out, *record);
-    compare_date_field(run, {record->before_date.data() + record->before_date.size(), record->after_date.data()},
-                       {date, static_cast<std::size_t>(out - date) - record->after_date.size()});
-    out = std::copy(line.end.begin(), line.end.end(), out);
+    const std::string_view old_date{record->before_date.data() + record->before_date.size(), record->after_date.data()};
+    // The rest of the line and its line end follow each other in the window: one piece.
+    rewritten_record whole_line = *record;
+    whole_line.after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
+    out = write_record(out, whole_line);
+    if (run.settings.compare) {
+        compare_date_field(run, old_date, {date, static_cast<std::size_t>(out - date) - whole_line.after_date.size()});
+    }
     block.size = static_cast<std::size_t>(out - block.data());
     return line.end;
 }
@@ -322,7 +326,7 @@ std::string_view convert_long_line(conversion& run, bool header) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
                 std::array<char, longest_date_field> field{};
                 const std::string_view date = date_field_text(*record, field);
-                compare_date_field(run, {text.data(), record->after_date.data()}, date);
+                if (run.settings.compare) compare_date_field(run, {text.data(), record->after_date.data()}, date);
                 append(block, date);
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "marks.hpp"
 #include "timestamp/time_stamp.hpp"
+#include "word_bits.hpp"
 
 namespace tavrik {
 namespace {
@@ -94,14 +96,17 @@ std::optional<record_places> usual_record_places(const marked_text& line) {
     return record_places{date_start, date_end, stamp_start, line.text.size()};
 }
 
-std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places,
-                                           const stamp_forms* forms) {
-    const std::string_view stamp = text.substr(places.stamp_start, places.stamp_end - places.stamp_start);
+// Inlined where the hot loop calls it: its result then stays in registers.
+inline std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places,
+                                                  const stamp_forms* forms) {
+    const std::string_view stamp{text.data() + places.stamp_start, places.stamp_end - places.stamp_start};
     const auto time = forms != nullptr ? decode_time_stamp(stamp, *forms) : decode_time_stamp(stamp);
     if (!time) return std::nullopt;
     const day_serial_value serial = day_serial(*time);
-    return rewritten_record{text.substr(0, places.date_start), serial.day_number, serial.second_of_day,
-                            text.substr(places.date_end)};
+    return rewritten_record{{text.data(), places.date_start},
+                            serial.day_number,
+                            serial.second_of_day,
+                            {text.data() + places.date_end, text.size() - places.date_end}};
 }
 
 // From the date field on, the date field is field 1 and the stamp field 7.
@@ -118,12 +123,23 @@ std::string_view stamp_text_after(const marked_text& in, std::size_t commas) {
     return in.text.substr(places[0] + 1, end - places[0] - 1);
 }
 
+// The bytes of a record, fields 1 to 4 or the rest of the line, are
+// mostly short.
+char* put_bytes(char* out, std::string_view bytes) {
+    if (bytes.size() <= word_bits::longest_short_copy) {
+        word_bits::copy_short(out, bytes);
+    } else {
+        std::memcpy(out, bytes.data(), bytes.size());
+    }
+    return out + bytes.size();
+}
+
 }  // namespace
 
 char* write_record(char* out, const rewritten_record& record) {
-    out = std::copy(record.before_date.begin(), record.before_date.end(), out);
+    out = put_bytes(out, record.before_date);
     out = write_date_field(out, record.day_number, record.second_of_day);
-    return std::copy(record.after_date.begin(), record.after_date.end(), out);
+    return put_bytes(out, record.after_date);
 }
 
 std::size_t after_commas(const marked_text& text, std::size_t count) {
@@ -133,13 +149,15 @@ std::size_t after_commas(const marked_text& text, std::size_t count) {
 }
 
 std::optional<rewritten_record> rewrite_record(const marked_text& line, const stamp_forms* forms) {
-    if (const auto places = usual_record_places(line)) return rewrite_at(line.text, *places, forms);
-    std::array<std::size_t, 4> commas{};
-    const std::size_t found =
-        find_commas(line, std::array{date_field - 1, date_field, time_stamp_field - 1, time_stamp_field}, commas);
-    if (found < 3) return std::nullopt;
-    return rewrite_at(line.text, {commas[0] + 1, commas[1], commas[2] + 1, found == 4 ? commas[3] : line.text.size()},
-                      forms);
+    auto places = usual_record_places(line);
+    if (!places) {
+        std::array<std::size_t, 4> commas{};
+        const std::size_t found =
+            find_commas(line, std::array{date_field - 1, date_field, time_stamp_field - 1, time_stamp_field}, commas);
+        if (found < 3) return std::nullopt;
+        places = {commas[0] + 1, commas[1], commas[2] + 1, found == 4 ? commas[3] : line.text.size()};
+    }
+    return rewrite_at(line.text, *places, forms);
 }
 
 std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text, const stamp_forms* forms) {

@@ -24,11 +24,11 @@ struct conversion {
     tavrik::conversion_summary summary;
 };
 
-conversion convert(const std::string& file, std::size_t window, std::size_t parallel_block = 0) {
+conversion convert(const std::string& file, const tavrik::conversion_tuning& tuning) {
     tavrik::text_source input{file};
     tavrik::text_sink output;
     const tavrik::conversion_summary summary =
-        tavrik::convert_file(input, output, {.on_unchanged = {}, .window = window, .parallel_block = parallel_block});
+        tavrik::convert_file(input, output, {.on_unchanged = {}, .tuning = tuning});
     return {std::move(output.text), summary};
 }
 
@@ -41,14 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t larger_steps = 67;  // no multiple of 64
     const std::size_t window = smallest_window + data[0] % window_sizes + data[0] / window_sizes * larger_steps;
     const std::string file{reinterpret_cast<const char*>(data) + 1, size - 1};
-    const conversion whole = convert(file, tavrik::block_size);
-    const conversion pieces = convert(file, window);
+    const conversion whole = convert(file, {});
+    const conversion pieces = convert(file, {.window = window});
     if (pieces.output != whole.output || pieces.summary != whole.summary) {
         std::fprintf(stderr, "a window of %zu bytes gives another file or warning\n", window);
         std::abort();
     }
     // The same file cut into blocks of that size for the worker threads.
-    const conversion blocks = convert(file, tavrik::block_size, window);
+    const conversion blocks = convert(file, {.block = window, .way = tavrik::conversion_way::threaded});
     if (blocks.output != whole.output || blocks.summary != whole.summary) {
         std::fprintf(stderr, "blocks of %zu bytes converted in parallel give another file or warning\n", window);
         std::abort();

@@ -55,21 +55,32 @@ using unchanged_record_note = std::function<void(std::uint64_t line_number, std:
 using changed_record_note =
     std::function<void(std::uint64_t line_number, std::string_view old_field, std::string_view new_field)>;
 
+// The way a file is converted: by the calling thread, or a block at a time
+// by worker threads (convert_parallel.hpp).
+enum class conversion_way {
+    by_size,   // worker threads for a file large enough to pay for them
+    serial,    // the calling thread, as the input arrives
+    threaded,  // worker threads, however small the file
+};
+
+// How a conversion goes about its work, which no option of the tool sets:
+// a run leaves it as it is, but for standard input, which is converted as
+// it arrives; the tests and fuzz targets reach every path with small
+// windows and blocks.
+struct conversion_tuning {
+    std::size_t window = block_size;  // the input bytes held at a time, at least 2
+    std::size_t block = block_size;   // the blocks the worker threads take
+    conversion_way way = conversion_way::by_size;
+};
+
 struct conversion_settings {
-    const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
-    unchanged_record_note on_unchanged;  // may be empty
-    // The number of input bytes held at a time, at least 2; only the default
-    // matters outside tests.
-    std::size_t window = block_size;
+    const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
+    unchanged_record_note on_unchanged;     // may be empty
     conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
-    // Files of several blocks are converted a block at a time by worker
-    // threads (convert_parallel.hpp). For the tests: a block size that makes
-    // any input go that way, however small.
-    std::size_t parallel_block = 0;
-    bool one_thread = false;              // never by worker threads: standard input, as it arrives
-    std::int32_t shift = 0;               // seconds added to the moment of every time stamp
-    bool compare = false;                 // count the records whose date field changes (--check)
-    changed_record_note on_changed = {};  // with compare; may be empty
+    std::int32_t shift = 0;                 // seconds added to the moment of every time stamp
+    bool compare = false;                   // count the records whose date field changes (--check)
+    changed_record_note on_changed = {};    // with compare; may be empty
+    conversion_tuning tuning = {};
 };
 
 // Copies the header and converts every record, each line keeping its own line

@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "timestamp/time_stamp.hpp"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace tavrik {
 namespace {
@@ -22,6 +28,10 @@ struct converted_file {
     std::string bytes;
     conversion_summary summary;
 };
+
+// Blocks of `block` bytes for the worker threads, so that any input, however
+// small, goes their way.
+conversion_tuning threaded(std::size_t block) { return {.block = block, .way = conversion_way::threaded}; }
 
 converted_file convert(const std::string& input_bytes, const conversion_settings& settings = {}) {
     text_source input{input_bytes};
@@ -119,7 +129,7 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t window = 2; window <= 100; ++window) {
-            const converted_file file = convert(input, {.on_unchanged = {}, .window = window});
+            const converted_file file = convert(input, {.on_unchanged = {}, .tuning = {.window = window}});
             ASSERT_EQ(file.bytes, expected.bytes) << "window " << window << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "window " << window << ": " << input;
         }
@@ -147,7 +157,7 @@ TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t block = 2; block <= 120; ++block) {
-            const converted_file file = convert(input, {.on_unchanged = {}, .parallel_block = block});
+            const converted_file file = convert(input, {.on_unchanged = {}, .tuning = threaded(block)});
             ASSERT_EQ(file.bytes, expected.bytes) << "block " << block << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "block " << block << ": " << input;
         }
@@ -205,24 +215,57 @@ TEST(ConvertFile, ALargeFileIsConvertedByWorkerThreads) {
         EXPECT_EQ(source.most > before, threads) << input.size() << " bytes, verbose " << verbose;
     }
 }
+
+// The sanitizers reserve address space of their own, which a limit on it
+// would cut short.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The memory this process has mapped, as the kernel counts it.
+rlim_t mapped_bytes() {
+    std::ifstream status{"/proc/self/status"};
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmSize:")) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+    }
+    return RLIM_INFINITY;
+}
+
+// Converts `input` in blocks where no thread can be had (no stack for one
+// fits in the address space left) and exits with 0 when it gives `expected`.
+[[noreturn]] void convert_without_threads(const std::string& input, const converted_file& expected) {
+    const rlim_t room = mapped_bytes() + (rlim_t{2} << 20U);
+    const rlimit limit{room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    try {
+        std::thread{[] {}}.join();
+        std::_Exit(3);  // the limit left room for a thread: the test would show nothing
+    } catch (const std::system_error&) {
+    }
+    const converted_file file = convert(input, {.on_unchanged = {}, .tuning = threaded(64)});
+    std::_Exit(file.bytes == expected.bytes && file.summary == expected.summary ? 0 : 1);
+}
+
+// Where no thread can be had, the file is converted all the same, by the
+// calling thread.
+TEST(ConvertFileDeathTest, FallsBackToTheCallingThreadWhereNoThreadCanBeHad) {
+    const std::string input = header + record + "\r\n" + record + "\r\nno stamp\r\n";
+    EXPECT_EXIT(convert_without_threads(input, convert(input)), testing::ExitedWithCode(0), "");
+}
+#endif
 #endif
 
-// Gives its bytes, then fails the next read as a file can: with EIO.
+// Gives its bytes, as many at a time as are asked for, then fails the next
+// read as a file can: with EIO.
 class failing_read final : public byte_source {
 public:
-    explicit failing_read(std::string bytes) : bytes_{std::move(bytes)} {}
+    explicit failing_read(std::string bytes) : bytes_{std::move(bytes)}, rest_{bytes_} {}
     std::size_t read(char* data, std::size_t size) override {
-        if (given_) {
-            fail(EIO);
-            return 0;
-        }
-        given_ = true;
-        return text_source{bytes_}.read(data, size);
+        const std::size_t count = rest_.read(data, size);
+        if (count == 0) fail(EIO);
+        return count;
     }
 
 private:
     std::string bytes_;
-    bool given_ = false;
+    text_source rest_;
 };
 
 TEST(ConvertFile, StopsAtAReadThatFails) {
@@ -241,13 +284,27 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
         EXPECT_EQ(input.error(), EIO) << readable;
         EXPECT_EQ(written.text, output) << readable;
     }
-    // In parallel, the failure stops the conversion all the same.
-    const std::string two_records = header + record + "\r\n" + record + "\r\n";
-    for (const std::size_t block : {std::size_t{8}, std::size_t{64}}) {
-        failing_read input{two_records};
+    // In blocks, the failure stops the conversion all the same. The block
+    // being filled when the read failed is dropped, with the whole lines it
+    // had: the file is not converted either way. What was written is a part
+    // of what the serial way writes, and counted as it; never the line the
+    // failure cut, taken for a last line without a line end.
+    const std::string readable = header + record + "\r\n" + record + "\r\n" + "a,b,c,d,old,f";
+    const std::string serial = header + converted + "\r\n" + converted + "\r\n";
+    for (const std::size_t block : {std::size_t{8}, std::size_t{64}, std::size_t{100}, std::size_t{4096}}) {
+        failing_read input{readable};
         text_sink written;
-        convert_file(input, written, {.on_unchanged = {}, .parallel_block = block});
+        const conversion_summary summary =
+            convert_file(input, written, {.on_unchanged = {}, .tuning = threaded(block)});
         EXPECT_EQ(input.error(), EIO) << block;
+        EXPECT_TRUE(serial.starts_with(written.text)) << block << ": " << written.text;
+        std::size_t records_written = 0;
+        for (std::size_t at = written.text.find(converted); at != std::string::npos;
+             at = written.text.find(converted, at + 1)) {
+            ++records_written;
+        }
+        EXPECT_EQ(summary.converted_records, records_written) << block;
+        EXPECT_EQ(summary.unchanged_records, 0U) << block;
     }
 }
 
@@ -271,11 +328,13 @@ private:
 TEST(ConvertFile, StopsAtAWriteThatFails) {
     std::string many = header;
     for (int line = 0; line < 200; ++line) many += record + "\r\n";
-    for (std::size_t block : {std::size_t{0}, std::size_t{100}}) {
+    for (const conversion_tuning& tuning :
+         {conversion_tuning{.window = 64, .way = conversion_way::serial},
+          conversion_tuning{.window = 64, .block = 100, .way = conversion_way::threaded}}) {
         text_source input{many};
         failing_write output{1000};
-        convert_file(input, output, {.on_unchanged = {}, .window = 64, .parallel_block = block});
-        EXPECT_EQ(output.error(), ENOSPC) << block;
+        convert_file(input, output, {.on_unchanged = {}, .tuning = tuning});
+        EXPECT_EQ(output.error(), ENOSPC) << tuning.block;
     }
 }
 
@@ -312,7 +371,7 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedAsItIsFound) {
     const std::string long_stamp = "in the afternoon of the fifth of May after lunch, when the sun came out";
     std::vector<std::pair<std::uint64_t, std::string>> told;
     const conversion_settings settings{
-        nullptr, [&told](std::uint64_t line, std::string_view text) { told.emplace_back(line, text); }};
+        .on_unchanged = [&told](std::uint64_t line, std::string_view text) { told.emplace_back(line, text); }};
     convert(header + record + "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," + long_stamp +
                 ",l\r\n" + record + "\n",
             settings);
@@ -358,15 +417,15 @@ TEST(ConvertFile, ComparesDateFieldsAndShiftsMoments) {
         EXPECT_EQ(whole.bytes.substr(whole.bytes.size() - last.size() - 2), last + "\r\n") << shift;
         for (std::size_t window = 2; window <= 60; window += 3) {
             heard.clear();
-            settings.window = window;
+            settings.tuning.window = window;
             const converted_file pieces = convert(input, settings);
             EXPECT_EQ(heard, told) << shift << " window " << window;
             EXPECT_EQ(pieces.bytes, whole.bytes) << shift << " window " << window;
         }
-        settings.window = block_size;
+        settings.tuning.window = block_size;
         settings.on_changed = {};
         for (std::size_t block = 2; block <= 120; block += 7) {
-            settings.parallel_block = block;
+            settings.tuning = threaded(block);
             const converted_file blocks = convert(input, settings);
             EXPECT_EQ(blocks.summary, whole.summary) << shift << " block " << block;
             EXPECT_EQ(blocks.bytes, whole.bytes) << shift << " block " << block;

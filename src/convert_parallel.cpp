@@ -25,10 +25,10 @@ constexpr std::size_t blocks_in_flight = 4;
 // them, two keep two cores busy.
 unsigned workers_for_this_machine() { return std::clamp(std::thread::hardware_concurrency(), 1U, 2U); }
 
-// A block of the input on its way through: read, converted, written.
+// A block of the input on its way through: filled, converted, written.
 struct block_slot {
-    enum class stage { free, read, converting, converted };
-    stage at = stage::free;
+    enum class stage { empty, to_convert, converting, converted };
+    stage at = stage::empty;
     conversion_buffers buffers;
     std::size_t size = 0;    // the bytes of whole lines read into buffers.input
     conversion_state state;  // where its lines stand
@@ -101,7 +101,7 @@ private:
                 if (stopping_) return;
                 taken = &slot_at(*next_to_convert());
                 taken->at = block_slot::stage::converting;
-                ++converted_;
+                ++taken_;
             }
             taken->spill.text.clear();
             taken->result = convert_block(taken->buffers, taken->size, taken->state, settings_, taken->spill);
@@ -110,8 +110,8 @@ private:
     }
 
     std::optional<std::uint64_t> next_to_convert() {
-        if (slot_at(converted_).at != block_slot::stage::read) return std::nullopt;
-        return converted_;
+        if (slot_at(taken_).at != block_slot::stage::to_convert) return std::nullopt;
+        return taken_;
     }
 
     const conversion_settings& settings_;
@@ -119,7 +119,7 @@ private:
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::uint64_t converted_ = 0;  // blocks taken by a worker so far
+    std::uint64_t taken_ = 0;  // blocks taken by a worker so far
     bool stopping_ = false;
 };
 
@@ -187,11 +187,11 @@ private:
     byte_source& input_;
 };
 
-// Adds the counts of a block, or of the serial rest, that followed
-// `lines_before` lines; its line numbers count from `counted_from`.
-void add_part(conversion_summary& total, const conversion_summary& part, std::uint64_t lines_before,
-              std::uint64_t counted_from) {
-    const auto absolute = [&](std::uint64_t line) { return line == 0 ? 0 : line - counted_from + lines_before; };
+// Adds the counts of a part of the file, whose line numbers count on from
+// `lines_before`: a block counts its lines from 0, the serial rest from the
+// lines before it.
+void add_part(conversion_summary& total, const conversion_summary& part, std::uint64_t lines_before) {
+    const auto absolute = [&](std::uint64_t line) { return line == 0 ? 0 : line + lines_before; };
     if (total.unchanged_records == 0) total.first_unchanged_line = absolute(part.first_unchanged_line);
     if (total.first_header_waypoint_line == 0)
         total.first_header_waypoint_line = absolute(part.first_header_waypoint_line);
@@ -205,8 +205,7 @@ void add_part(conversion_summary& total, const conversion_summary& part, std::ui
 }  // namespace
 
 conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, const conversion_settings& settings) {
-    const std::size_t block = settings.parallel_block > 0 ? settings.parallel_block : block_size;
-    pipeline blocks{settings, block};
+    pipeline blocks{settings, settings.tuning.block};
     try {
         blocks.start_workers();
     } catch (const std::system_error&) {
@@ -228,14 +227,14 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
         blocks.wait_until(slot, block_slot::stage::converted);
         if (output.error() == 0 && !slot.spill.text.empty()) output.write(slot.spill.text);
         if (output.error() == 0) output.write({slot.buffers.output.data(), slot.result.output_size});
-        add_part(total, slot.result.summary, lines, slot.state.line_number);
+        add_part(total, slot.result.summary, lines);
         lines += slot.result.lines;
-        blocks.set(slot, block_slot::stage::free);
+        blocks.set(slot, block_slot::stage::empty);
     };
 
     while (!ended && output.error() == 0) {
         block_slot& slot = blocks.slot_at(read);
-        if (blocks.stage_of(slot) != block_slot::stage::free) {
+        if (blocks.stage_of(slot) != block_slot::stage::empty) {
             write_next();
             continue;
         }
@@ -253,8 +252,8 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
             added_line_end = *line_end;
         }
         if (slot.size == 0) break;
-        slot.state = {read == 0 ? 0 : header_lines, added_line_end};
-        blocks.set(slot, block_slot::stage::read);
+        slot.state = {.line_number = 0, .past_header = read > 0, .added_line_end = added_line_end};
+        blocks.set(slot, block_slot::stage::to_convert);
         ++read;
     }
     while (written < read) write_next();
@@ -262,7 +261,9 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
         // A line longer than a block, or a header that is: the rest goes the
         // serial way, which holds long lines in pieces.
         carried_then_input rest{carried, input};
-        add_part(total, convert_serially(rest, output, settings, {read == 0 ? 0 : lines, added_line_end}), 0, 0);
+        const conversion_state after_blocks{
+            .line_number = lines, .past_header = read > 0, .added_line_end = added_line_end};
+        add_part(total, convert_serially(rest, output, settings, after_blocks), 0);
     }
     return total;
 }

@@ -67,6 +67,7 @@ struct conversion {
     const conversion_settings& settings;
     conversion_summary summary;
     std::uint64_t line_number = 0;
+    bool past_header = false;
     std::string_view added_line_end = "\n";
     // The input ended in a DOS end-of-file mark, which the output ends in too.
     bool end_of_file_mark = false;
@@ -351,7 +352,8 @@ bool starts_with_utf16_mark(std::string_view bytes) {
 
 // Every line that follows, until the input ends or either side fails.
 void convert_lines(conversion& run) {
-    if (run.line_number == 0 && more_lines(run.in)) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
+    const bool first_lines = !run.past_header && run.line_number == 0;
+    if (first_lines && more_lines(run.in)) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
     while (run.out.sink.error() == 0 && more_lines(run.in)) {
         const auto line = whole_line(run.in);
         if (failed(run.in)) break;
@@ -361,10 +363,10 @@ void convert_lines(conversion& run) {
             break;
         }
         ++run.line_number;
-        const bool header = run.line_number <= header_lines;
+        const bool header = !run.past_header && run.line_number <= header_lines;
         const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
         if (failed(run.in)) break;
-        if (run.line_number == 1 && end == "\r\n") run.added_line_end = "\r\n";
+        if (first_lines && run.line_number == 1 && end == "\r\n") run.added_line_end = "\r\n";
         if (end.empty()) append(run.out, run.added_line_end);
     }
 }
@@ -373,7 +375,10 @@ void convert_lines(conversion& run) {
 // header, and a DOS end-of-file mark stays last. A block of a larger file,
 // which holds the header or follows it, only ends in the mark.
 void end_lines(conversion& run) {
-    for (; run.line_number < header_lines && !failed(run.in); ++run.line_number) append(run.out, run.added_line_end);
+    if (!run.past_header) {
+        for (; run.line_number < header_lines && !failed(run.in); ++run.line_number)
+            append(run.out, run.added_line_end);
+    }
     if (run.end_of_file_mark) append(run.out, {&end_of_file_mark, 1});
 }
 
@@ -401,12 +406,17 @@ conversion_summary convert_serially(byte_source& input, byte_sink& output, const
     conversion_buffers own;
     conversion_buffers& buffers = settings.buffers != nullptr ? *settings.buffers : own;
     const std::size_t size = block_size_for(input);
-    const std::size_t window = std::clamp<std::size_t>(settings.window, 2, size);
+    const std::size_t window = std::clamp<std::size_t>(settings.tuning.window, 2, size);
     prepare(buffers, window, size);
-    conversion run{{input, buffers, window}, {output, buffers, size}, settings, {},
-                   state.line_number,        state.added_line_end};
+    conversion run{.in = {input, buffers, window},
+                   .out = {output, buffers, size},
+                   .settings = settings,
+                   .summary = {},
+                   .line_number = state.line_number,
+                   .past_header = state.past_header,
+                   .added_line_end = state.added_line_end};
     // A file that has lines behind it has line feeds.
-    run.in.line_feed_seen = state.line_number > 0;
+    run.in.line_feed_seen = state.past_header || state.line_number > 0;
     convert_lines(run);
     end_lines(run);
     flush(run.out);
@@ -418,12 +428,19 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
                                const conversion_settings& settings, byte_sink& spill) {
     // The block read beforehand is all there is.
     text_source nothing{{}};
-    conversion run{{nothing, buffers, size, 0, size, true, true},
-                   {spill, buffers, buffers.output.size()},
-                   settings,
-                   {},
-                   state.line_number,
-                   state.added_line_end};
+    conversion run{.in = {.source = nothing,
+                          .buffers = buffers,
+                          .capacity = size,
+                          .begin = 0,
+                          .end = size,
+                          .exhausted = true,
+                          .line_feed_seen = true},
+                   .out = {spill, buffers, buffers.output.size()},
+                   .settings = settings,
+                   .summary = {},
+                   .line_number = state.line_number,
+                   .past_header = state.past_header,
+                   .added_line_end = state.added_line_end};
     mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
     convert_lines(run);
     end_lines(run);

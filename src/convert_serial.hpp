@@ -15,7 +15,10 @@ namespace tavrik {
 
 // Where a conversion stands after the lines before it.
 struct conversion_state {
-    std::uint64_t line_number = 0;  // the lines before
+    std::uint64_t line_number = 0;  // the lines before, from which its line numbers count on
+    // The header lies before: every line is a record's. A block of the
+    // threaded way counts its lines from 0 and may still follow the header.
+    bool past_header = false;
     // The line end the tool adds itself, which follows the file's first line.
     std::string_view added_line_end = "\n";
 };
@@ -24,7 +27,7 @@ struct conversion_state {
 // input) read into buffers.input, converted into buffers.output; the bytes
 // that do not fit there went to `spill` first.
 struct block_conversion {
-    conversion_summary summary;  // line numbers as counted from state.line_number
+    conversion_summary summary;  // line numbers as counted on from state.line_number
     std::uint64_t lines = 0;
     std::size_t output_size = 0;
 };

@@ -48,7 +48,7 @@ std::vector<std::string> warnings_for(std::string_view file, const conversion_su
 file_result from_standard_input(byte_sink& sink, const conversion_settings& settings) {
     descriptor_source source{standard_input()};
     conversion_settings streamed = settings;
-    streamed.one_thread = true;
+    streamed.tuning.way = conversion_way::serial;
     const conversion_summary summary = convert_file(source, sink, streamed);
     if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
     if (sink.error() != 0) return {cannot_write_error(standard_output_name, sink.error()), {}};

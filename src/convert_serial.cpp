@@ -260,11 +260,12 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     char* const date = out + record->before_date.size();
     const std::string_view old_date{record->before_date.data() + record->before_date.size(), record->after_date.data()};
     // The rest of the line and its line end follow each other in the window: one piece.
-    rewritten_record whole_line = *record;
-    whole_line.after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
-    out = write_record(out, whole_line);
+    rewritten_record with_line_end = *record;
+    with_line_end.after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
+    out = write_record(out, with_line_end);
     if (run.settings.compare) {
-        compare_date_field(run, old_date, {date, static_cast<std::size_t>(out - date) - whole_line.after_date.size()});
+        compare_date_field(run, old_date,
+                           {date, static_cast<std::size_t>(out - date) - with_line_end.after_date.size()});
     }
     block.size = static_cast<std::size_t>(out - block.data());
     return line.end;

@@ -20,6 +20,12 @@
 namespace tavrik {
 namespace {
 
+// The folder itself and its parent, passed over whatever the rule for hidden
+// names: entering them would walk the whole file system.
+bool is_self_or_parent(std::basic_string_view<std::filesystem::path::value_type> name) {
+    return name.size() <= 2 && !name.empty() && name.find_first_not_of('.') == decltype(name)::npos;
+}
+
 void sort_by_name(std::vector<std::filesystem::path>& names) { std::sort(names.begin(), names.end(), comes_before); }
 
 // Whether names sorted by comes_before hold one the file system takes for `name`.
@@ -111,7 +117,8 @@ folder_listing list_folder(const std::filesystem::path& folder) {
     }
     do {
         const DWORD attributes = entry.dwFileAttributes;
-        if (is_hidden_name(entry.cFileName) || (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+        if (is_self_or_parent(entry.cFileName) || is_hidden_name(entry.cFileName) ||
+            (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
             continue;
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) listing.subfolders.emplace_back(entry.cFileName);
@@ -146,7 +153,7 @@ folder_listing list_folder(const std::filesystem::path& folder) {
             listing.error = errno;
             break;
         }
-        if (is_hidden_name(entry->d_name)) continue;
+        if (is_self_or_parent(entry->d_name) || is_hidden_name(entry->d_name)) continue;
         const bool waypoint_name = is_waypoint_file_name(entry->d_name);
         switch (kind_of(descriptor, *entry, waypoint_name)) {
             case entry_kind::file:

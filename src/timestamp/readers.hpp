@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "timestamp/time_stamp.hpp"
+#include "timestamp/calendar.hpp"
 #include "word_bits.hpp"
 
 namespace tavrik::stamp_readers {

@@ -10,23 +10,9 @@
 #include <optional>
 #include <string_view>
 
+#include "timestamp/calendar.hpp"
+
 namespace tavrik {
-
-// The index is the month as stamp_time counts it (0 to 11).
-inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-// The date and clock time a stamp states, as written.
-struct stamp_time {
-    int year;
-    int month;  // 0 to 11
-    int day;
-    int hour;
-    int minute;
-    int second;
-
-    friend bool operator==(const stamp_time&, const stamp_time&) = default;
-};
 
 // The date and clock time that a time stamp at the start of `text` states, as
 // written: day, minutes and seconds may lie outside their ranges (second 60,
@@ -50,11 +36,6 @@ std::optional<stamp_time> decode_time_stamp(std::string_view text);
 std::optional<stamp_time> decode_usual_shape(std::string_view text);
 // The general reading of the three forms.
 std::optional<stamp_time> decode_time_stamp_generally(std::string_view text);
-
-struct day_serial_value {
-    std::int32_t day_number;     // whole days since 30 December 1899
-    std::int32_t second_of_day;  // the time of day: the fraction is second_of_day / 86400
-};
 
 // The calendar date and clock time of the stamp itself, normalised by plain
 // calendar arithmetic: no time zone and no daylight saving take part.

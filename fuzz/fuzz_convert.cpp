@@ -107,7 +107,7 @@ struct conversion {
 conversion convert(std::string_view file) {
     tavrik::text_source input{file};
     tavrik::text_sink output;
-    const tavrik::conversion_summary summary = tavrik::convert_file(input, output);
+    const tavrik::conversion_summary summary = tavrik::convert_bytes(input, output);
     if (output.error() != 0 || input.error() != 0) breach("the conversion failed in memory", 0);
     return {std::move(output.text), summary};
 }

@@ -34,7 +34,7 @@ bool goes_to_worker_threads(const byte_source& input, const conversion_settings&
 
 }  // namespace
 
-conversion_summary convert_file(byte_source& input, byte_sink& output, const conversion_settings& settings) {
+conversion_summary convert_bytes(byte_source& input, byte_sink& output, const conversion_settings& settings) {
     if (goes_to_worker_threads(input, settings)) return convert_in_parallel(input, output, settings);
     return convert_serially(input, output, settings, {});
 }

@@ -4,88 +4,17 @@
 // record per line. Works on any byte source and sink, so that a run can
 // happen in memory.
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string_view>
-#include <vector>
-
 #include "bytes.hpp"
+#include "conversion_settings.hpp"
 #include "conversion_summary.hpp"
-#include "timestamp/stamp_form.hpp"
 
 namespace tavrik {
 
-// The bytes read and written at a time; memory stays within a few of these
-// whatever the size of the file or the length of its lines, but for one
-// case: the stretch of a record from its date field to the end of its time
-// stamp is held whole, so a record whose fields 5 to 11 are longer than a
-// block makes the window grow to hold them.
-inline constexpr std::size_t block_size = std::size_t{1} << 18;
-
-// Bytes that are always written before they are read, so not cleared first.
-class raw_bytes {
-public:
-    raw_bytes() = default;
-    explicit raw_bytes(std::size_t size) : bytes_{std::make_unique_for_overwrite<char[]>(size)}, size_{size} {}
-    char* data() const { return bytes_.get(); }
-    std::size_t size() const { return size_; }
-
-private:
-    std::unique_ptr<char[]> bytes_;
-    std::size_t size_ = 0;
-};
-
-// The memory a conversion works in: the input block with the marks of its
-// commas and line feeds, and the output block. Kept from one file of a run
-// to the next, so that no file pays for allocating them.
-struct conversion_buffers {
-    raw_bytes input;
-    std::vector<std::uint64_t> commas;
-    std::vector<std::uint64_t> line_feeds;
-    raw_bytes output;
-};
-
-// Told of each record left unchanged, as it is found: its line number and
-// the whole of its field 11 (time_stamp_text).
-using unchanged_record_note = std::function<void(std::uint64_t line_number, std::string_view stamp_text)>;
-// Told of each record whose date field changes, as it is found: its line
-// number, the date field it had and the one written.
-using changed_record_note =
-    std::function<void(std::uint64_t line_number, std::string_view old_field, std::string_view new_field)>;
-
-// The way a file is converted: by the calling thread, or a block at a time
-// by worker threads (convert_parallel.hpp).
-enum class conversion_way {
-    by_size,   // worker threads for a file large enough to pay for them
-    serial,    // the calling thread, as the input arrives
-    threaded,  // worker threads, however small the file
-};
-
-// How a conversion goes about its work, which no option of the tool sets:
-// a run leaves it as it is, but for standard input, which is converted as
-// it arrives; the tests and fuzz targets reach every path with small
-// windows and blocks.
-struct conversion_tuning {
-    std::size_t window = block_size;  // the input bytes held at a time, at least 2
-    std::size_t block = block_size;   // the blocks the worker threads take
-    conversion_way way = conversion_way::by_size;
-};
-
-struct conversion_settings {
-    const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
-    unchanged_record_note on_unchanged;     // may be empty
-    conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
-    std::int32_t shift = 0;                 // seconds added to the moment of every time stamp
-    bool compare = false;                   // count the records whose date field changes (--check)
-    changed_record_note on_changed = {};    // with compare; may be empty
-    conversion_tuning tuning = {};
-};
-
-// Copies the header and converts every record, each line keeping its own line
+// The bytes of a waypoint file converted from a source into a sink (the
+// file on disk is convert_waypoint_file's, driver.hpp): copies the header
+// and converts every record, each line keeping its own line
 // end. Stops at the first failure of either side; their error() tells a
 // complete run from a failed one.
-conversion_summary convert_file(byte_source& input, byte_sink& output, const conversion_settings& settings = {});
+conversion_summary convert_bytes(byte_source& input, byte_sink& output, const conversion_settings& settings = {});
 
 }  // namespace tavrik

@@ -36,7 +36,7 @@ conversion_tuning threaded(std::size_t block) { return {.block = block, .way = c
 converted_file convert(const std::string& input_bytes, const conversion_settings& settings = {}) {
     text_source input{input_bytes};
     text_sink output;
-    const conversion_summary summary = convert_file(input, output, settings);
+    const conversion_summary summary = convert_bytes(input, output, settings);
     return {output.text, summary};
 }
 
@@ -211,7 +211,7 @@ TEST(ConvertFile, ALargeFileIsConvertedByWorkerThreads) {
         conversion_settings settings;
         if (verbose) settings.on_unchanged = [](std::uint64_t, std::string_view) {};
         const int before = thread_count();
-        convert_file(source, output, settings);
+        convert_bytes(source, output, settings);
         EXPECT_EQ(source.most > before, threads) << input.size() << " bytes, verbose " << verbose;
     }
 }
@@ -280,7 +280,7 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
     for (const auto& [readable, output] : cases) {
         failing_read input{readable};
         text_sink written;
-        convert_file(input, written);
+        convert_bytes(input, written);
         EXPECT_EQ(input.error(), EIO) << readable;
         EXPECT_EQ(written.text, output) << readable;
     }
@@ -295,7 +295,7 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
         failing_read input{readable};
         text_sink written;
         const conversion_summary summary =
-            convert_file(input, written, {.on_unchanged = {}, .tuning = threaded(block)});
+            convert_bytes(input, written, {.on_unchanged = {}, .tuning = threaded(block)});
         EXPECT_EQ(input.error(), EIO) << block;
         EXPECT_TRUE(serial.starts_with(written.text)) << block << ": " << written.text;
         std::size_t records_written = 0;
@@ -333,7 +333,7 @@ TEST(ConvertFile, StopsAtAWriteThatFails) {
           conversion_tuning{.window = 64, .block = 100, .way = conversion_way::threaded}}) {
         text_source input{many};
         failing_write output{1000};
-        convert_file(input, output, {.on_unchanged = {}, .tuning = tuning});
+        convert_bytes(input, output, {.on_unchanged = {}, .tuning = tuning});
         EXPECT_EQ(output.error(), ENOSPC) << tuning.block;
     }
 }

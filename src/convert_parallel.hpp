@@ -5,7 +5,9 @@
 // pieces (convert_serial.hpp), the outputs written in order and the block
 // summaries merged.
 
-#include "convert_file.hpp"
+#include "bytes.hpp"
+#include "conversion_settings.hpp"
+#include "conversion_summary.hpp"
 
 namespace tavrik {
 

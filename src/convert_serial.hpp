@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "convert_file.hpp"
+#include "bytes.hpp"
+#include "conversion_settings.hpp"
+#include "conversion_summary.hpp"
 
 namespace tavrik {
 

@@ -49,7 +49,7 @@ file_result from_standard_input(byte_sink& sink, const conversion_settings& sett
     descriptor_source source{standard_input()};
     conversion_settings streamed = settings;
     streamed.tuning.way = conversion_way::serial;
-    const conversion_summary summary = convert_file(source, sink, streamed);
+    const conversion_summary summary = convert_bytes(source, sink, streamed);
     if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
     if (sink.error() != 0) return {cannot_write_error(standard_output_name, sink.error()), {}};
     return {{}, summary};
@@ -72,7 +72,7 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
         return {cannot_write_error(display_name(output_place.path), error), {}};
     }
     descriptor_sink sink{output.descriptor};
-    const conversion_summary summary = convert_file(source, sink, settings);
+    const conversion_summary summary = convert_bytes(source, sink, settings);
     // Closed before the rename: the output path may lead to the input itself.
     close_descriptor(input);
     std::string failure;
@@ -95,7 +95,7 @@ file_result check_waypoint_file(const file_place& input_place, const conversion_
     }
     descriptor_source source{input};
     no_sink nothing;
-    const conversion_summary summary = convert_file(source, nothing, settings);
+    const conversion_summary summary = convert_bytes(source, nothing, settings);
     close_descriptor(input);
     if (source.error() != 0) return {cannot_read_error(display_name(input_place.path), source.error()), {}};
     return {{}, summary};

@@ -19,7 +19,8 @@ namespace tavrik {
 // whatever the size of the file or the length of its lines, but for one
 // case: the stretch of a record from its date field to the end of its time
 // stamp is held whole, so a record whose fields 5 to 11 are longer than a
-// block makes the window grow to hold them.
+// block makes the window grow to hold them, by doubling (a 64 MiB date
+// field peaks at about 154 MiB).
 inline constexpr std::size_t block_size = std::size_t{1} << 18;
 
 // Bytes that are always written before they are read, so not cleared first.

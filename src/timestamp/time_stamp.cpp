@@ -177,9 +177,24 @@ char* align_date_field(char* out, char* end) {
     return end;
 }
 
-}  // namespace
+// A stamp with every field in range, as nearly all are: its date as it
+// stands, one calendar conversion and no carrying.
+bool in_range(const stamp_time& time) {
+    const bool clock_in_range = time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 &&
+                                time.second >= 0 && time.second < 60;
+    const bool year_in_range = time.year >= 1 && time.year <= 9999;
+    return clock_in_range && year_in_range && time.month >= 0 && time.month < 12 && time.day >= 1 &&
+           (time.day <= 28 || time.day <= last_day_of_month(time.year, time.month + 1));
+}
 
-std::optional<stamp_time> decode_usual_shape(std::string_view text) {
+day_serial_value serial_in_range(const stamp_time& time) {
+    constexpr std::uint32_t day_zero = days_from_march_of_year_minus_4000(1899, 12, 30);
+    return {
+        static_cast<std::int32_t>(days_from_march_of_year_minus_4000(time.year, time.month + 1, time.day) - day_zero),
+        time.hour * 3600 + time.minute * 60 + time.second};
+}
+
+std::optional<stamp_time> read_usual_shape(std::string_view text) {
     // "05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM" share their first
     // eight bytes and their last eight, each checked as one word
     // (word_bits.hpp); only the hour between them differs.
@@ -211,6 +226,10 @@ std::optional<stamp_time> decode_usual_shape(std::string_view text) {
                       value(minutes),
                       value(minutes + 3)};
 }
+
+}  // namespace
+
+std::optional<stamp_time> decode_usual_shape(std::string_view text) { return read_usual_shape(text); }
 
 namespace {
 
@@ -245,18 +264,7 @@ std::optional<stamp_time> decode_time_stamp(std::string_view text) {
 }
 
 day_serial_value day_serial(const stamp_time& time) {
-    // A stamp with every field in range, as nearly all are: its date as it
-    // stands, one calendar conversion and no carrying.
-    const bool clock_in_range = time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 &&
-                                time.second >= 0 && time.second < 60;
-    const bool year_in_range = time.year >= 1 && time.year <= 9999;
-    if (clock_in_range && year_in_range && time.month >= 0 && time.month < 12 && time.day >= 1 &&
-        (time.day <= 28 || time.day <= last_day_of_month(time.year, time.month + 1))) {
-        constexpr std::uint32_t day_zero = days_from_march_of_year_minus_4000(1899, 12, 30);
-        return {static_cast<std::int32_t>(days_from_march_of_year_minus_4000(time.year, time.month + 1, time.day) -
-                                          day_zero),
-                time.hour * 3600 + time.minute * 60 + time.second};
-    }
+    if (in_range(time)) return serial_in_range(time);
     // Counting every field as an offset from the first of the month carries
     // second 60, day 0 or hour 24 into the neighbouring minute, month or day.
     using namespace std::chrono;
@@ -267,6 +275,19 @@ day_serial_value day_serial(const stamp_time& time) {
     const sys_days date = sys_days{month_of_stamp / 1} + days{time.day - 1} + carried;
     const seconds time_of_day = clock - carried;
     return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count())};
+}
+
+std::optional<day_serial_value> usual_stamp_serial(std::string_view text) {
+    const auto time = read_usual_shape(text);
+    if (!time || !in_range(*time)) return std::nullopt;
+    return serial_in_range(*time);
+}
+
+std::optional<day_serial_value> stamp_serial(std::string_view text) {
+    if (const auto serial = usual_stamp_serial(text)) return serial;
+    const auto time = decode_time_stamp_generally(text);
+    if (!time) return std::nullopt;
+    return day_serial(*time);
 }
 
 char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day) {

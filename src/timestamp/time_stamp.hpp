@@ -41,6 +41,15 @@ std::optional<stamp_time> decode_time_stamp_generally(std::string_view text);
 // calendar arithmetic: no time zone and no daylight saving take part.
 day_serial_value day_serial(const stamp_time& time);
 
+// The day serial of the time stamp at the start of `text`, read in the
+// built-in forms: day_serial of decode_time_stamp, nothing where that is
+// nothing. Its short way, as a guarded early return, takes the receiver's
+// two shapes (decode_usual_shape) with every field in range straight to the
+// serial; the tests hold it to the long way.
+std::optional<day_serial_value> stamp_serial(std::string_view text);
+// The short way alone: nothing for any other text.
+std::optional<day_serial_value> usual_stamp_serial(std::string_view text);
+
 // Room enough for any date field.
 inline constexpr std::size_t longest_date_field = 32;
 

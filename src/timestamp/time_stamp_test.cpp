@@ -295,15 +295,27 @@ TEST(TimeStamp, ReadsBackRandomMomentsWrittenInEveryForm) {
 TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
     // The short way may decline any text; what it reads, it reads as the
     // general way does, and it is the answer of decode_time_stamp.
+    // The same for the day serial: the short way straight to it, where it
+    // answers, gives day_serial of the general reading.
     const auto same = [](const std::string& text) {
         const auto short_way = decode_usual_shape(text);
         const auto general = decode_time_stamp_generally(text);
-        return (!short_way || short_way == general) && decode_time_stamp(text) == general;
+        const auto short_serial = usual_stamp_serial(text);
+        const auto general_serial = general ? std::optional{day_serial(*general)} : std::nullopt;
+        const auto same_serial = [](const std::optional<day_serial_value>& left,
+                                    const std::optional<day_serial_value>& right) {
+            return left.has_value() == right.has_value() &&
+                   (!left || (left->day_number == right->day_number && left->second_of_day == right->second_of_day));
+        };
+        return (!short_way || short_way == general) && decode_time_stamp(text) == general &&
+               (!short_serial || same_serial(short_serial, general_serial)) &&
+               same_serial(stamp_serial(text), general_serial);
     };
     // It is taken for the receiver's own stamps.
     for (const char* usual :
          {"05-MAY-09 1:20:30PM", "05-may-09 11:20:30am", "31-DEC-99 12:59:59AM remark", "00-Jan-00 0:00:00pM\r"}) {
         EXPECT_TRUE(decode_usual_shape(usual).has_value()) << usual;
+        EXPECT_EQ(usual_stamp_serial(usual).has_value(), usual[0] != '0' || usual[1] != '0') << usual;
     }
     std::vector<std::string> shapes;
     for (const char* day : {"00", "01", "09", "28", "31", "32", "99"}) {

@@ -100,12 +100,16 @@ std::optional<record_places> usual_record_places(const marked_text& line) {
 inline std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places,
                                                   const stamp_forms* forms) {
     const std::string_view stamp{text.data() + places.stamp_start, places.stamp_end - places.stamp_start};
-    const auto time = forms != nullptr ? decode_time_stamp(stamp, *forms) : decode_time_stamp(stamp);
-    if (!time) return std::nullopt;
-    const day_serial_value serial = day_serial(*time);
+    std::optional<day_serial_value> serial;
+    if (forms == nullptr) {
+        serial = stamp_serial(stamp);
+    } else if (const auto time = decode_time_stamp(stamp, *forms)) {
+        serial = day_serial(*time);
+    }
+    if (!serial) return std::nullopt;
     return rewritten_record{{text.data(), places.date_start},
-                            serial.day_number,
-                            serial.second_of_day,
+                            serial->day_number,
+                            serial->second_of_day,
                             {text.data() + places.date_end, text.size() - places.date_end}};
 }
 

@@ -169,14 +169,14 @@ struct line_view {
 // the input the last line may have none. Any other byte, a lone CR, NUL or
 // Ctrl-Z included, belongs to the line.
 std::optional<line_view> line_at_front(const input_window& window) {
-    const std::string_view bytes = unread(window);
+    const char* const start = window.data() + window.begin;
     const std::size_t newline = next_mark(window.line_feeds(), window.begin, window.end) - window.begin;
-    if (newline == bytes.size()) {
-        if (window.exhausted) return line_view{bytes, {}};
+    if (window.begin + newline == window.end) {
+        if (window.exhausted) return line_view{{start, newline}, {}};
         return std::nullopt;
     }
-    if (newline > 0 && bytes[newline - 1] == '\r') return line_view{bytes.substr(0, newline - 1), "\r\n"};
-    return line_view{bytes.substr(0, newline), "\n"};
+    if (newline > 0 && start[newline - 1] == '\r') return line_view{{start, newline - 1}, "\r\n"};
+    return line_view{{start, newline}, "\n"};
 }
 
 // The next line, refilling the window as needed; nothing when it is longer
@@ -204,11 +204,12 @@ void shift(rewritten_record& record, std::int32_t seconds) {
     record.second_of_day = moment.second_of_day;
 }
 
-// The record rewritten, or nothing: a line whole, or (from_date_field) the
-// part of a long line from its date field on.
-std::optional<rewritten_record> rewritten(const conversion& run, const marked_text& text, bool from_date_field) {
-    auto record =
-        from_date_field ? rewrite_from_date_field(text, run.settings.forms) : rewrite_record(text, run.settings.forms);
+// The record rewritten, or nothing, and moved by the run's shift: a line
+// whole (`rewrite`: rewrite_record), or the part of a long line from its
+// date field on (rewrite_from_date_field).
+template <auto rewrite>
+std::optional<rewritten_record> rewritten(const conversion& run, const marked_text& text) {
+    auto record = rewrite(text, run.settings.forms);
     if (record && run.settings.shift != 0) shift(*record, run.settings.shift);
     return record;
 }
@@ -248,7 +249,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     // The views stay valid: the window moves only when it is refilled.
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
-    const auto record = rewritten(run, text, false);
+    const auto record = rewritten<rewrite_record>(run, text);
     if (header || !record) {
         if (header || !is_blank(line.text))
             count_record(run, header, record.has_value(), record ? std::string_view{} : time_stamp_text(text));
@@ -321,7 +322,7 @@ std::string_view convert_long_line(conversion& run, bool header) {
         const auto line = line_at_front(window);
         const std::string_view text = line ? line->text : bytes;
         if (line || holds_whole_time_stamp(marked(window, text))) {
-            const auto record = rewritten(run, marked(window, text), true);
+            const auto record = rewritten<rewrite_from_date_field>(run, marked(window, text));
             count_record(run, header, record.has_value(),
                          record ? std::string_view{} : time_stamp_text_from_date_field(marked(window, text)));
             if (record && !header) {

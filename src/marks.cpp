@@ -105,12 +105,16 @@ void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uin
 std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t to) {
     if (from >= to) return to;
     std::size_t word = from / bytes_per_mark_word;
-    std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (from % bytes_per_mark_word));
+    // The marks of the first word from `from` on, shifted down to bit 0.
+    std::uint64_t bits = marks[word] >> (from % bytes_per_mark_word);
+    std::size_t found = from;
+    const std::size_t last_word = (to - 1) / bytes_per_mark_word;
     while (bits == 0) {
-        if (++word * bytes_per_mark_word >= to) return to;
+        if (++word > last_word) return to;
         bits = marks[word];
+        found = word * bytes_per_mark_word;
     }
-    return std::min(word * bytes_per_mark_word + static_cast<std::size_t>(std::countr_zero(bits)), to);
+    return std::min(found + static_cast<std::size_t>(std::countr_zero(bits)), to);
 }
 
 }  // namespace tavrik

@@ -94,6 +94,13 @@ bool holds_time_stamp(std::string_view record) {
     const auto time = tavrik::decode_time_stamp(field);
     // The short way for the usual shapes reads as the general way does.
     if (time != tavrik::decode_time_stamp_generally(field)) breach("the short way reads a stamp otherwise", 0);
+    // And its way straight to the day serial gives the serial of the long way.
+    const auto serial = tavrik::stamp_serial(field);
+    if (serial.has_value() != time.has_value() ||
+        (time && (serial->day_number != tavrik::day_serial(*time).day_number ||
+                  serial->second_of_day != tavrik::day_serial(*time).second_of_day))) {
+        breach("the short way to the day serial gives another", 0);
+    }
     return time.has_value();
 }
 

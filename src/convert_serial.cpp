@@ -249,24 +249,22 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     // The views stay valid: the window moves only when it is refilled.
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
-    const auto record = rewritten<rewrite_record>(run, text);
+    auto record = rewritten<rewrite_record>(run, text);
     if (header || !record) {
         if (header || !is_blank(line.text))
             count_record(run, header, record.has_value(), record ? std::string_view{} : time_stamp_text(text));
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return line.end;
     }
-    count_record(run, header, true, {});
+    ++run.summary.converted_records;
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     char* const date = out + record->before_date.size();
     const std::string_view old_date{record->before_date.data() + record->before_date.size(), record->after_date.data()};
     // The rest of the line and its line end follow each other in the window: one piece.
-    rewritten_record with_line_end = *record;
-    with_line_end.after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
-    out = write_record(out, with_line_end);
+    record->after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
+    out = write_record(out, *record);
     if (run.settings.compare) {
-        compare_date_field(run, old_date,
-                           {date, static_cast<std::size_t>(out - date) - with_line_end.after_date.size()});
+        compare_date_field(run, old_date, {date, static_cast<std::size_t>(out - date) - record->after_date.size()});
     }
     block.size = static_cast<std::size_t>(out - block.data());
     return line.end;

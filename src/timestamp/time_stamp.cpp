@@ -4,8 +4,8 @@
 #include <charconv>
 #include <chrono>
 
+#include "byte_shape.hpp"
 #include "timestamp/readers.hpp"
-#include "word_bits.hpp"
 
 namespace tavrik {
 namespace {
@@ -194,24 +194,20 @@ day_serial_value serial_in_range(const stamp_time& time) {
         time.hour * 3600 + time.minute * 60 + time.second};
 }
 
-std::optional<stamp_time> read_usual_shape(std::string_view text) {
-    // "05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM" share their first
-    // eight bytes and their last eight, each checked as one word
-    // (word_bits.hpp); only the hour between them differs.
-    constexpr std::size_t short_shape = 19;  // with a one-digit hour
-    if (text.size() < short_shape) return std::nullopt;
+// "05-MAY-09 1:20:30PM" or, with two hour digits, "05-MAY-09 11:20:30AM",
+// at the start of a text of at least its length: its first sixteen bytes
+// matched as one shape (byte_shape.hpp), the rest byte by byte. A function
+// for each number of hour digits, so that every place is a constant.
+template <std::size_t hour_digits>
+std::optional<stamp_time> read_usual_shape_with(std::string_view text) {
+    constexpr std::size_t end = 18 + hour_digits;
+    constexpr byte_shape first_sixteen = byte_shape_of(hour_digits == 1 ? "99-___-99 9:99:9" : "99-___-99 99:99:");
     const char* const at = text.data();
-    const std::size_t hour_digits = at[11] == ':' ? 1 : 2;
-    const std::size_t end = short_shape + hour_digits - 1;
-    if (text.size() < end || (text.size() > end && !is_blank(at[end]) && at[end] != '\r')) return std::nullopt;
-    // The AM or PM in lower case, so that "m" matches either case.
-    const std::uint64_t clock = word_bits::load(at + end - 8) | word_bits::every_byte(case_bit) << 48U;
-    constexpr word_bits::shape date_shape = word_bits::shape_of("99-___-9");
-    constexpr word_bits::shape clock_shape = word_bits::shape_of(":99:99_m");
-    const char half_letter = static_cast<char>(clock >> 48U);
-    if (!word_bits::matches(word_bits::load(at), date_shape) || !word_bits::matches(clock, clock_shape) ||
-        (half_letter != 'a' && half_letter != 'p') || !is_digit(at[8]) || at[9] != ' ' || !is_digit(at[10]) ||
-        (hour_digits == 2 && !is_digit(at[11]))) {
+    const char half_letter = static_cast<char>(at[end - 2] | case_bit);
+    // After the sixteen: the seconds' last digits, AM or PM, and what may follow a stamp.
+    if (!matches(at, first_sixteen) || !is_digit(at[16]) || !is_digit(at[end - 3]) ||
+        (half_letter != 'a' && half_letter != 'p') || (at[end - 1] | case_bit) != 'm' ||
+        (text.size() > end && !is_blank(at[end]) && at[end] != '\r')) {
         return std::nullopt;
     }
     const int month = month_of(at + 3);
@@ -225,6 +221,14 @@ std::optional<stamp_time> read_usual_shape(std::string_view text) {
                       twenty_four_hour(hour, half_letter == 'p' ? half_day::pm : half_day::am),
                       value(minutes),
                       value(minutes + 3)};
+}
+
+std::optional<stamp_time> read_usual_shape(std::string_view text) {
+    constexpr std::size_t short_shape = 19;  // with a one-digit hour
+    if (text.size() < short_shape) return std::nullopt;
+    if (text[11] == ':') return read_usual_shape_with<1>(text);
+    if (text.size() == short_shape) return std::nullopt;
+    return read_usual_shape_with<2>(text);
 }
 
 }  // namespace

@@ -127,15 +127,20 @@ std::string_view stamp_text_after(const marked_text& in, std::size_t commas) {
     return in.text.substr(places[0] + 1, end - places[0] - 1);
 }
 
-// The bytes of a record, fields 1 to 4 or the rest of the line, are
-// mostly short.
+// The bytes of a record, fields 1 to 4 or the rest of the line, are mostly
+// 16 to 64 bytes long: copied sixteen at a time without a call, the last
+// sixteen overlapping those before, the way memcpy routines copy short
+// texts.
 char* put_bytes(char* out, std::string_view bytes) {
-    if (bytes.size() <= word_bits::longest_short_copy) {
-        word_bits::copy_short(out, bytes);
+    constexpr std::size_t step = 16;
+    const std::size_t size = bytes.size();
+    if (size >= step && size <= 4 * step) {
+        for (std::size_t at = 0; at + step < size; at += step) std::memcpy(out + at, bytes.data() + at, step);
+        std::memcpy(out + size - step, bytes.data() + size - step, step);
     } else {
-        std::memcpy(out, bytes.data(), bytes.size());
+        std::memcpy(out, bytes.data(), size);
     }
-    return out + bytes.size();
+    return out + size;
 }
 
 }  // namespace

@@ -289,6 +289,16 @@ TEST(TimeStamp, ReadsBackRandomMomentsWrittenInEveryForm) {
     }
 }
 
+// A day serial or none, as plain values.
+struct serial_found {
+    bool found = false;
+    std::int32_t day_number = 0;
+    std::int32_t second_of_day = 0;
+    bool operator==(const serial_found&) const = default;
+};
+serial_found found(const day_serial_value& serial) { return {true, serial.day_number, serial.second_of_day}; }
+serial_found found(const std::optional<day_serial_value>& serial) { return serial ? found(*serial) : serial_found{}; }
+
 // The short way for the receiver's two shapes must give what the general
 // reading gives: on every text of those shapes built from the values at the
 // edges of each part, and on millions of such texts with bytes changed.
@@ -300,16 +310,10 @@ TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
     const auto same = [](const std::string& text) {
         const auto short_way = decode_usual_shape(text);
         const auto general = decode_time_stamp_generally(text);
-        const auto short_serial = usual_stamp_serial(text);
-        const auto general_serial = general ? std::optional{day_serial(*general)} : std::nullopt;
-        const auto same_serial = [](const std::optional<day_serial_value>& left,
-                                    const std::optional<day_serial_value>& right) {
-            return left.has_value() == right.has_value() &&
-                   (!left || (left->day_number == right->day_number && left->second_of_day == right->second_of_day));
-        };
+        const serial_found general_serial = general ? found(day_serial(*general)) : serial_found{};
+        const serial_found short_serial = found(usual_stamp_serial(text));
         return (!short_way || short_way == general) && decode_time_stamp(text) == general &&
-               (!short_serial || same_serial(short_serial, general_serial)) &&
-               same_serial(stamp_serial(text), general_serial);
+               (!short_serial.found || short_serial == general_serial) && found(stamp_serial(text)) == general_serial;
     };
     // It is taken for the receiver's own stamps.
     for (const char* usual :

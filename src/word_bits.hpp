@@ -2,14 +2,12 @@
 
 // Eight bytes looked at together, as one 64-bit word whose lowest byte is the
 // first: the marking of commas and line feeds turns byte flags into bits with
-// this, the usual time stamp is checked a word at a time, and short texts
-// are copied a few words at a time.
+// this, and the usual time stamp is checked a word at a time.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 
 namespace tavrik::word_bits {
 
@@ -23,29 +21,6 @@ constexpr unsigned top_bits(std::uint64_t bytes) {
     constexpr std::uint64_t high_bits = 0x8080808080808080U;
     constexpr std::uint64_t gather = 0x0002040810204081U;
     return static_cast<unsigned>(((bytes & high_bits) * gather) >> 56U);
-}
-
-// Up to 64 bytes copied without a call: two copies of 32, 16, 8 or 4 bytes
-// that overlap as far as needed, the way memcpy routines such as glibc's
-// copy short texts.
-inline constexpr std::size_t longest_short_copy = 64;
-inline void copy_short(char* to, std::string_view from) {
-    const std::size_t size = from.size();
-    const auto both_ends = [to, from, size](auto width) {
-        std::memcpy(to, from.data(), width);
-        std::memcpy(to + size - width, from.data() + size - width, width);
-    };
-    if (size >= 32) {
-        both_ends(std::integral_constant<std::size_t, 32>{});
-    } else if (size >= 16) {
-        both_ends(std::integral_constant<std::size_t, 16>{});
-    } else if (size >= 8) {
-        both_ends(std::integral_constant<std::size_t, 8>{});
-    } else if (size >= 4) {
-        both_ends(std::integral_constant<std::size_t, 4>{});
-    } else {
-        for (std::size_t at = 0; at < size; ++at) to[at] = from[at];
-    }
 }
 
 // The eight bytes from `at`.

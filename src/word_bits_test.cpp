@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace tavrik::word_bits {
 namespace {
@@ -44,17 +42,6 @@ TEST(WordBits, MatchesAShape) {
     EXPECT_TRUE(matches(word("99-xyz-9"), date));
     for (const char* other : {"0A-MAY-0", "05/MAY-0", "05-MAY/0", "05-MAY-:", "5-MAY-09", "05-MAY-\xb0"}) {
         EXPECT_FALSE(matches(word(other), date)) << other;
-    }
-}
-
-// Every length a short copy takes, and not a byte more.
-TEST(WordBits, CopyShortCopiesExactlyTheText) {
-    std::string text(longest_short_copy, '\0');
-    for (std::size_t at = 0; at < text.size(); ++at) text[at] = static_cast<char>('a' + at % 26);
-    for (std::size_t size = 0; size <= longest_short_copy; ++size) {
-        std::string copy(longest_short_copy + 2, '#');
-        copy_short(copy.data() + 1, std::string_view{text}.substr(0, size));
-        EXPECT_EQ(copy, "#" + text.substr(0, size) + std::string(longest_short_copy + 1 - size, '#')) << size;
     }
 }
 

@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "timestamp/calendar.hpp"
-#include "word_bits.hpp"
 
 namespace tavrik::stamp_readers {
 
@@ -25,8 +24,22 @@ namespace tavrik::stamp_readers {
 // from a NUL in it.
 inline constexpr std::size_t lookahead = 8;
 
-// The fields as receivers write them are read from a copy on the stack.
-inline constexpr std::size_t longest_short_field = 32;
+// Up to 32 bytes copied without a call: two copies of 16 or of 8 bytes that
+// overlap as far as needed, the way memcpy routines such as glibc's copy
+// short texts.
+inline constexpr std::size_t longest_short_copy = 32;
+inline void copy_short(char* to, std::string_view from) {
+    const std::size_t size = from.size();
+    if (size >= 16) {
+        std::memcpy(to, from.data(), 16);
+        std::memcpy(to + size - 16, from.data() + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(to, from.data(), 8);
+        std::memcpy(to + size - 8, from.data() + size - 8, 8);
+    } else {
+        std::copy(from.begin(), from.end(), to);
+    }
+}
 
 // The part of the padded text not yet read. Each reader takes what it reads,
 // moving the cursor past it. Where it finds nothing of its own it returns
@@ -43,9 +56,9 @@ struct cursor {
 // receivers write them fit the small copy, which costs no allocation.
 template <class reader>
 auto read_padded(std::string_view text, reader read) {
-    if (text.size() <= longest_short_field) {
-        std::array<char, longest_short_field + lookahead> copy{};
-        word_bits::copy_short(copy.data(), text);
+    if (text.size() <= longest_short_copy) {
+        std::array<char, longest_short_copy + lookahead> copy{};
+        copy_short(copy.data(), text);
         return read(cursor{copy.data(), copy.data() + text.size()});
     }
     std::string copy{text};

@@ -355,8 +355,10 @@ void convert_lines(conversion& run) {
     const bool first_lines = !run.past_header && run.line_number == 0;
     if (first_lines && more_lines(run.in)) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
     while (run.out.sink.error() == 0 && more_lines(run.in)) {
+        // A whole line comes only from a source that has not failed; a
+        // longer one is read on, and may fail, as it is converted.
         const auto line = whole_line(run.in);
-        if (failed(run.in)) break;
+        if (!line && failed(run.in)) break;
         if (line && is_end_of_file_mark(*line)) {
             ++run.in.begin;
             run.end_of_file_mark = true;
@@ -365,7 +367,7 @@ void convert_lines(conversion& run) {
         ++run.line_number;
         const bool header = !run.past_header && run.line_number <= header_lines;
         const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
-        if (failed(run.in)) break;
+        if (!line && failed(run.in)) break;
         if (first_lines && run.line_number == 1 && end == "\r\n") run.added_line_end = "\r\n";
         if (end.empty()) append(run.out, run.added_line_end);
     }

@@ -4,11 +4,18 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "word_bits.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// AVX2 is no part of the x86-64 baseline: compiled for one function alone
+// and used where the processor says it has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVRIK_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace tavrik {
@@ -92,14 +99,63 @@ void mark_words(std::string_view bytes, std::uint64_t* commas, std::uint64_t* li
     line_feeds[whole_words] = marks.line_feeds;
 }
 
+// The SSE2 way, or the portable one where there is no SSE2.
+void mark_block_sse2(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+    mark_words<mark_word>(bytes, commas, line_feeds);
+}
+
+#if defined(TAVRIK_AVX2)
+__attribute__((target("avx2"))) std::uint64_t bits(__m256i flags) {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(flags))};
+}
+
+// Thirty-two bytes to an instruction: half the work of mark_word for each
+// word. The last bytes, less than a word, go the SSE2 way.
+__attribute__((target("avx2"))) void mark_block_avx2(std::string_view bytes, std::uint64_t* commas,
+                                                     std::uint64_t* line_feeds) {
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i line_feed = _mm256_set1_epi8('\n');
+    const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
+    for (std::size_t word = 0; word < whole_words; ++word) {
+        const char* const at = bytes.data() + word * bytes_per_mark_word;
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        commas[word] = bits(_mm256_cmpeq_epi8(low, comma)) | bits(_mm256_cmpeq_epi8(high, comma)) << 32U;
+        line_feeds[word] = bits(_mm256_cmpeq_epi8(low, line_feed)) | bits(_mm256_cmpeq_epi8(high, line_feed)) << 32U;
+    }
+    const std::size_t done = whole_words * bytes_per_mark_word;
+    mark_block_sse2(bytes.substr(done), commas + whole_words, line_feeds + whole_words);
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#endif
+
 }  // namespace
 
 void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
-    mark_words<mark_word>(bytes, commas, line_feeds);
+#if defined(TAVRIK_AVX2)
+    static const bool avx2 = has_avx2();
+    if (avx2) {
+        mark_block_avx2(bytes, commas, line_feeds);
+        return;
+    }
+#endif
+    mark_block_sse2(bytes, commas, line_feeds);
 }
 
 void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
     mark_words<mark_word_portable>(bytes, commas, line_feeds);
+}
+
+std::vector<mark_function> mark_block_ways() {
+    std::vector<mark_function> ways{mark_block_portable, mark_block_sse2};
+#if defined(TAVRIK_AVX2)
+    if (has_avx2()) ways.push_back(mark_block_avx2);
+#endif
+    return ways;
 }
 
 std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t to) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tavrik {
 
@@ -24,10 +25,16 @@ constexpr std::size_t mark_room_for(std::size_t bytes) { return mark_words_for(b
 
 // Marks `bytes` into mark_words_for(bytes.size()) words of each kind; the
 // bits past the end of the bytes are 0.
-// Processor-specific instructions where there are (SSE2 on x86-64).
+// Processor-specific instructions where there are: SSE2 on x86-64, and AVX2
+// where the processor has it.
 void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
 // The same by the code of every target, which mark_block uses elsewhere.
 void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
+
+// Every way of marking that this build and this processor have, the portable
+// one first: each must mark as the others do.
+using mark_function = void (*)(std::string_view, std::uint64_t*, std::uint64_t*);
+std::vector<mark_function> mark_block_ways();
 
 // Where the first mark at or after bit `from` and before bit `to` stands, or
 // `to` when there is none.

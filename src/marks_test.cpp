@@ -21,7 +21,7 @@ std::vector<std::uint64_t> reference_marks(std::string_view bytes, char wanted) 
 
 // Random blocks of every length from 0 to 200 bytes, at every alignment in
 // memory, of bytes that are commas and line feeds or differ from them in one
-// bit, and bytes above 127.
+// bit, and bytes above 127, marked by every way this processor has.
 TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
     const std::string alphabet = ",\n\x2d\x0a\x0b\x08\xac\x8a\x80\xff\r.0a";
     std::mt19937 random{64};
@@ -31,7 +31,7 @@ TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
             for (std::size_t at = 0; at < length; ++at) buffer[alignment + at] = alphabet[random() % alphabet.size()];
             const std::string_view bytes{buffer.data() + alignment, length};
             // One word more than needed, to see that nothing is written past the end.
-            for (const auto mark : {mark_block, mark_block_portable}) {
+            for (const auto mark : mark_block_ways()) {
                 std::vector<std::uint64_t> commas(mark_words_for(length) + 1, 0x5a5a);
                 std::vector<std::uint64_t> line_feeds(mark_words_for(length) + 1, 0x5a5a);
                 mark(bytes, commas.data(), line_feeds.data());

@@ -287,21 +287,36 @@ std::optional<day_serial_value> usual_stamp_serial(std::string_view text) {
     return serial_in_range(*time);
 }
 
-std::optional<day_serial_value> stamp_serial(std::string_view text) {
-    if (const auto serial = usual_stamp_serial(text)) return serial;
+namespace {
+[[gnu::noinline]] std::optional<day_serial_value> general_stamp_serial(std::string_view text) {
     const auto time = decode_time_stamp_generally(text);
     if (!time) return std::nullopt;
     return day_serial(*time);
 }
+}  // namespace
 
-char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day) {
-    // The days of 1927 to 2173 have five digits: the usual case, without to_chars.
-    const bool five_digits = day_number >= 10'000 && day_number < 100'000;
-    char* end = five_digits ? put_five_digits(out, static_cast<std::uint32_t>(day_number))
-                            : std::to_chars(out, out + 16, day_number).ptr;
+std::optional<day_serial_value> stamp_serial(std::string_view text) {
+    if (const auto serial = usual_stamp_serial(text)) return serial;
+    return general_stamp_serial(text);
+}
+
+namespace {
+// Any day number: to_chars, and the field right-aligned.
+[[gnu::noinline]] char* write_any_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day) {
+    char* end = std::to_chars(out, out + 16, day_number).ptr;
     *end++ = '.';
     end = put_seven_digits(end, seven_decimals(second_of_day));
     return align_date_field(out, end);
+}
+}  // namespace
+
+char* write_date_field(char* out, std::int32_t day_number, std::int32_t second_of_day) {
+    // The days of 1927 to 2173 have five digits and fill the field: the
+    // usual case, kept apart from the others so that it needs no call.
+    if (day_number < 10'000 || day_number >= 100'000) return write_any_date_field(out, day_number, second_of_day);
+    out = put_five_digits(out, static_cast<std::uint32_t>(day_number));
+    *out++ = '.';
+    return put_seven_digits(out, seven_decimals(second_of_day));
 }
 
 }  // namespace tavrik

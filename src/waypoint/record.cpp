@@ -58,8 +58,8 @@ std::uint64_t marks_from(const marked_text& in, std::size_t from) {
     const std::size_t bit = in.first_mark + from;
     const std::size_t word = bit / bytes_per_mark_word;
     const std::size_t shift = bit % bytes_per_mark_word;
-    std::uint64_t marks = in.comma_marks[word] >> shift;
-    if (shift != 0) marks |= in.comma_marks[word + 1] << (bytes_per_mark_word - shift);
+    // The next word's marks shifted up in two steps, so that a shift of 0 takes none of them.
+    const std::uint64_t marks = in.comma_marks[word] >> shift | (in.comma_marks[word + 1] << 1U) << (63 - shift);
     const std::size_t left = in.text.size() - from;
     return left >= bytes_per_mark_word ? marks : marks & ((std::uint64_t{1} << left) - 1);
 }

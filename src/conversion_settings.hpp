@@ -27,7 +27,10 @@ inline constexpr std::size_t block_size = std::size_t{1} << 18;
 class raw_bytes {
 public:
     raw_bytes() = default;
-    explicit raw_bytes(std::size_t size) : bytes_{std::make_unique_for_overwrite<char[]>(size)}, size_{size} {}
+    // new[] with no initialiser leaves the bytes as they are, as
+    // make_unique_for_overwrite does, which the C++ library of the
+    // WebAssembly build (libc++ 14) does not have yet.
+    explicit raw_bytes(std::size_t size) : bytes_{new char[size]}, size_{size} {}
     char* data() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
 

@@ -148,9 +148,16 @@ void append(output_block& block, std::string_view text) {
     block.size += text.size();
 }
 
+// The bytes from `first` up to `last`: what string_view's constructor from
+// two pointers does, which the C++ library of the WebAssembly build (libc++
+// 14) does not have yet.
+std::string_view between(const char* first, const char* last) {
+    return {first, static_cast<std::size_t>(last - first)};
+}
+
 // The record's date field, written into `field`.
 std::string_view date_field_text(const rewritten_record& record, std::array<char, longest_date_field>& field) {
-    return {field.data(), write_date_field(field.data(), record.day_number, record.second_of_day)};
+    return between(field.data(), write_date_field(field.data(), record.day_number, record.second_of_day));
 }
 
 // Writes the next `count` unread bytes as they stand.
@@ -222,9 +229,6 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
     if (run.settings.on_changed) run.settings.on_changed(run.line_number, old_field, new_field);
 }
 
-// Blank lines between records are no waypoints, so they are not worth a warning.
-bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
-
 // What becomes of a line that holds a waypoint, or would if it were no
 // header line: counted, and told of when it is left unchanged. The stamp
 // text is a view into the window, good until it is next refilled.
@@ -251,7 +255,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
     if (header || !record) {
-        if (header || !is_blank(line.text))
+        if (header || !is_blank_line(line.text))
             count_record(run, header, record.has_value(), record ? std::string_view{} : time_stamp_text(text));
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return line.end;
@@ -259,7 +263,8 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     ++run.summary.converted_records;
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     char* const date = out + record->before_date.size();
-    const std::string_view old_date{record->before_date.data() + record->before_date.size(), record->after_date.data()};
+    const std::string_view old_date =
+        between(record->before_date.data() + record->before_date.size(), record->after_date.data());
     // The rest of the line and its line end follow each other in the window: one piece.
     record->after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
     out = write_record(out, *record);
@@ -305,11 +310,11 @@ std::string_view convert_long_line(conversion& run, bool header) {
             break;
         }
         if (line) {
-            if (!(blank && is_blank(line->text))) count_record(run, header, false, {});
+            if (!(blank && is_blank_line(line->text))) count_record(run, header, false, {});
             return copy_rest_of_line(window, block);
         }
         const std::string_view piece = bytes.substr(0, bytes.size() - 1);
-        blank = blank && is_blank(piece);
+        blank = blank && is_blank_line(piece);
         commas_before_date -= static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
         pass_on(window, block, piece.size());
         refill(window);
@@ -327,7 +332,8 @@ std::string_view convert_long_line(conversion& run, bool header) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
                 std::array<char, longest_date_field> field{};
                 const std::string_view date = date_field_text(*record, field);
-                if (run.settings.compare) compare_date_field(run, {text.data(), record->after_date.data()}, date);
+                if (run.settings.compare)
+                    compare_date_field(run, between(text.data(), record->after_date.data()), date);
                 append(block, date);
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
@@ -336,14 +342,6 @@ std::string_view convert_long_line(conversion& run, bool header) {
         refill(window);
         if (failed(window)) return {};
     }
-}
-
-constexpr char end_of_file_mark = '\x1a';
-
-// DOS programs end a text file with a Ctrl-Z: alone on a last line without a
-// line end, it is no record, and nothing is added after it.
-bool is_end_of_file_mark(const line_view& line) {
-    return line.end.empty() && line.text.size() == 1 && line.text[0] == end_of_file_mark;
 }
 
 bool starts_with_utf16_mark(std::string_view bytes) {
@@ -359,7 +357,7 @@ void convert_lines(conversion& run) {
         // longer one is read on, and may fail, as it is converted.
         const auto line = whole_line(run.in);
         if (!line && failed(run.in)) break;
-        if (line && is_end_of_file_mark(*line)) {
+        if (line && line->end.empty() && is_end_of_file_mark(line->text)) {
             ++run.in.begin;
             run.end_of_file_mark = true;
             break;

@@ -25,24 +25,6 @@ std::filesystem::perms permissions_of(const descriptor_source& input) {
     return input.permissions() == std::filesystem::perms::unknown ? read_write : input.permissions();
 }
 
-// What a file converted has to say, in order: why nothing was converted,
-// the records left unchanged, a header that seems to be missing.
-std::vector<std::string> warnings_for(std::string_view file, const conversion_summary& summary) {
-    // Nothing of a UTF-16 file was read: its encoding is all there is to say.
-    if (summary.utf16) return {utf16_warning(file)};
-    std::vector<std::string> warnings;
-    if (summary.lone_carriage_returns) {
-        warnings.push_back(lone_carriage_returns_warning(file));
-    } else if (holds_no_record(summary)) {
-        warnings.push_back(no_record_warning(file));
-    }
-    if (summary.unchanged_records > 0) warnings.push_back(unchanged_records_warning(file, summary));
-    // A file of one line that ends in CR alone has nothing but that line to say.
-    if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)
-        warnings.push_back(header_waypoint_warning(file, summary.first_header_waypoint_line));
-    return warnings;
-}
-
 // Standard input converted into `sink` as it arrives, on one thread,
 // whatever stands behind it.
 file_result from_standard_input(byte_sink& sink, const conversion_settings& settings) {
@@ -268,7 +250,7 @@ private:
             return;
         }
         ++converted_;
-        for (const std::string& warning : warnings_for(input_name, result.summary)) say(warning);
+        for (const std::string& warning : conversion_warnings(input_name, result.summary)) say(warning);
         if (result.summary.changed_records > 0) {
             outcome_.changes_found = true;
             ++would_change_;

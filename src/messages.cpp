@@ -186,6 +186,22 @@ std::string header_waypoint_warning(std::string_view file, std::uint64_t line_nu
            "missing?)";
 }
 
+std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary) {
+    // Nothing of a UTF-16 file was read: its encoding is all there is to say.
+    if (summary.utf16) return {utf16_warning(file)};
+    std::vector<std::string> warnings;
+    if (summary.lone_carriage_returns) {
+        warnings.push_back(lone_carriage_returns_warning(file));
+    } else if (holds_no_record(summary)) {
+        warnings.push_back(no_record_warning(file));
+    }
+    if (summary.unchanged_records > 0) warnings.push_back(unchanged_records_warning(file, summary));
+    // A file of one line that ends in CR alone has nothing but that line to say.
+    if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)
+        warnings.push_back(header_waypoint_warning(file, summary.first_header_waypoint_line));
+    return warnings;
+}
+
 std::string unchanged_record_line(std::string_view file, std::uint64_t line_number, std::string_view stamp_text) {
     return text(file) + ":" + std::to_string(line_number) +
            ": field 11 holds no time stamp: " + quoted_field(stamp_text);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion_summary.hpp"
 
@@ -65,6 +66,9 @@ std::string lone_carriage_returns_warning(std::string_view file);
 std::string no_record_warning(std::string_view file);
 std::string utf16_warning(std::string_view file);
 std::string header_waypoint_warning(std::string_view file, std::uint64_t line_number);
+// What a file converted has to say, in order: why nothing was converted,
+// the records left unchanged, a header that seems to be missing.
+std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary);
 
 // The lines of a verbose run: each record left unchanged, in the FILE:LINE:
 // form that compilers and editors use, and each file converted.

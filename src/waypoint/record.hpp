@@ -17,6 +17,16 @@ namespace tavrik {
 // A waypoint file begins with this many header lines, copied as they are.
 inline constexpr std::uint64_t header_lines = 4;
 
+// Blank lines between records are no waypoints, so they are not worth a warning.
+inline bool is_blank_line(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// DOS programs end a text file with a Ctrl-Z: alone on a last line without a
+// line end, it is no record, and nothing is added after it.
+inline constexpr char end_of_file_mark = '\x1a';
+inline bool is_end_of_file_mark(std::string_view last_line) {
+    return last_line.size() == 1 && last_line[0] == end_of_file_mark;
+}
+
 inline constexpr std::size_t date_field = 5;
 inline constexpr std::size_t time_stamp_field = 11;
 

@@ -1,0 +1,222 @@
+#include "web_page.hpp"
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+#include "command_line.hpp"
+#include "convert_file.hpp"
+#include "marks.hpp"
+#include "messages.hpp"
+#include "timestamp/time_shift.hpp"
+#include "waypoint/record.hpp"
+
+namespace tavrik {
+namespace {
+
+// A field's text without the blanks around it.
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The next line of `text` from `at` on, without its line end; `at` moves
+// past it.
+std::string_view next_line(std::string_view text, std::size_t& at) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+}
+
+// Whether a byte of UTF-8 text begins a character rather than going on
+// with one (10xxxxxx).
+bool begins_character(char byte) { return (static_cast<unsigned char>(byte) & 0xc0U) != 0x80U; }
+
+// Where the last `count` characters of UTF-8 text begin; npos when it has
+// fewer.
+std::size_t last_characters(std::string_view text, std::size_t count) {
+    std::size_t at = text.size();
+    for (std::size_t found = 0; found < count; ++found) {
+        do {
+            if (at == 0) return std::string_view::npos;
+            --at;
+        } while (!begins_character(text[at]));
+    }
+    return at;
+}
+
+const char* const full_month_names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+
+std::string two_digits(std::int32_t value) {
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+// A line among the first of the file, taken as the conversion takes it.
+preview_row preview_of(std::uint64_t line_number, std::string_view line, const page_options& options) {
+    std::vector<std::uint64_t> commas(mark_room_for(line.size()));
+    std::vector<std::uint64_t> line_feeds(mark_room_for(line.size()));
+    mark_block(line, commas.data(), line_feeds.data());
+    const marked_text text{line, commas.data(), 0};
+    preview_row row;
+    row.line_number = line_number;
+    row.stamp = quoted_field(time_stamp_text(text));
+    const auto record = rewrite_record(text, options.forms.empty() ? nullptr : &options.forms);
+    if (!record) return row;
+    const day_serial_value read{record->day_number, record->second_of_day};
+    const day_serial_value written = options.shift == 0 ? read : shifted(read, options.shift);
+    std::array<char, longest_date_field> field{};
+    const char* const end = write_date_field(field.data(), written.day_number, written.second_of_day);
+    row.converted = true;
+    row.read_moment = moment_in_words(read);
+    row.written_moment = moment_in_words(written);
+    row.date_field.assign(field.data(), static_cast<std::size_t>(end - field.data()));
+    return row;
+}
+
+// JSON's form of a text: quotes and backslashes escaped, and control
+// characters. Other bytes stay as they are: the texts are UTF-8, or ASCII
+// where they come from a file (quoted_field).
+std::string json_text(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20) {
+            json += "\\u00";
+            json += "0123456789abcdef"[byte >> 4U];
+            json += "0123456789abcdef"[byte & 0xfU];
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string json_list(const std::vector<std::string>& items) {
+    std::string json = "[";
+    for (const std::string& item : items) json += (json.size() > 1 ? "," : "") + item;
+    return json + "]";
+}
+
+std::string json_member(std::string_view name, std::string_view value) {
+    return json_text(name) + ":" + std::string{value};
+}
+
+}  // namespace
+
+page_options read_page_options(std::string_view forms, std::string_view shift) {
+    page_options options;
+    for (std::size_t at = 0; at < forms.size();) {
+        const std::string_view line = next_line(forms, at);
+        if (line.empty()) continue;
+        form_reading reading = read_stamp_form(line);
+        if (!reading.error.empty()) {
+            options.error = bad_form_error(line, reading.error);
+            return options;
+        }
+        options.forms.push_back(std::move(reading.form));
+    }
+    if (const std::string_view offset = trimmed(shift); !offset.empty()) {
+        const auto seconds = read_time_shift(offset);
+        if (!seconds) {
+            options.error = bad_shift_error(offset);
+            return options;
+        }
+        options.shift = *seconds;
+    }
+    return options;
+}
+
+std::string page_output_name(std::string_view name) {
+    const std::size_t cut = last_characters(name, shortest_file_name);
+    if (cut == std::string_view::npos) return {};
+    return std::string{name.substr(0, cut)} + "_.wpt";
+}
+
+page_result convert_for_page(std::string_view name, byte_source& input, byte_sink& output,
+                             const page_options& options) {
+    page_result result;
+    result.output_name = page_output_name(name);
+    if (result.output_name.empty()) {
+        result.error = short_name_error(name);
+        return result;
+    }
+    // No worker threads in the page: the file is converted as it arrives,
+    // as standard input is.
+    const conversion_settings settings{.forms = options.forms.empty() ? nullptr : &options.forms,
+                                       .on_unchanged = {},
+                                       .buffers = nullptr,
+                                       .shift = options.shift,
+                                       .compare = false,
+                                       .on_changed = {},
+                                       .tuning = {.way = conversion_way::serial}};
+    const conversion_summary summary = convert_bytes(input, output, settings);
+    if (input.error() != 0) {
+        result.error = cannot_read_error(name, input.error());
+    } else if (output.error() != 0) {
+        result.error = cannot_write_error(result.output_name, output.error());
+    } else {
+        result.warnings = conversion_warnings(name, summary);
+        result.summary = summary;
+        result.converted_line = converted_line(name, result.output_name, summary.converted_records);
+    }
+    return result;
+}
+
+std::vector<preview_row> preview_records(std::string_view start, bool whole_file, const page_options& options,
+                                         std::size_t rows) {
+    std::vector<preview_row> preview;
+    std::uint64_t line_number = 0;
+    for (std::size_t at = 0; at < start.size() && preview.size() < rows;) {
+        const bool has_line_end = start.find('\n', at) != std::string_view::npos;
+        if (!has_line_end && !whole_file) break;  // it may go on past `start`
+        const std::string_view line = next_line(start, at);
+        ++line_number;
+        if (line_number <= header_lines || is_blank_line(line)) continue;
+        if (!has_line_end && is_end_of_file_mark(line)) break;
+        preview.push_back(preview_of(line_number, line, options));
+    }
+    return preview;
+}
+
+std::string moment_in_words(const day_serial_value& moment) {
+    using namespace std::chrono;
+    const year_month_day date{sys_days{1899y / December / 30} + days{moment.day_number}};
+    const std::int32_t second = moment.second_of_day;
+    return std::to_string(static_cast<unsigned>(date.day())) + " " +
+           full_month_names[static_cast<unsigned>(date.month()) - 1] + " " +
+           std::to_string(static_cast<int>(date.year())) + ", " + two_digits(second / 3600) + ":" +
+           two_digits(second / 60 % 60) + ":" + two_digits(second % 60);
+}
+
+void add_preview(page_result& result, std::string_view start, bool whole_file, const page_options& options) {
+    if (!result.error.empty() || result.summary.utf16) return;
+    result.preview = preview_records(start, whole_file, options, preview_rows);
+}
+
+std::string json_of(const page_result& result) {
+    std::vector<std::string> warnings;
+    for (const std::string& warning : result.warnings) warnings.push_back(json_text(warning));
+    std::vector<std::string> rows;
+    for (const preview_row& row : result.preview) {
+        rows.push_back("{" + json_member("line", std::to_string(row.line_number)) + "," +
+                       json_member("stamp", json_text(row.stamp)) + "," +
+                       json_member("converted", row.converted ? "true" : "false") + "," +
+                       json_member("read", json_text(row.read_moment)) + "," +
+                       json_member("written", json_text(row.written_moment)) + "," +
+                       json_member("date_field", json_text(row.date_field)) + "}");
+    }
+    return "{" + json_member("output_name", json_text(result.output_name)) + "," +
+           json_member("error", json_text(result.error)) + "," + json_member("warnings", json_list(warnings)) + "," +
+           json_member("converted_line", json_text(result.converted_line)) + "," +
+           json_member("converted_records", std::to_string(result.summary.converted_records)) + "," +
+           json_member("preview", json_list(rows)) + "}";
+}
+
+}  // namespace tavrik

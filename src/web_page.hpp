@@ -1,0 +1,79 @@
+#pragma once
+
+// What the web page (web/) asks of tavrik: its two fields read as the
+// command line reads --format and --shift, a file converted with what the
+// command line would say of it, and a preview of the file's first records.
+// The page's WebAssembly module (web/module.cpp) calls these with the bytes
+// the browser gives; nothing here knows of the browser, so the tests run
+// them here.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bytes.hpp"
+#include "conversion_summary.hpp"
+#include "timestamp/stamp_form.hpp"
+
+namespace tavrik {
+
+struct page_options {
+    stamp_forms forms;       // none: the built-in forms
+    std::int32_t shift = 0;  // seconds
+    std::string error;       // the command line's error for a field that is wrong; empty when both are right
+};
+
+// The forms, one a line (blank lines passed over), and the shift (blanks
+// around it passed over; empty: none).
+page_options read_page_options(std::string_view forms, std::string_view shift);
+
+// The output's name: the file's name with its last four characters,
+// whatever they are, replaced by "_.wpt", as the command line names it.
+// Characters, not bytes: the browser gives names as Unicode text, here in
+// UTF-8. Empty for a name of fewer than four characters, which has none.
+std::string page_output_name(std::string_view name);
+
+// A record among the first of a file, as the page shows it.
+struct preview_row {
+    std::uint64_t line_number = 0;
+    std::string stamp;  // field 11 as the command line quotes it: "\"05-MAY-09 1:20:30PM\""
+    bool converted = false;
+    std::string read_moment;     // the moment read from field 11, in words: "5 May 2009, 13:20:30"
+    std::string written_moment;  // the moment the date field was given, the shift added
+    std::string date_field;      // as written: "39938.5559028"
+};
+
+struct page_result {
+    std::string output_name;
+    std::string error;  // the one error line of a file that was not converted; empty when it was
+    std::vector<std::string> warnings;
+    std::string converted_line;  // "converted trip.wpt -> trip_.wpt: 12 record(s)"
+    conversion_summary summary;
+    std::vector<preview_row> preview;  // add_preview's
+};
+
+// The file named `name` converted from `input` into `output`, by the
+// conversion the command line runs on standard input.
+page_result convert_for_page(std::string_view name, byte_source& input, byte_sink& output, const page_options& options);
+
+// The first `rows` records of a file whose first bytes are `start`: the
+// lines after the header that are not blank, as far as `start` holds them
+// whole. `whole_file`: `start` is all of the file, so a last line without a
+// line end counts.
+std::vector<preview_row> preview_records(std::string_view start, bool whole_file, const page_options& options,
+                                         std::size_t rows);
+
+// The preview of a file converted, whose first bytes are `start`; none for
+// a file that was not converted or that could not be read at all (UTF-16).
+inline constexpr std::size_t preview_rows = 10;
+void add_preview(page_result& result, std::string_view start, bool whole_file, const page_options& options);
+
+// A moment in words, as the preview shows it: "5 May 2009, 13:20:30".
+std::string moment_in_words(const day_serial_value& moment);
+
+// The result as JSON, the form in which the page takes it.
+std::string json_of(const page_result& result);
+
+}  // namespace tavrik

@@ -1,0 +1,168 @@
+#include "web_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace tavrik {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string header = "H1\r\nH2\r\nH3\r\nH4\r\n";
+const std::string record = "WP,1,X,46.5,old,11.7,18,1,0,100.0,05-MAY-09 1:20:30PM,r";
+const std::string no_stamp = "WP,2,Y,46.5,old,11.7,18,1,0,100.0,soon,r";
+
+TEST(PageOptions, ReadAsTheCommandLineReadsFormatAndShift) {
+    const struct {
+        std::string forms, shift;
+        std::size_t form_count;
+        std::int32_t seconds;
+        std::string error;
+    } cases[] = {
+        {"", "", 0, 0, ""},
+        {"%d/%m/%Y %H:%M", "+2", 1, 7200, ""},
+        // One form a line, blank lines passed over, either line end; blanks around the shift too.
+        {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", 2, -19800, ""},
+        {"%d/%m/%Y %H:%M\n%Q", "", 1, 0, "error: bad time-stamp form \"%Q\": unknown %Q"},
+        {"", "2", 0, 0,
+         "error: bad shift \"2\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30"},
+    };
+    for (const auto& c : cases) {
+        const page_options options = read_page_options(c.forms, c.shift);
+        EXPECT_EQ(options.error, c.error) << c.forms << " | " << c.shift;
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(options.forms.size(), c.form_count) << c.forms;
+        EXPECT_EQ(options.shift, c.seconds) << c.shift;
+    }
+}
+
+TEST(PageOutputName, ReplacesTheLastFourCharactersNotBytes) {
+    const struct {
+        std::string name, output;
+    } cases[] = {
+        {"trip.wpt", "trip_.wpt"},
+        {"TRIP.WPT", "TRIP_.wpt"},
+        {"trip.txt", "trip_.wpt"},
+        {".wpt", "_.wpt"},
+        {"\xc3\xa9t\xc3\xa9.wpt", "\xc3\xa9t\xc3\xa9_.wpt"},  // été.wpt
+        {"trip.wp\xc3\xa9", "trip_.wpt"},                     // trip.wpé: four characters, five bytes
+        {"ab\xe2\x82\xac\xe2\x82\xac", "_.wpt"},              // ab€€
+        {"abc", ""},
+        {"a\xe2\x82\xac\xe2\x82\xac", ""},  // a€€: six bytes, three characters
+        {"", ""},
+    };
+    for (const auto& [name, output] : cases) EXPECT_EQ(page_output_name(name), output) << name;
+}
+
+// A source whose every read fails.
+class failing_source final : public byte_source {
+public:
+    std::size_t read(char* /*data*/, std::size_t /*size*/) override {
+        fail(EIO);
+        return 0;
+    }
+};
+
+page_result convert(const std::string& name, const std::string& bytes, std::string& output,
+                    const page_options& options = {}) {
+    text_source input{bytes};
+    text_sink sink;
+    page_result result = convert_for_page(name, input, sink, options);
+    add_preview(result, bytes, true, options);
+    output = sink.text;
+    return result;
+}
+
+TEST(ConvertForPage, SaysWhatTheCommandLineSays) {
+    std::string output;
+    page_result result = convert("trip.wpt", header + record + "\r\n" + no_stamp + "\r\n", output);
+    EXPECT_EQ(output,
+              header + "WP,1,X,46.5,39938.5559028,11.7,18,1,0,100.0,05-MAY-09 1:20:30PM,r\r\n" + no_stamp + "\r\n");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.output_name, "trip_.wpt");
+    EXPECT_EQ(result.converted_line, "converted trip.wpt -> trip_.wpt: 1 record(s)");
+    EXPECT_EQ(result.warnings,
+              std::vector<std::string>{
+                  "warning: trip.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"});
+    EXPECT_EQ(result.preview.size(), 2U);
+
+    result = convert("u.wpt", "\xff\xfeH\0"s + record, output);
+    EXPECT_EQ(result.warnings, std::vector<std::string>{"warning: u.wpt: it is UTF-16 text, which tavrik does not "
+                                                        "read: nothing was converted (save it as ANSI or UTF-8)"});
+    EXPECT_TRUE(result.preview.empty()) << "nothing of a UTF-16 file is read";
+
+    result = convert("a.w", header + record, output);
+    EXPECT_EQ(result.error, "error: cannot convert a.w: its name is shorter than four characters");
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(result.preview.empty());
+
+    failing_source failing;
+    text_sink sink;
+    result = convert_for_page("trip.wpt", failing, sink, {});
+    EXPECT_EQ(result.error, "error: cannot read trip.wpt: Input/output error");
+    EXPECT_EQ(result.converted_line, "");
+}
+
+TEST(ConvertForPage, TakesTheFormsAndTheShift) {
+    std::string output;
+    const page_options options = read_page_options("%d.%m.%Y %H:%M", "+2");
+    const page_result result = convert("trip.wpt", header + "a,b,c,d,,f,g,h,i,j,05.05.2009 13:20,l\n", output, options);
+    EXPECT_EQ(output, header + "a,b,c,d,39938.6388889,f,g,h,i,j,05.05.2009 13:20,l\n");
+    ASSERT_EQ(result.preview.size(), 1U);
+    EXPECT_EQ(result.preview[0].read_moment, "5 May 2009, 13:20:00");
+    EXPECT_EQ(result.preview[0].written_moment, "5 May 2009, 15:20:00");
+}
+
+TEST(PreviewRecords, ShowsTheFirstRecordsAsTheyAreConverted) {
+    const std::string file = header + record + "\r\n" + " \t\r\n" + no_stamp + "\n" + record;
+    const auto rows = preview_records(file, true, {}, 10);
+    ASSERT_EQ(rows.size(), 3U) << "the header and blank lines are no records";
+    EXPECT_EQ(rows[0].line_number, 5U);
+    EXPECT_EQ(rows[0].stamp, "\"05-MAY-09 1:20:30PM\"");
+    EXPECT_TRUE(rows[0].converted);
+    EXPECT_EQ(rows[0].read_moment, "5 May 2009, 13:20:30");
+    EXPECT_EQ(rows[0].written_moment, rows[0].read_moment);
+    EXPECT_EQ(rows[0].date_field, "39938.5559028");
+    EXPECT_EQ(rows[1].line_number, 7U);
+    EXPECT_EQ(rows[1].stamp, "\"soon\"");
+    EXPECT_FALSE(rows[1].converted);
+    EXPECT_EQ(rows[1].date_field, "");
+    EXPECT_EQ(rows[2].line_number, 8U);
+
+    EXPECT_EQ(preview_records(file, false, {}, 10).size(), 2U) << "a last line cut off may go on";
+    EXPECT_EQ(preview_records(file, true, {}, 1).size(), 1U);
+    EXPECT_EQ(preview_records(header + record + "\n\x1a", true, {}, 10).size(), 1U) << "a DOS end-of-file mark";
+    EXPECT_TRUE(preview_records("H1\rH2\rH3\rH4\r" + record + "\r", true, {}, 10).empty()) << "one line";
+}
+
+TEST(MomentInWords, CountsDaysFromTheEndOf1899) {
+    const struct {
+        day_serial_value moment;
+        std::string words;
+    } cases[] = {
+        {{39938, 48030}, "5 May 2009, 13:20:30"},    {{0, 0}, "30 December 1899, 00:00:00"},
+        {{-1, 86399}, "29 December 1899, 23:59:59"}, {{60, 43200}, "28 February 1900, 12:00:00"},
+        {{36585, 1}, "29 February 2000, 00:00:01"},
+    };
+    for (const auto& [moment, words] : cases) EXPECT_EQ(moment_in_words(moment), words);
+}
+
+TEST(PageJson, EscapesWhatJsonMust) {
+    page_result result;
+    result.output_name = "a\"b\\c_.wpt";
+    result.error = "line\tend\n";
+    result.warnings = {"\xc3\xa9", "x"};
+    result.summary.converted_records = 3;
+    result.preview.push_back({});
+    result.preview[0].line_number = 5;
+    result.preview[0].stamp = "\"s\"";
+    EXPECT_EQ(json_of(result),
+              R"({"output_name":"a\"b\\c_.wpt","error":"line\u0009end\u000a","warnings":["é","x"],)"
+              R"("converted_line":"","converted_records":3,"preview":[{"line":5,"stamp":"\"s\"","converted":false,)"
+              R"("read":"","written":"","date_field":""}]})");
+}
+
+}  // namespace
+}  // namespace tavrik

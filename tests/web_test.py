@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""The web page in a real browser.
+
+Serves dist/web (scripts/web) from 127.0.0.1 with a server of its own that
+notes every request, drives headless Chromium through Selenium, gives the
+page's file input real files, waits for the downloads, and compares each
+byte for byte with what tavrik writes for the same file, its warnings and
+errors with what tavrik prints. Last, it checks that the server saw no
+request but for the page's own files.
+
+    TAVRIK=build/default/tavrik python3 tests/web_test.py
+"""
+
+import functools
+import http.server
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import zipfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+SOURCE = pathlib.Path(__file__).resolve().parent.parent
+PAGE = SOURCE / "dist" / "web"
+TAVRIK = os.environ.get("TAVRIK", str(SOURCE / "build" / "default" / "tavrik"))
+PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.js", "/tavrik.js", "/tavrik.wasm"}
+WAIT = 60  # seconds
+
+HEADER = "Waypoint export\r\nDatum,WGS 84\r\nFields,Kind,Number,Name\r\nCount,3\r\n"
+
+
+def record(number, date_field, stamp, remark=""):
+    return f"WP,{number},POINT {number},46.5,{date_field},11.7,18,1,0,100.0,{stamp},{remark}"
+
+
+# The test files, written here: each a case the page must get right.
+FILES = {
+    "crlf.wpt": (HEADER + record(1, "", "05-MAY-09 1:20:30PM", "a") + "\r\n"
+                 + record(2, "  39937.0000000", "MAY 06 2009 10:00:00AM") + "\r\n").encode(),
+    "lf.wpt": (HEADER.replace("\r\n", "\n") + record(1, "", "2009-05-05T13:20:30Z") + "\n"
+               + record(2, "0", "31-DEC-99 11:59:59PM", "last")).encode(),
+    "warnings.wpt": (record(0, "", "05-MAY-09 1:20:30PM") + "\r\nDatum\r\nFields\r\nCount\r\n"
+                     + record(1, "", "not a stamp") + "\r\n" + record(2, "", "05-MAY-09 8:00:00AM") + "\r\n"
+                     + record(3, "", "") + "\r\n").encode(),
+    "utf16.wpt": ("\ufeff" + HEADER + record(1, "", "05-MAY-09 1:20:30PM") + "\r\n").encode("utf-16-le"),
+    "dotted.wpt": (HEADER + record(1, "", "05.05.2009 13:20") + "\r\n").encode(),
+}
+
+
+def large_file():
+    """More than a few of the conversion's 256 KiB blocks, with every kind of line."""
+    lines = [HEADER.rstrip("\r\n")]
+    for number in range(1, 40001):
+        stamp = f"{number % 28 + 1:02d}-MAY-09 {number % 12 + 1}:{number % 60:02d}:{number % 59:02d}PM"
+        if number % 997 == 0:
+            stamp = "no stamp"
+        lines.append(record(number, "", stamp, "é" if number % 2 else ""))
+    return ("\r\n".join(lines) + "\r\n").encode("latin-1")
+
+
+class RecordingServer(http.server.ThreadingHTTPServer):
+    """Serves the page and notes each request: method, path, body length."""
+
+    requests = []
+
+
+class RecordingHandler(http.server.SimpleHTTPRequestHandler):
+    def note(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.server.requests.append((self.command, self.path, length))
+
+    def do_GET(self):
+        self.note()
+        super().do_GET()
+
+    def do_HEAD(self):
+        self.note()
+        super().do_HEAD()
+
+    def do_POST(self):
+        self.note()
+        self.send_error(405)
+
+    do_PUT = do_POST
+
+    def log_message(self, *args):
+        pass
+
+
+def tavrik(folder, names, *options):
+    """What tavrik writes and prints for the files in `folder`: outputs by name, and its message lines."""
+    run = subprocess.run([TAVRIK, "-q", *options, *names], cwd=folder, capture_output=True, check=False)
+    outputs = {}
+    for name in names:
+        output = folder / (name[:-4] + "_.wpt")
+        if output.exists():
+            outputs[name] = output.read_bytes()
+    return outputs, run.stdout.decode("utf-8").splitlines()
+
+
+class WebPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = pathlib.Path(tempfile.mkdtemp(prefix="tavrik-web-"))
+        cls.inputs = cls.work / "inputs"
+        cls.downloads = cls.work / "downloads"
+        cls.inputs.mkdir()
+        cls.downloads.mkdir()
+        for name, content in FILES.items():
+            (cls.inputs / name).write_bytes(content)
+        (cls.inputs / "large.wpt").write_bytes(large_file())
+        shutil.copy(SOURCE / "examples" / "trip.wpt", cls.inputs / "trip.wpt")
+
+        handler = functools.partial(RecordingHandler, directory=str(PAGE))
+        cls.server = RecordingServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/"
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     f"--user-data-dir={cls.work / 'profile'}", "--window-size=1200,900"):
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": str(cls.downloads),
+            "download.prompt_for_download": False,
+            "profile.default_content_setting_values.automatic_downloads": 1,
+        })
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": str(cls.downloads)})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    # --- driving the page
+
+    def open_page(self, forms="", shift=""):
+        self.driver.get(self.url)
+        WebDriverWait(self.driver, WAIT).until(
+            lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "ready")
+        if forms or shift:
+            self.driver.find_element(By.CSS_SELECTOR, "#options summary").click()
+            self.driver.find_element(By.ID, "forms").send_keys(forms)
+            self.driver.find_element(By.ID, "shift").send_keys(shift)
+
+    def convert(self, names, forms="", shift=""):
+        """The page's results for the files named, each as a dict."""
+        self.open_page(forms, shift)
+        paths = "\n".join(str(self.inputs / name) for name in names)
+        self.driver.find_element(By.ID, "files").send_keys(paths)
+        WebDriverWait(self.driver, WAIT).until(
+            lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+        results = []
+        for item in self.driver.find_elements(By.CSS_SELECTOR, "#results li.file"):
+            def texts(selector, within=item):
+                return [found.text for found in within.find_elements(By.CSS_SELECTOR, selector)]
+            rows = [texts("th, td", row) for row in item.find_elements(By.CSS_SELECTOR, "table.preview tbody tr")]
+            links = item.find_elements(By.CSS_SELECTOR, "a.download")
+            results.append({
+                "name": item.get_attribute("data-name"),
+                "messages": texts(".error") + texts(".warning"),
+                "converted": texts(".converted"),
+                "link": links[0] if links else None,
+                "rows": rows,
+                "unchanged_rows": len(item.find_elements(By.CSS_SELECTOR, "table.preview tr.unchanged")),
+            })
+        return results
+
+    def download(self, link):
+        """The bytes of the file behind a download link, once the browser has written it."""
+        name = link.get_attribute("download")
+        target = self.downloads / name
+        if target.exists():
+            target.unlink()
+        link.click()
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            if target.exists() and not (self.downloads / (name + ".crdownload")).exists():
+                data = target.read_bytes()
+                target.unlink()
+                return data
+            time.sleep(0.05)
+        self.fail(f"no download of {name}: {sorted(path.name for path in self.downloads.iterdir())}")
+
+    def expected(self, names, *options):
+        folder = self.work / "expected"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        for name in names:
+            shutil.copy(self.inputs / name, folder / name)
+        return tavrik(folder, names, *options)
+
+    # --- the cases
+
+    def test_each_file_converts_as_tavrik_converts_it(self):
+        for name in ("trip.wpt", "crlf.wpt", "lf.wpt", "warnings.wpt", "utf16.wpt", "large.wpt"):
+            with self.subTest(name):
+                outputs, messages = self.expected([name])
+                [result] = self.convert([name])
+                self.assertEqual(result["messages"], messages)
+                self.assertEqual(result["link"].get_attribute("download"), name[:-4] + "_.wpt")
+                self.assertEqual(self.download(result["link"]), outputs[name])
+
+    def test_the_converted_count(self):
+        [result] = self.convert(["trip.wpt"])
+        self.assertEqual(result["converted"], ["converted trip.wpt -> trip_.wpt: 12 record(s)"])
+
+    def test_the_preview_shows_the_first_records_as_read_and_written(self):
+        [result] = self.convert(["trip.wpt"])
+        rows = result["rows"]
+        self.assertEqual(len(rows), 10)
+        self.assertEqual(rows[0], ["5", '"05-MAY-09 8:02:11AM"', "5 May 2009, 08:02:11", "39938.3348495"])
+        self.assertEqual(rows[5], ["10", '"05-MAY-09 1:20:30PM"', "5 May 2009, 13:20:30", "39938.5559028"])
+        [warned] = self.convert(["warnings.wpt"])
+        self.assertEqual(warned["rows"][0], ["5", '"not a stamp"', "no time stamp: left unchanged", "(unchanged)"])
+        self.assertEqual(warned["unchanged_rows"], 2)
+
+    def test_the_forms_and_the_shift(self):
+        outputs, messages = self.expected(["dotted.wpt"], "--format", "%d.%m.%Y %H:%M", "--shift", "+2")
+        [result] = self.convert(["dotted.wpt"], forms="%d.%m.%Y %H:%M", shift="+2")
+        self.assertEqual(result["messages"], messages)
+        self.assertEqual(self.download(result["link"]), outputs["dotted.wpt"])
+        self.assertEqual(result["rows"][0], ["5", '"05.05.2009 13:20"', "5 May 2009, 13:20:00",
+                                             "5 May 2009, 15:20:00", "39938.6388889"])
+
+    def test_a_wrong_option_says_what_tavrik_says(self):
+        run = subprocess.run([TAVRIK, "--shift", "2", "x.wpt"], capture_output=True, check=False)
+        self.convert(["trip.wpt"], shift="2")
+        error = self.driver.find_element(By.ID, "options-error")
+        [expected] = [line for line in run.stdout.decode().splitlines() if line.startswith("error:")]
+        self.assertEqual(error.text, expected)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file"), [])
+
+    def test_several_files_at_once_and_as_one_zip(self):
+        names = ["trip.wpt", "crlf.wpt", "lf.wpt", "warnings.wpt"]
+        outputs, messages = self.expected(names)
+        results = self.convert(names)
+        self.assertEqual([result["name"] for result in results], names)
+        self.assertEqual([m for result in results for m in result["messages"]], messages)
+        for name, result in zip(names, results):
+            self.assertEqual(self.download(result["link"]), outputs[name])
+        zip_link = self.driver.find_element(By.CSS_SELECTOR, "#all a.download")
+        archive = self.work / "converted.zip"
+        archive.write_bytes(self.download(zip_link))
+        with zipfile.ZipFile(archive) as opened:
+            self.assertIsNone(opened.testzip())
+            self.assertEqual(opened.namelist(), [name[:-4] + "_.wpt" for name in names])
+            for name in names:
+                self.assertEqual(opened.read(name[:-4] + "_.wpt"), outputs[name])
+
+    def test_zz_no_request_but_for_the_page_files(self):
+        # Named to run last, after every other case has used the page.
+        self.assertTrue(self.server.requests)
+        for method, path, length in self.server.requests:
+            self.assertEqual(method, "GET", path)
+            self.assertIn(path, PAGE_FILES)
+            self.assertEqual(length, 0, path)
+        for name in list(FILES) + ["trip", "large"]:
+            self.assertFalse(any(name.split(".")[0] in path for _, path, _ in self.server.requests))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,82 @@
+// The page's WebAssembly module: the conversion of web_page.hpp, with the
+// file read and the output written through the page's worker (page_io.js),
+// a block at a time, so that a file of any size the browser holds goes
+// through the few blocks that a conversion keeps.
+
+#include <emscripten/emscripten.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "bytes.hpp"
+#include "web_page.hpp"
+
+extern "C" {
+// Fills at most `size` bytes of `data` from the file being converted; the
+// count read, 0 at its end, -1 when the browser could not read it.
+int page_read(char* data, std::size_t size);
+// Hands `size` bytes of the output to the worker; 0 when it could not take them.
+int page_write(const char* data, std::size_t size);
+}
+
+namespace {
+
+class page_source final : public tavrik::byte_source {
+public:
+    std::size_t read(char* data, std::size_t size) override {
+        const int count = page_read(data, size);
+        if (count < 0) {
+            fail(EIO);
+            return 0;
+        }
+        return static_cast<std::size_t>(count);
+    }
+};
+
+class page_sink final : public tavrik::byte_sink {
+public:
+    bool write(std::string_view data) override {
+        if (page_write(data.data(), data.size()) != 0) return true;
+        fail(ENOMEM);
+        return false;
+    }
+};
+
+// What the page set last, and the last text handed back: valid until the
+// next call, which the page makes only once it has copied it.
+tavrik::page_options options;
+std::string answer;
+
+}  // namespace
+
+extern "C" {
+
+// Takes the page's two fields; returns the command line's error for a
+// field that is wrong, or "".
+EMSCRIPTEN_KEEPALIVE const char* tavrik_set_options(const char* forms, const char* shift) {
+    options = tavrik::read_page_options(forms, shift);
+    answer = options.error;
+    return answer.c_str();
+}
+
+// The name of the output of a file named `name`; "" when it has none.
+EMSCRIPTEN_KEEPALIVE const char* tavrik_output_name(const char* name) {
+    answer = tavrik::page_output_name(name);
+    return answer.c_str();
+}
+
+// Converts the file named `name`, which page_read gives; `start` holds its
+// first `start_size` bytes for the preview, all of it when `whole_file`.
+// Returns the result as JSON.
+EMSCRIPTEN_KEEPALIVE const char* tavrik_convert(const char* name, const char* start, std::size_t start_size,
+                                                int whole_file) {
+    page_source input;
+    page_sink output;
+    tavrik::page_result result = tavrik::convert_for_page(name, input, output, options);
+    tavrik::add_preview(result, {start, start_size}, whole_file != 0, options);
+    answer = tavrik::json_of(result);
+    return answer.c_str();
+}
+}

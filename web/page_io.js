@@ -1,0 +1,18 @@
+// The two calls through which the WebAssembly module reads the file it
+// converts and writes its output (module.cpp). The worker sets
+// Module.pageInput and Module.pageOutput for each file.
+mergeInto(LibraryManager.library, {
+  // At most `size` bytes of the file into memory at `data`: the count, 0 at
+  // the end, -1 when the browser could not read them.
+  page_read: function (data, size) {
+    const bytes = Module['pageInput'](size);
+    if (bytes === null) return -1;
+    HEAPU8.set(bytes, data);
+    return bytes.length;
+  },
+  // The output's next `size` bytes, copied out: 1, or 0 when they could not
+  // be kept.
+  page_write: function (data, size) {
+    return Module['pageOutput'](HEAPU8.slice(data, data + size)) ? 1 : 0;
+  },
+});

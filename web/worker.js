@@ -1,0 +1,134 @@
+// Converts the files the page hands over, one after another, with tavrik's
+// conversion compiled to WebAssembly (tavrik.js, tavrik.wasm), away from
+// the page's own thread so that it never freezes. A file is read a block
+// at a time as the conversion asks for it, and its output kept as the
+// blocks come, so that a file of any size the browser holds goes through.
+'use strict';
+
+importScripts('tavrik.js');
+
+const ready = createTavrik();
+// The first bytes of a file, for the preview of its first records.
+const previewBytes = 64 * 1024;
+// How often a long conversion says how far it is.
+const progressInterval = 100;  // milliseconds
+
+// CRC-32 (ISO 3309, as zip files need it), a byte at a time from a table.
+const crcTable = (() => {
+  const table = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c >>> 0;
+  }
+  return table;
+})();
+
+function crc32(crc, bytes) {
+  let c = ~crc;
+  for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  return ~c >>> 0;
+}
+
+// A text handed to the module as a C string for the time of one call.
+function withText(module, text, use) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const at = module._malloc(size);
+  module.stringToUTF8(text, at, size);
+  try {
+    return use(at);
+  } finally {
+    module._free(at);
+  }
+}
+
+function withBytes(module, bytes, use) {
+  const at = module._malloc(Math.max(bytes.length, 1));
+  module.HEAPU8.set(bytes, at);
+  try {
+    return use(at);
+  } finally {
+    module._free(at);
+  }
+}
+
+function setOptions(module, forms, shift) {
+  return withText(module, forms, (formsAt) =>
+    withText(module, shift, (shiftAt) => module.UTF8ToString(module._tavrik_set_options(formsAt, shiftAt))));
+}
+
+// The bytes of part of a file, or null when the browser cannot read them
+// (the file was changed or removed since it was chosen).
+function readPart(reader, file, from, to) {
+  try {
+    return new Uint8Array(reader.readAsArrayBuffer(file.slice(from, to)));
+  } catch (error) {
+    return null;
+  }
+}
+
+function convert(module, job) {
+  const file = job.file;
+  const reader = new FileReaderSync();
+  let offset = 0;
+  let lastReport = performance.now();
+  module.pageInput = (wanted) => {
+    const bytes = readPart(reader, file, offset, Math.min(offset + wanted, file.size));
+    if (bytes === null) return null;
+    offset += bytes.length;
+    const now = performance.now();
+    if (now - lastReport >= progressInterval) {
+      lastReport = now;
+      postMessage({kind: 'progress', id: job.id, done: offset, total: file.size});
+    }
+    return bytes;
+  };
+  const parts = [];
+  let crc = 0;
+  let size = 0;
+  module.pageOutput = (bytes) => {
+    parts.push(bytes);
+    crc = crc32(crc, bytes);
+    size += bytes.length;
+    return true;
+  };
+  const start = readPart(reader, file, 0, Math.min(file.size, previewBytes)) || new Uint8Array(0);
+  const whole = start.length === file.size;
+  const json = withText(module, job.name, (nameAt) =>
+    withBytes(module, start, (startAt) =>
+      module.UTF8ToString(module._tavrik_convert(nameAt, startAt, start.length, whole ? 1 : 0))));
+  const result = JSON.parse(json);
+  const blob = result.error ? null : new Blob(parts, {type: 'application/octet-stream'});
+  postMessage({kind: 'file', id: job.id, result, blob, crc, size});
+}
+
+function outputName(module, name) {
+  return withText(module, name, (nameAt) => module.UTF8ToString(module._tavrik_output_name(nameAt)));
+}
+
+// As the command line does with a folder named: a file of a folder that is
+// the output of another file there, from an earlier run, is passed over.
+function outputsOfEarlierRuns(module, jobs) {
+  const inFolders = jobs.filter((job) => job.folder !== null);
+  const outputs = new Set(inFolders.map((job) => job.folder + outputName(module, job.name)));
+  return new Set(inFolders.filter((job) => outputs.has(job.folder + job.name)).map((job) => job.id));
+}
+
+onmessage = async (event) => {
+  const module = await ready;
+  const {jobs, forms, shift} = event.data;
+  const error = setOptions(module, forms, shift);
+  if (error) {
+    postMessage({kind: 'options', error});
+    return;
+  }
+  const passedOver = outputsOfEarlierRuns(module, jobs);
+  for (const job of jobs) {
+    if (passedOver.has(job.id)) {
+      postMessage({kind: 'passed-over', id: job.id});
+    } else {
+      convert(module, job);
+    }
+  }
+  postMessage({kind: 'done'});
+};

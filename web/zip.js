@@ -1,0 +1,55 @@
+// Several converted files as one zip archive, stored as they are (no
+// compression: the archive is only there to save the user one download a
+// file). The layout is that of PKWARE's APPNOTE.TXT: a local header before
+// each file, then the central directory and its end record. Names are
+// UTF-8, with the flag that says so. Without the Zip64 extension, an
+// archive holds less than 4 GiB and fewer than 65,536 files.
+'use strict';
+
+const zipLimit = 0xffffffff;
+
+// The date and time of day as MS-DOS writes them, which zip files use.
+function dosDateTime(date) {
+  const time = (date.getHours() << 11) | (date.getMinutes() << 5) | (date.getSeconds() >> 1);
+  const day = ((date.getFullYear() - 1980) << 9) | ((date.getMonth() + 1) << 5) | date.getDate();
+  return {time, day};
+}
+
+function littleEndian(values) {
+  const size = values.reduce((sum, [, bytes]) => sum + bytes, 0);
+  const view = new DataView(new ArrayBuffer(size));
+  let at = 0;
+  for (const [value, bytes] of values) {
+    if (bytes === 2) view.setUint16(at, value, true);
+    else view.setUint32(at, value, true);
+    at += bytes;
+  }
+  return new Uint8Array(view.buffer);
+}
+
+// entries: [{name, blob, crc, size}]. The archive as a Blob, or null when
+// it would be too large for a zip file without Zip64.
+function makeZip(entries, date = new Date()) {
+  const {time, day} = dosDateTime(date);
+  const utf8Names = 0x0800;
+  const parts = [];
+  const directory = [];
+  let offset = 0;
+  for (const entry of entries) {
+    const name = new TextEncoder().encode(entry.name);
+    const common = [[20, 2], [utf8Names, 2], [0, 2], [time, 2], [day, 2], [entry.crc, 4], [entry.size, 4],
+      [entry.size, 4], [name.length, 2], [0, 2]];
+    const local = littleEndian([[0x04034b50, 4], ...common]);
+    if (offset + local.length + name.length + entry.size > zipLimit) return null;
+    parts.push(local, name, entry.blob);
+    directory.push(littleEndian([[0x02014b50, 4], [20, 2], ...common, [0, 2], [0, 2], [0, 2], [0, 4],
+      [offset, 4]]), name);
+    offset += local.length + name.length + entry.size;
+  }
+  if (entries.length > 0xffff) return null;
+  const directorySize = directory.reduce((sum, part) => sum + part.length, 0);
+  if (offset + directorySize > zipLimit) return null;
+  const end = littleEndian([[0x06054b50, 4], [0, 2], [0, 2], [entries.length, 2], [entries.length, 2],
+    [directorySize, 4], [offset, 4], [0, 2]]);
+  return new Blob([...parts, ...directory, end], {type: 'application/zip'});
+}

@@ -403,7 +403,7 @@ std::size_t block_size_for(const byte_source& input) {
 
 conversion_summary convert_serially(byte_source& input, byte_sink& output, const conversion_settings& settings,
                                     const conversion_state& state) {
-    conversion_buffers own;
+    conversion_buffers own{};
     conversion_buffers& buffers = settings.buffers != nullptr ? *settings.buffers : own;
     const std::size_t size = block_size_for(input);
     const std::size_t window = std::clamp<std::size_t>(settings.tuning.window, 2, size);

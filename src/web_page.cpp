@@ -98,9 +98,11 @@ std::string json_text(std::string_view text) {
     return json + "\"";
 }
 
-std::string json_list(const std::vector<std::string>& items) {
+// The items as a JSON array, each in the form `json_of_item` gives it.
+template <class Item, class Json>
+std::string json_list(const std::vector<Item>& items, Json json_of_item) {
     std::string json = "[";
-    for (const std::string& item : items) json += (json.size() > 1 ? "," : "") + item;
+    for (const Item& item : items) json += (json.size() > 1 ? "," : "") + json_of_item(item);
     return json + "]";
 }
 
@@ -201,22 +203,20 @@ void add_preview(page_result& result, std::string_view start, bool whole_file, c
 }
 
 std::string json_of(const page_result& result) {
-    std::vector<std::string> warnings;
-    for (const std::string& warning : result.warnings) warnings.push_back(json_text(warning));
-    std::vector<std::string> rows;
-    for (const preview_row& row : result.preview) {
-        rows.push_back("{" + json_member("line", std::to_string(row.line_number)) + "," +
-                       json_member("stamp", json_text(row.stamp)) + "," +
-                       json_member("converted", row.converted ? "true" : "false") + "," +
-                       json_member("read", json_text(row.read_moment)) + "," +
-                       json_member("written", json_text(row.written_moment)) + "," +
-                       json_member("date_field", json_text(row.date_field)) + "}");
-    }
+    const auto json_of_row = [](const preview_row& row) {
+        return "{" + json_member("line", std::to_string(row.line_number)) + "," +
+               json_member("stamp", json_text(row.stamp)) + "," +
+               json_member("converted", row.converted ? "true" : "false") + "," +
+               json_member("read", json_text(row.read_moment)) + "," +
+               json_member("written", json_text(row.written_moment)) + "," +
+               json_member("date_field", json_text(row.date_field)) + "}";
+    };
     return "{" + json_member("output_name", json_text(result.output_name)) + "," +
-           json_member("error", json_text(result.error)) + "," + json_member("warnings", json_list(warnings)) + "," +
+           json_member("error", json_text(result.error)) + "," +
+           json_member("warnings", json_list(result.warnings, json_text)) + "," +
            json_member("converted_line", json_text(result.converted_line)) + "," +
            json_member("converted_records", std::to_string(result.summary.converted_records)) + "," +
-           json_member("preview", json_list(rows)) + "}";
+           json_member("preview", json_list(result.preview, json_of_row)) + "}";
 }
 
 }  // namespace tavrik

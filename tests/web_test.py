@@ -30,7 +30,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
 PAGE = SOURCE / "dist" / "web"
-TAVRIK = os.environ.get("TAVRIK", str(SOURCE / "build" / "default" / "tavrik"))
+TAVRIK = os.path.abspath(os.environ.get("TAVRIK", SOURCE / "build" / "default" / "tavrik"))
 PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.js", "/tavrik.js", "/tavrik.wasm"}
 WAIT = 60  # seconds
 
@@ -260,6 +260,58 @@ class WebPage(unittest.TestCase):
             self.assertEqual(opened.namelist(), [name[:-4] + "_.wpt" for name in names])
             for name in names:
                 self.assertEqual(opened.read(name[:-4] + "_.wpt"), outputs[name])
+
+    def test_dropped_files_convert_as_chosen_ones(self):
+        outputs, messages = self.expected(["crlf.wpt", "lf.wpt"])
+        self.open_page()
+        # A drop as the browser makes it, of files made in the page from the test's bytes.
+        self.driver.execute_script("""
+            const transfer = new DataTransfer();
+            for (const [name, bytes] of arguments[0]) transfer.items.add(new File([new Uint8Array(bytes)], name));
+            document.getElementById('choose').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        """, [[name, list(FILES[name])] for name in ("crlf.wpt", "lf.wpt")])
+        WebDriverWait(self.driver, WAIT).until(
+            lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+        links = self.driver.find_elements(By.CSS_SELECTOR, "#results a.download")
+        self.assertEqual([self.download(link) for link in links], [outputs["crlf.wpt"], outputs["lf.wpt"]])
+        self.assertEqual(messages, [])
+
+    def test_a_folder_passes_over_the_outputs_of_an_earlier_run(self):
+        self.open_page()
+        # The worker as the page hands it a folder's files: a.wpt and a_.wpt, its output.
+        passed_over = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const file = (name) => new File([arguments[0]], name);
+            const jobs = [{id: 1, file: file('a.wpt'), name: 'a.wpt', folder: 'f/'},
+                          {id: 2, file: file('a_.wpt'), name: 'a_.wpt', folder: 'f/'},
+                          {id: 3, file: file('a_.wpt'), name: 'a_.wpt', folder: null}];
+            const worker = new Worker('worker.js');
+            const seen = [];
+            worker.onmessage = (event) => {
+                if (event.data.kind === 'passed-over') seen.push(event.data.id);
+                if (event.data.kind === 'done') done(seen);
+            };
+            worker.postMessage({jobs, forms: '', shift: ''});
+        """, FILES["crlf.wpt"].decode())
+        self.assertEqual(passed_over, [2])
+
+    def test_usable_by_keyboard_and_at_a_phone_width(self):
+        self.open_page()
+        choose = self.driver.find_element(By.ID, "choose")
+        self.assertEqual(choose.tag_name, "button")
+        self.assertEqual(choose.accessible_name, "Choose waypoint files or drop files, or a folder, here")
+        choose.send_keys("")  # focusable
+        self.assertEqual(self.driver.switch_to.active_element, choose)
+        for field in ("forms", "shift"):
+            self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, f"label[for={field}]"), field)
+        self.driver.set_window_size(390, 800)
+        try:
+            self.convert(["trip.wpt"])
+            width = self.driver.execute_script("return document.documentElement.scrollWidth - window.innerWidth")
+            self.assertLessEqual(width, 0, "the page is wider than a phone's screen")
+        finally:
+            self.driver.set_window_size(1200, 900)
 
     def test_zz_no_request_but_for_the_page_files(self):
         # Named to run last, after every other case has used the page.

@@ -10,6 +10,9 @@ importScripts('tavrik.js');
 const ready = createTavrik();
 // The first bytes of a file, for the preview of its first records.
 const previewBytes = 64 * 1024;
+// The bytes read from a file at a time: each read costs the browser
+// milliseconds, so the conversion's smaller blocks are cut from these.
+const readSize = 8 * 1024 * 1024;
 // How often a long conversion says how far it is.
 const progressInterval = 100;  // milliseconds
 
@@ -70,18 +73,24 @@ function readPart(reader, file, from, to) {
 function convert(module, job) {
   const file = job.file;
   const reader = new FileReaderSync();
-  let offset = 0;
+  let offset = 0;  // of the bytes read from the file
+  let pending = new Uint8Array(0);  // read and not yet handed over
   let lastReport = performance.now();
   module.pageInput = (wanted) => {
-    const bytes = readPart(reader, file, offset, Math.min(offset + wanted, file.size));
-    if (bytes === null) return null;
-    offset += bytes.length;
+    if (pending.length === 0 && offset < file.size) {
+      const bytes = readPart(reader, file, offset, Math.min(offset + readSize, file.size));
+      if (bytes === null) return null;
+      offset += bytes.length;
+      pending = bytes;
+    }
+    const given = pending.subarray(0, wanted);
+    pending = pending.subarray(given.length);
     const now = performance.now();
     if (now - lastReport >= progressInterval) {
       lastReport = now;
-      postMessage({kind: 'progress', id: job.id, done: offset, total: file.size});
+      postMessage({kind: 'progress', id: job.id, done: offset - pending.length, total: file.size});
     }
-    return bytes;
+    return given;
   };
   const parts = [];
   let crc = 0;

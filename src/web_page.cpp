@@ -120,6 +120,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
         form_reading reading = read_stamp_form(line);
         if (!reading.error.empty()) {
             options.error = bad_form_error(line, reading.error);
+            options.wrong_field = "forms";
             return options;
         }
         options.forms.push_back(std::move(reading.form));
@@ -128,6 +129,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
         const auto seconds = read_time_shift(offset);
         if (!seconds) {
             options.error = bad_shift_error(offset);
+            options.wrong_field = "shift";
             return options;
         }
         options.shift = *seconds;
@@ -217,6 +219,11 @@ std::string json_of(const page_result& result) {
            json_member("converted_line", json_text(result.converted_line)) + "," +
            json_member("converted_records", std::to_string(result.summary.converted_records)) + "," +
            json_member("preview", json_list(result.preview, json_of_row)) + "}";
+}
+
+std::string json_of(const page_options& options) {
+    return "{" + json_member("error", json_text(options.error)) + "," +
+           json_member("field", json_text(options.wrong_field)) + "}";
 }
 
 }  // namespace tavrik

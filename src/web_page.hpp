@@ -20,9 +20,10 @@
 namespace tavrik {
 
 struct page_options {
-    stamp_forms forms;       // none: the built-in forms
-    std::int32_t shift = 0;  // seconds
-    std::string error;       // the command line's error for a field that is wrong; empty when both are right
+    stamp_forms forms;        // none: the built-in forms
+    std::int32_t shift = 0;   // seconds
+    std::string error;        // the command line's error for a field that is wrong; empty when both are right
+    std::string wrong_field;  // "forms" or "shift", with the error
 };
 
 // The forms, one a line (blank lines passed over), and the shift (blanks
@@ -73,7 +74,9 @@ void add_preview(page_result& result, std::string_view start, bool whole_file, c
 // A moment in words, as the preview shows it: "5 May 2009, 13:20:30".
 std::string moment_in_words(const day_serial_value& moment);
 
-// The result as JSON, the form in which the page takes it.
+// The result, and the options' error, as JSON, the form in which the page
+// takes them.
 std::string json_of(const page_result& result);
+std::string json_of(const page_options& options);
 
 }  // namespace tavrik

@@ -19,19 +19,20 @@ TEST(PageOptions, ReadAsTheCommandLineReadsFormatAndShift) {
         std::string forms, shift;
         std::size_t form_count;
         std::int32_t seconds;
-        std::string error;
+        std::string error, wrong_field;
     } cases[] = {
-        {"", "", 0, 0, ""},
-        {"%d/%m/%Y %H:%M", "+2", 1, 7200, ""},
+        {"", "", 0, 0, "", ""},
+        {"%d/%m/%Y %H:%M", "+2", 1, 7200, "", ""},
         // One form a line, blank lines passed over, either line end; blanks around the shift too.
-        {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", 2, -19800, ""},
-        {"%d/%m/%Y %H:%M\n%Q", "", 1, 0, "error: bad time-stamp form \"%Q\": unknown %Q"},
+        {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", 2, -19800, "", ""},
+        {"%d/%m/%Y %H:%M\n%Q", "", 1, 0, "error: bad time-stamp form \"%Q\": unknown %Q", "forms"},
         {"", "2", 0, 0,
-         "error: bad shift \"2\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30"},
+         "error: bad shift \"2\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30", "shift"},
     };
     for (const auto& c : cases) {
         const page_options options = read_page_options(c.forms, c.shift);
         EXPECT_EQ(options.error, c.error) << c.forms << " | " << c.shift;
+        EXPECT_EQ(options.wrong_field, c.wrong_field) << c.forms << " | " << c.shift;
         if (!c.error.empty()) continue;
         EXPECT_EQ(options.forms.size(), c.form_count) << c.forms;
         EXPECT_EQ(options.shift, c.seconds) << c.shift;

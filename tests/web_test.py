@@ -237,12 +237,15 @@ class WebPage(unittest.TestCase):
                                              "5 May 2009, 15:20:00", "39938.6388889"])
 
     def test_a_wrong_option_says_what_tavrik_says(self):
-        run = subprocess.run([TAVRIK, "--shift", "2", "x.wpt"], capture_output=True, check=False)
-        self.convert(["trip.wpt"], shift="2")
-        error = self.driver.find_element(By.ID, "options-error")
-        [expected] = [line for line in run.stdout.decode().splitlines() if line.startswith("error:")]
-        self.assertEqual(error.text, expected)
-        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file"), [])
+        for option, value, field in (("--shift", "2", "shift"), ("--format", "%d/%Q", "forms")):
+            with self.subTest(option):
+                run = subprocess.run([TAVRIK, option, value, "x.wpt"], capture_output=True, check=False)
+                self.convert(["trip.wpt"], **{field: value})
+                error = self.driver.find_element(By.ID, "options-error")
+                [expected] = [line for line in run.stdout.decode().splitlines() if line.startswith("error:")]
+                self.assertEqual(error.text, expected)
+                self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("aria-invalid"), "true")
+                self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file"), [])
 
     def test_several_files_at_once_and_as_one_zip(self):
         names = ["trip.wpt", "crlf.wpt", "lf.wpt", "warnings.wpt"]

@@ -53,11 +53,12 @@ std::string answer;
 
 extern "C" {
 
-// Takes the page's two fields; returns the command line's error for a
-// field that is wrong, or "".
+// Takes the page's two fields; returns, as JSON, the command line's error
+// for a field that is wrong and which field it is ("" and "" when both are
+// right).
 EMSCRIPTEN_KEEPALIVE const char* tavrik_set_options(const char* forms, const char* shift) {
     options = tavrik::read_page_options(forms, shift);
-    answer = options.error;
+    answer = tavrik::json_of(options);
     return answer.c_str();
 }
 

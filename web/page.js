@@ -4,7 +4,14 @@
 // the converted file to download. Nothing is sent anywhere.
 'use strict';
 
-const worker = new Worker('worker.js');
+// A page opened from the disk (file://) may start no worker: it must be served.
+let worker = null;
+try {
+  worker = new Worker('worker.js');
+} catch (error) {
+  document.getElementById('status').textContent =
+    'error: this page cannot convert from where it was opened: serve it from a web server (see the README).';
+}
 const elements = {
   choose: document.getElementById('choose'),
   files: document.getElementById('files'),
@@ -86,12 +93,14 @@ function startConversion() {
   worker.postMessage({jobs, ...shownOptions});
 }
 
-function showOptionsError(error) {
+// The options' error, at the field it is in ('' and '': none).
+function showOptionsError(error, wrongField) {
   elements.optionsError.textContent = error;
   elements.optionsError.hidden = !error;
-  const wrong = error.includes('bad shift') ? elements.shift : elements.forms;
-  for (const field of [elements.forms, elements.shift]) {
-    field.setAttribute('aria-invalid', String(Boolean(error) && field === wrong));
+  for (const [name, field] of [['forms', elements.forms], ['shift', elements.shift]]) {
+    field.setAttribute('aria-invalid', String(name === wrongField));
+    if (name === wrongField) field.setAttribute('aria-errormessage', 'options-error');
+    else field.removeAttribute('aria-errormessage');
   }
   if (error) document.getElementById('options').open = true;
 }
@@ -175,11 +184,11 @@ function finish() {
   }
 }
 
-worker.onmessage = (event) => {
+function workerMessage(event) {
   const message = event.data;
   if (message.kind === 'options') {
     busy = false;
-    showOptionsError(message.error);
+    showOptionsError(message.error, message.field);
     elements.results.replaceChildren();
     elements.status.textContent = 'Nothing converted: an option is wrong.';
     setState('done');
@@ -190,17 +199,23 @@ worker.onmessage = (event) => {
     document.getElementById(`file-${message.id}`).remove();
   } else if (message.kind === 'file') {
     showResult(message);
+  } else if (message.kind === 'failed') {
+    conversionFailed(`the conversion could not start: ${message.error}`);
   } else if (message.kind === 'done') {
-    showOptionsError('');
+    showOptionsError('', '');
     finish();
   }
-};
+}
 
-worker.onerror = () => {
+function workerError() {
+  conversionFailed('this browser could not run the conversion (it needs WebAssembly and workers)');
+}
+
+function conversionFailed(reason) {
   busy = false;
-  elements.status.textContent = 'error: this browser could not run the conversion (it needs WebAssembly and workers).';
+  elements.status.textContent = `error: ${reason}.`;
   setState('done');
-};
+}
 
 function useFiles(found) {
   if (found.length === 0) {
@@ -258,31 +273,35 @@ async function droppedFiles(items) {
   return found;
 }
 
-elements.choose.addEventListener('click', () => elements.files.click());
-elements.files.addEventListener('change', () => {
-  useFiles([...elements.files.files].map((file) => ({file, folder: null})));
-  elements.files.value = '';
-});
-
-for (const name of ['dragenter', 'dragover']) {
-  document.addEventListener(name, (event) => {
-    event.preventDefault();
-    elements.choose.classList.add('dragging');
+if (worker) {
+  worker.onmessage = workerMessage;
+  worker.onerror = workerError;
+  elements.choose.addEventListener('click', () => elements.files.click());
+  elements.files.addEventListener('change', () => {
+    useFiles([...elements.files.files].map((file) => ({file, folder: null})));
+    elements.files.value = '';
   });
-}
-document.addEventListener('dragleave', (event) => {
-  if (event.relatedTarget === null) elements.choose.classList.remove('dragging');
-});
-document.addEventListener('drop', async (event) => {
-  event.preventDefault();
-  elements.choose.classList.remove('dragging');
-  try {
-    useFiles(await droppedFiles(dropped(event.dataTransfer)));
-  } catch (error) {
-    elements.status.textContent = `error: the browser could not read what was dropped: ${error.message}`;
+
+  for (const name of ['dragenter', 'dragover']) {
+    document.addEventListener(name, (event) => {
+      event.preventDefault();
+      elements.choose.classList.add('dragging');
+    });
   }
-});
+  document.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) elements.choose.classList.remove('dragging');
+  });
+  document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    elements.choose.classList.remove('dragging');
+    try {
+      useFiles(await droppedFiles(dropped(event.dataTransfer)));
+    } catch (error) {
+      elements.status.textContent = `error: the browser could not read what was dropped: ${error.message}`;
+    }
+  });
 
-for (const field of [elements.forms, elements.shift]) field.addEventListener('change', optionsChanged);
+  for (const field of [elements.forms, elements.shift]) field.addEventListener('change', optionsChanged);
 
-setState('ready');
+  setState('ready');
+}

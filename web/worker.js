@@ -55,9 +55,10 @@ function withBytes(module, bytes, use) {
   }
 }
 
+// The options' error and the field it is in, both '' when they are right.
 function setOptions(module, forms, shift) {
-  return withText(module, forms, (formsAt) =>
-    withText(module, shift, (shiftAt) => module.UTF8ToString(module._tavrik_set_options(formsAt, shiftAt))));
+  return JSON.parse(withText(module, forms, (formsAt) =>
+    withText(module, shift, (shiftAt) => module.UTF8ToString(module._tavrik_set_options(formsAt, shiftAt)))));
 }
 
 // The bytes of part of a file, or null when the browser cannot read them
@@ -124,11 +125,17 @@ function outputsOfEarlierRuns(module, jobs) {
 }
 
 onmessage = async (event) => {
-  const module = await ready;
+  let module;
+  try {
+    module = await ready;
+  } catch (error) {
+    postMessage({kind: 'failed', error: String(error)});
+    return;
+  }
   const {jobs, forms, shift} = event.data;
-  const error = setOptions(module, forms, shift);
+  const {error, field} = setOptions(module, forms, shift);
   if (error) {
-    postMessage({kind: 'options', error});
+    postMessage({kind: 'options', error, field});
     return;
   }
   const passedOver = outputsOfEarlierRuns(module, jobs);

@@ -52,6 +52,8 @@ FILES = {
                      + record(3, "", "") + "\r\n").encode(),
     "utf16.wpt": ("\ufeff" + HEADER + record(1, "", "05-MAY-09 1:20:30PM") + "\r\n").encode("utf-16-le"),
     "dotted.wpt": (HEADER + record(1, "", "05.05.2009 13:20") + "\r\n").encode(),
+    "cr.wpt": (HEADER + record(1, "", "05-MAY-09 1:20:30PM") + "\r\n").replace("\r\n", "\r").encode(),
+    "header.wpt": HEADER.encode(),
 }
 
 
@@ -206,7 +208,8 @@ class WebPage(unittest.TestCase):
     # --- the cases
 
     def test_each_file_converts_as_tavrik_converts_it(self):
-        for name in ("trip.wpt", "crlf.wpt", "lf.wpt", "warnings.wpt", "utf16.wpt", "large.wpt"):
+        for name in ("trip.wpt", "crlf.wpt", "lf.wpt", "warnings.wpt", "utf16.wpt", "cr.wpt", "header.wpt",
+                     "large.wpt"):
             with self.subTest(name):
                 outputs, messages = self.expected([name])
                 [result] = self.convert([name])

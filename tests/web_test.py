@@ -283,6 +283,35 @@ class WebPage(unittest.TestCase):
         self.assertEqual([self.download(link) for link in links], [outputs["crlf.wpt"], outputs["lf.wpt"]])
         self.assertEqual(messages, [])
 
+    def test_a_folder_chosen_converts_as_tavrik_r(self):
+        maps = self.work / "maps"
+        shutil.rmtree(maps, ignore_errors=True)
+        (maps / "sub").mkdir(parents=True)
+        (maps / ".hidden").mkdir()
+        (maps / "a.wpt").write_bytes(FILES["crlf.wpt"])
+        (maps / "a_.wpt").write_bytes(b"the output of an earlier run\r\n")
+        (maps / "sub" / "b.WPT").write_bytes(FILES["lf.wpt"])
+        (maps / ".hidden" / "c.wpt").write_bytes(FILES["crlf.wpt"])
+        (maps / "notes.txt").write_bytes(FILES["crlf.wpt"])
+        expected = self.work / "maps-expected"
+        shutil.rmtree(expected, ignore_errors=True)
+        shutil.copytree(maps, expected)
+        subprocess.run([TAVRIK, "-q", "-r", str(expected)], capture_output=True, check=True)
+
+        self.open_page()
+        self.driver.find_element(By.ID, "folder").send_keys(str(maps))
+        WebDriverWait(self.driver, WAIT).until(
+            lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+        names = [item.get_attribute("data-name")
+                 for item in self.driver.find_elements(By.CSS_SELECTOR, "#results li.file")]
+        self.assertEqual(names, ["maps/a.wpt", "maps/sub/b.WPT"])
+        archive = self.work / "folder.zip"
+        archive.write_bytes(self.download(self.driver.find_element(By.CSS_SELECTOR, "#all a.download")))
+        with zipfile.ZipFile(archive) as opened:
+            self.assertEqual(opened.namelist(), ["maps/a_.wpt", "maps/sub/b_.wpt"])
+            self.assertEqual(opened.read("maps/a_.wpt"), (expected / "a_.wpt").read_bytes())
+            self.assertEqual(opened.read("maps/sub/b_.wpt"), (expected / "sub" / "b_.wpt").read_bytes())
+
     def test_a_folder_passes_over_the_outputs_of_an_earlier_run(self):
         self.open_page()
         # The worker as the page hands it a folder's files: a.wpt and a_.wpt, its output.

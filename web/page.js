@@ -15,6 +15,8 @@ try {
 const elements = {
   choose: document.getElementById('choose'),
   files: document.getElementById('files'),
+  chooseFolder: document.getElementById('choose-folder'),
+  folder: document.getElementById('folder'),
   forms: document.getElementById('forms'),
   shift: document.getElementById('shift'),
   optionsError: document.getElementById('options-error'),
@@ -252,6 +254,19 @@ function readEntries(reader) {
   return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
 }
 
+// A folder chosen: the browser gives its files at every depth, each with
+// its path from the folder's parent; taken as a folder dropped is.
+function chosenFolderFiles(files) {
+  const found = [];
+  for (const file of files) {
+    const parts = file.webkitRelativePath.split('/');
+    if (parts.some((part) => part.startsWith('.')) || !file.name.toLowerCase().endsWith('.wpt')) continue;
+    found.push({file, folder: parts.slice(0, -1).join('/') + '/'});
+  }
+  const path = ({file, folder}) => folder + file.name;
+  return found.sort((a, b) => (path(a) < path(b) ? -1 : path(a) > path(b) ? 1 : 0));
+}
+
 // What was dropped, taken at once: the browser lets go of it when the drop
 // event ends.
 function dropped(transfer) {
@@ -280,6 +295,11 @@ if (worker) {
   elements.files.addEventListener('change', () => {
     useFiles([...elements.files.files].map((file) => ({file, folder: null})));
     elements.files.value = '';
+  });
+  elements.chooseFolder.addEventListener('click', () => elements.folder.click());
+  elements.folder.addEventListener('change', () => {
+    useFiles(chosenFolderFiles(elements.folder.files));
+    elements.folder.value = '';
   });
 
   for (const name of ['dragenter', 'dragover']) {

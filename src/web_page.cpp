@@ -67,7 +67,7 @@ preview_row preview_of(std::uint64_t line_number, std::string_view line, const p
     const auto record = rewrite_record(text, options.forms.empty() ? nullptr : &options.forms);
     if (!record) return row;
     const day_serial_value read{record->day_number, record->second_of_day};
-    const day_serial_value written = options.shift == 0 ? read : shifted(read, options.shift);
+    const day_serial_value written = shifted(read, options.shift);
     std::array<char, longest_date_field> field{};
     const char* const end = write_date_field(field.data(), written.day_number, written.second_of_day);
     row.converted = true;
@@ -178,9 +178,9 @@ std::vector<preview_row> preview_records(std::string_view start, bool whole_file
     std::vector<preview_row> preview;
     std::uint64_t line_number = 0;
     for (std::size_t at = 0; at < start.size() && preview.size() < rows;) {
-        const bool has_line_end = start.find('\n', at) != std::string_view::npos;
-        if (!has_line_end && !whole_file) break;  // it may go on past `start`
         const std::string_view line = next_line(start, at);
+        const bool has_line_end = at <= start.size();
+        if (!has_line_end && !whole_file) break;  // it may go on past `start`
         ++line_number;
         if (line_number <= header_lines || is_blank_line(line)) continue;
         if (!has_line_end && is_end_of_file_mark(line)) break;

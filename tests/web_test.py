@@ -348,6 +348,11 @@ class WebPage(unittest.TestCase):
         finally:
             self.driver.set_window_size(1200, 900)
 
+    def test_opened_from_the_disk_it_says_it_must_be_served(self):
+        self.driver.get((PAGE / "index.html").as_uri())
+        status = self.driver.find_element(By.ID, "status").text
+        self.assertTrue(status.startswith("error: this page cannot convert from where it was opened"), status)
+
     def test_zz_no_request_but_for_the_page_files(self):
         # Named to run last, after every other case has used the page.
         self.assertTrue(self.server.requests)

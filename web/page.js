@@ -228,6 +228,20 @@ function useFiles(found) {
   startConversion();
 }
 
+// What a folder holds that is converted, as the command line takes it:
+// files named *.wpt in any case; hidden entries are passed over.
+function isHidden(name) {
+  return name.startsWith('.');
+}
+
+function isWaypointFile(name) {
+  return name.toLowerCase().endsWith('.wpt');
+}
+
+function inNameOrder(key) {
+  return (a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0);
+}
+
 // A folder dropped: its waypoint files (*.wpt in any case) at every depth,
 // in name order, hidden entries passed over, as the command line takes a
 // folder with -r.
@@ -237,13 +251,13 @@ async function folderFiles(entry, folder) {
   for (let batch = await readEntries(reader); batch.length > 0; batch = await readEntries(reader)) {
     entries.push(...batch);
   }
-  entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  entries.sort(inNameOrder((entry) => entry.name));
   const found = [];
   for (const child of entries) {
-    if (child.name.startsWith('.')) continue;
+    if (isHidden(child.name)) continue;
     if (child.isDirectory) {
       found.push(...await folderFiles(child, `${folder}${child.name}/`));
-    } else if (child.name.toLowerCase().endsWith('.wpt')) {
+    } else if (isWaypointFile(child.name)) {
       found.push({file: await new Promise((resolve, reject) => child.file(resolve, reject)), folder});
     }
   }
@@ -260,11 +274,10 @@ function chosenFolderFiles(files) {
   const found = [];
   for (const file of files) {
     const parts = file.webkitRelativePath.split('/');
-    if (parts.some((part) => part.startsWith('.')) || !file.name.toLowerCase().endsWith('.wpt')) continue;
+    if (parts.some(isHidden) || !isWaypointFile(file.name)) continue;
     found.push({file, folder: parts.slice(0, -1).join('/') + '/'});
   }
-  const path = ({file, folder}) => folder + file.name;
-  return found.sort((a, b) => (path(a) < path(b) ? -1 : path(a) > path(b) ? 1 : 0));
+  return found.sort(inNameOrder(({file, folder}) => folder + file.name));
 }
 
 // What was dropped, taken at once: the browser lets go of it when the drop

@@ -84,7 +84,10 @@ std::string help_text() {
     help +=
         "\n"
         "Exit status: 0 when every file was converted (warnings included), 1 when\n"
-        "any was not or the command line was wrong; --check has its own (above).\n";
+        "any was not or the command line was wrong; --check has its own (above).\n"
+        "\n";
+    // The Windows packages carry the manual page rendered, beside tavrik.exe.
+    help += on_windows ? "The full manual: tavrik-manual.html, beside tavrik.exe.\n" : "The full manual: man tavrik.\n";
     return help;
 }
 

@@ -294,6 +294,12 @@ case_help() {
             fail "$option: no usage line in:"$'\n'"$(cat "$console")"
         ! grep -q Pellundra "$console" || fail "$option: the banner is shown"
     done
+    # The manual it names is the one the packages carry.
+    if $windows_build; then
+        grep -qxF 'The full manual: tavrik-manual.html, beside tavrik.exe.' "$console" || fail "no manual named on Windows"
+    else
+        grep -qxF 'The full manual: man tavrik.' "$console" || fail "no manual named"
+    fi
     expect_entries ""
 }
 

@@ -100,25 +100,7 @@ std::vector<std::string> set_shift(std::basic_string_view<argument_char> argumen
     return {};
 }
 
-// Whether the last part of a path holds * or ?.
-bool holds_wildcard(const std::filesystem::path& file) {
-    return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
-}
-
 }  // namespace
-
-bool is_pattern(const std::filesystem::path& file) {
-#ifdef _WIN32
-    return holds_wildcard(file);
-#else
-    static_cast<void>(file);
-    return false;
-#endif
-}
-
-bool has_short_name(const std::filesystem::path& file) { return file.filename().native().size() < shortest_file_name; }
-
-bool is_standard_input(const std::filesystem::path& file) { return is(file.native(), "-"); }
 
 command_line read_command_line(int argc, const argument_char* const argv[]) {
     command_line command;
@@ -174,50 +156,6 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
         command.error_lines = {no_file_error()};
     }
     return command;
-}
-
-bool matches_wildcard(std::wstring_view pattern_given, std::wstring_view name_given) {
-    const std::wstring pattern = folded_name(pattern_given);
-    const std::wstring name = folded_name(name_given);
-    // Greedy, with one place to go back to: the last * and what it took.
-    std::size_t at = 0;
-    std::size_t in_name = 0;
-    std::size_t star = std::wstring_view::npos;
-    std::size_t after_star = 0;
-    while (in_name < name.size()) {
-        if (at < pattern.size() && (pattern[at] == L'?' || pattern[at] == name[in_name])) {
-            ++at;
-            ++in_name;
-        } else if (at < pattern.size() && pattern[at] == L'*') {
-            star = at++;
-            after_star = in_name;
-        } else if (star != std::wstring_view::npos) {
-            at = star + 1;
-            in_name = ++after_star;
-        } else {
-            return false;
-        }
-    }
-    while (at < pattern.size() && pattern[at] == L'*') ++at;
-    return at == pattern.size();
-}
-
-std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument) {
-    if (!holds_wildcard(argument)) return {argument};
-    const std::wstring pattern = argument.filename().wstring();
-    const std::filesystem::path folder = argument.parent_path();
-    std::vector<std::filesystem::path> matches;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry{folder.empty() ? "." : folder, error}, end; !error && entry != end;
-         entry.increment(error)) {
-        const std::filesystem::path name = entry->path().filename();
-        const bool taken = entry->is_regular_file(error) || entry->is_directory(error);
-        if (taken && matches_wildcard(pattern, name.wstring())) {
-            matches.push_back(folder / name);
-        }
-    }
-    std::sort(matches.begin(), matches.end());
-    return matches;
 }
 
 }  // namespace tavrik

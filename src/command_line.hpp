@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "names.hpp"
 #include "timestamp/stamp_form.hpp"
 
 namespace tavrik {
@@ -39,29 +40,5 @@ struct command_line {
 // options. On Windows, /? is --help too. An option that takes a value
 // (--format, --shift) takes the next argument, or the text after "=".
 command_line read_command_line(int argc, const argument_char* const argv[]);
-
-// "-", among the files, even after "--": a file of that name could never be
-// converted, its name being shorter than four characters.
-bool is_standard_input(const std::filesystem::path& file);
-
-// A file name (the last part of a path) must have four characters or more,
-// since the last four give way to "_.wpt".
-inline constexpr std::size_t shortest_file_name = 4;
-bool has_short_name(const std::filesystem::path& file);
-
-// On Windows, whether the last part of a path holds * or ?, which no file
-// name there can: a pattern for expand_wildcards. Never elsewhere.
-bool is_pattern(const std::filesystem::path& file);
-
-// Whether `name`, a file name, matches `pattern`, in which * stands for any
-// run of characters and ? for any one; letters in either case match, as
-// Windows matches names (folded_name).
-bool matches_wildcard(std::wstring_view pattern, std::wstring_view name);
-
-// An argument with * or ? in its last part, replaced by the files and
-// folders of its folder that match, sorted by name; nothing when none does. Arguments
-// without either stand for themselves. Windows leaves this to programs,
-// since its shells pass patterns on unexpanded.
-std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument);
 
 }  // namespace tavrik

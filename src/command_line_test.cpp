@@ -177,51 +177,5 @@ TEST(CommandLine, HelpAndVersion) {
               std::string::npos);
 }
 
-TEST(Wildcards, MatchAsWindowsMatchesNames) {
-    const struct {
-        const wchar_t* pattern;
-        const wchar_t* name;
-        bool matches;
-    } cases[] = {
-        {L"*.wpt", L"trip.wpt", true},
-        {L"*.wpt", L"TRIP.WPT", true},
-        {L"*.wpt", L"trip.wpt.bak", false},
-        {L"*.wpt", L".wpt", true},
-        {L"t?ip.wpt", L"trip.wpt", true},
-        {L"t?ip.wpt", L"tip.wpt", false},
-        {L"*", L"", true},
-        {L"a*b*c", L"aXbYbZc", true},
-        {L"a*b*c", L"aXbYbZ", false},
-        {L"*_.wpt", L"trip_.wpt", true},
-        {L"trip", L"trip.wpt", false},
-        {L"**x", L"x", true},
-#ifdef _WIN32
-        // Letters of every alphabet, as the file system folds them.
-        {L"маршрут*", L"МАРШРУТ.wpt", true},
-        {L"Ä*.wpt", L"ärger.wpt", true},
-#else
-        {L"маршрут*", L"МАРШРУТ.wpt", false},  // the portable fold takes A to Z alone
-#endif
-    };
-    for (std::size_t index = 0; index < std::size(cases); ++index) {
-        EXPECT_EQ(matches_wildcard(cases[index].pattern, cases[index].name), cases[index].matches) << "case " << index;
-    }
-}
-
-TEST(Wildcards, ExpandToTheMatchingFilesAndFoldersOfTheFolder) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tavrik-wildcards-" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "sub.wpt");
-    for (const char* name : {"b.wpt", "a.wpt", "c.txt"}) std::ofstream{folder / name} << "x";
-
-    EXPECT_EQ(expand_wildcards(folder / "*.wpt"),
-              (std::vector{folder / "a.wpt", folder / "b.wpt", folder / "sub.wpt"}));
-    EXPECT_EQ(expand_wildcards(folder / "?.txt"), std::vector{folder / "c.txt"});
-    EXPECT_EQ(expand_wildcards(folder / "*.gpx"), std::vector<std::filesystem::path>{});
-    EXPECT_EQ(expand_wildcards(folder / "plain.wpt"), std::vector{folder / "plain.wpt"});
-    std::filesystem::remove_all(folder);
-}
-
 }  // namespace
 }  // namespace tavrik

@@ -75,14 +75,6 @@ bool holds_name(const folder_listing& listing, const std::filesystem::path& name
     return sorted_names_hold(listing.files, name) || sorted_names_hold(listing.subfolders, name);
 }
 
-bool is_waypoint_file_name(const std::filesystem::path& name) {
-    const auto& text = name.native();
-    constexpr std::string_view ending = ".wpt";
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char wanted, auto given) { return given == wanted || given == wanted - 'a' + 'A'; });
-}
-
 #ifdef _WIN32
 bool is_folder(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(system_path(path.empty() ? L"." : path).c_str());

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "names.hpp"
+
 namespace tavrik {
 
 struct folder_listing {
@@ -28,15 +30,6 @@ folder_listing list_folder(const std::filesystem::path& folder);
 // Whether the listing holds a waypoint file or subfolder of that name, as
 // the file system compares names.
 bool holds_name(const folder_listing& listing, const std::filesystem::path& name);
-
-// Whether a file name is hidden by the convention every system shares: it
-// begins with a dot.
-inline bool is_hidden_name(std::basic_string_view<std::filesystem::path::value_type> name) {
-    return !name.empty() && name.front() == '.';
-}
-
-// Whether a file name ends in .wpt in any letter case.
-bool is_waypoint_file_name(const std::filesystem::path& name);
 
 // Whether the path leads to a folder, links followed: a folder named on the
 // command line is entered even when it is a link.

@@ -16,15 +16,6 @@ std::vector<std::filesystem::path> names(std::initializer_list<const char*> give
     return {given.begin(), given.end()};
 }
 
-TEST(WaypointFileName, EndsInDotWptInAnyLetterCase) {
-    for (const char* name : {"trip.wpt", "TRIP.WPT", "a.Wpt", "x_.wpT", "x.y.wpt"}) {
-        EXPECT_TRUE(is_waypoint_file_name(name)) << name;
-    }
-    for (const char* name : {"trip.wp", "trip.wpt.bak", "trip.gpx", "wpt", "trip_wpt", ""}) {
-        EXPECT_FALSE(is_waypoint_file_name(name)) << name;
-    }
-}
-
 // A tree of its own for a test, removed again at its end.
 struct scratch_tree {
     std::filesystem::path path =

@@ -29,14 +29,6 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
     return error ? absolute.lexically_normal() : result;
 }
 
-std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
-#ifdef _WIN32
-    return expand_wildcards(argument);
-#else
-    return {argument};
-#endif
-}
-
 struct named_file {
     std::size_t step;  // its place in the plan
     file_key input;
@@ -63,14 +55,6 @@ void give_each_output_once(std::vector<file_step>& plan, const std::vector<named
 }
 
 }  // namespace
-
-std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
-    const std::filesystem::path::string_type name = input_path.filename().native();
-    std::filesystem::path output_path = input_path;
-    output_path.replace_filename(name.substr(0, name.size() - shortest_file_name));
-    output_path += "_.wpt";
-    return output_path;
-}
 
 file_key file_keys::of(const file_place& place, links how) { return of(place.path, identity_of(place, how)); }
 

@@ -15,13 +15,9 @@
 
 #include "file_identity.hpp"
 #include "folders.hpp"
+#include "names.hpp"
 
 namespace tavrik {
-
-// The input path with the last four characters of its file name, whatever
-// they are, replaced by "_.wpt"; the folder stays as it is. The name has at
-// least four characters.
-std::filesystem::path output_path_for(const std::filesystem::path& input_path);
 
 // What a run does with each file named, in order.
 struct file_step {

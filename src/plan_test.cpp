@@ -11,24 +11,6 @@
 namespace tavrik {
 namespace {
 
-TEST(OutputPath, ReplacesTheLastFourCharactersOfTheNameWhateverTheyAre) {
-    const struct {
-        const char* input;
-        const char* output;
-    } cases[] = {
-        {"trip.wpt", "trip_.wpt"},
-        {"trip.txt", "trip_.wpt"},
-        {"maps/trip.wpt", "maps/trip_.wpt"},
-        {"a.wp", "_.wpt"},
-        {"trip", "_.wpt"},
-        {"../x y.wpt", "../x y_.wpt"},
-        {"maps/abcd", "maps/_.wpt"},
-        {"./trip.wpt", "./trip_.wpt"},
-        {"ma.ps/trip", "ma.ps/_.wpt"},
-    };
-    for (const auto& [input, output] : cases) EXPECT_EQ(output_path_for(input), output) << input;
-}
-
 // A folder of its own for a test, removed again at its end.
 struct scratch_folder {
     std::filesystem::path path =

@@ -31,23 +31,6 @@ std::string_view next_line(std::string_view text, std::size_t& at) {
     return line;
 }
 
-// Whether a byte of UTF-8 text begins a character rather than going on
-// with one (10xxxxxx).
-bool begins_character(char byte) { return (static_cast<unsigned char>(byte) & 0xc0U) != 0x80U; }
-
-// Where the last `count` characters of UTF-8 text begin; npos when it has
-// fewer.
-std::size_t last_characters(std::string_view text, std::size_t count) {
-    std::size_t at = text.size();
-    for (std::size_t found = 0; found < count; ++found) {
-        do {
-            if (at == 0) return std::string_view::npos;
-            --at;
-        } while (!begins_character(text[at]));
-    }
-    return at;
-}
-
 const char* const full_month_names[] = {"January", "February", "March",     "April",   "May",      "June",
                                         "July",    "August",   "September", "October", "November", "December"};
 
@@ -138,9 +121,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
 }
 
 std::string page_output_name(std::string_view name) {
-    const std::size_t cut = last_characters(name, shortest_file_name);
-    if (cut == std::string_view::npos) return {};
-    return std::string{name.substr(0, cut)} + "_.wpt";
+    return output_name_for(name);
 }
 
 page_result convert_for_page(std::string_view name, byte_source& input, byte_sink& output,

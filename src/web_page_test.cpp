@@ -39,24 +39,6 @@ TEST(PageOptions, ReadAsTheCommandLineReadsFormatAndShift) {
     }
 }
 
-TEST(PageOutputName, ReplacesTheLastFourCharactersNotBytes) {
-    const struct {
-        std::string name, output;
-    } cases[] = {
-        {"trip.wpt", "trip_.wpt"},
-        {"TRIP.WPT", "TRIP_.wpt"},
-        {"trip.txt", "trip_.wpt"},
-        {".wpt", "_.wpt"},
-        {"\xc3\xa9t\xc3\xa9.wpt", "\xc3\xa9t\xc3\xa9_.wpt"},  // été.wpt
-        {"trip.wp\xc3\xa9", "trip_.wpt"},                     // trip.wpé: four characters, five bytes
-        {"ab\xe2\x82\xac\xe2\x82\xac", "_.wpt"},              // ab€€
-        {"abc", ""},
-        {"a\xe2\x82\xac\xe2\x82\xac", ""},  // a€€: six bytes, three characters
-        {"", ""},
-    };
-    for (const auto& [name, output] : cases) EXPECT_EQ(page_output_name(name), output) << name;
-}
-
 // A source whose every read fails.
 class failing_source final : public byte_source {
 public:

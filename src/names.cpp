@@ -1,0 +1,188 @@
+#include "names.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "file_identity.hpp"
+
+namespace tavrik {
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+
+// Whether the text is well-formed UTF-8 (Unicode's table 3-7): no stray
+// continuation byte, no overlong form, no surrogate, nothing past U+10FFFF.
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (text.size() - at < length) return false;
+        for (std::size_t next = 1; next < length; ++next) {
+            const auto byte = static_cast<unsigned char>(text[at + next]);
+            if (next == 1 ? (byte < low || byte > high) : !is_continuation(byte)) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether every surrogate of the text stands in a pair.
+bool is_utf16(std::wstring_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (is_low_surrogate(text[at])) return false;
+        if (is_high_surrogate(text[at])) {
+            if (at + 1 == text.size() || !is_low_surrogate(text[at + 1])) return false;
+            ++at;
+        }
+    }
+    return true;
+}
+
+// Whether the last part of a path holds * or ?.
+bool holds_wildcard(const std::filesystem::path& file) {
+    return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
+}
+
+}  // namespace
+
+std::size_t last_characters(std::string_view name, std::size_t count) {
+    if (!is_utf8(name)) return name.size() < count ? std::string_view::npos : name.size() - count;
+    std::size_t at = name.size();
+    for (std::size_t found = 0; found < count; ++found) {
+        do {
+            if (at == 0) return std::string_view::npos;
+            --at;
+        } while (is_continuation(static_cast<unsigned char>(name[at])));
+    }
+    return at;
+}
+
+std::size_t last_characters(std::wstring_view name, std::size_t count) {
+    const bool paired = is_utf16(name);
+    std::size_t at = name.size();
+    for (std::size_t found = 0; found < count; ++found) {
+        if (at == 0) return std::wstring_view::npos;
+        --at;
+        if (paired && at > 0 && is_low_surrogate(name[at])) --at;
+    }
+    return at;
+}
+
+std::string output_name_for(std::string_view name) {
+    const std::size_t cut = last_characters(name, shortest_file_name);
+    if (cut == std::string_view::npos) return {};
+    return std::string{name.substr(0, cut)} + "_.wpt";
+}
+
+std::wstring output_name_for(std::wstring_view name) {
+    const std::size_t cut = last_characters(name, shortest_file_name);
+    if (cut == std::wstring_view::npos) return {};
+    return std::wstring{name.substr(0, cut)} + L"_.wpt";
+}
+
+std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
+    std::filesystem::path output_path = input_path;
+    output_path.replace_filename(output_name_for(input_path.filename().native()));
+    return output_path;
+}
+
+bool has_short_name(const std::filesystem::path& file) {
+    const auto& name = file.filename().native();
+    return last_characters(name, shortest_file_name) == std::filesystem::path::string_type::npos;
+}
+
+bool is_standard_input(const std::filesystem::path& file) {
+    const auto& text = file.native();
+    return text.size() == 1 && text[0] == '-';
+}
+
+bool is_waypoint_file_name(const std::filesystem::path& name) {
+    const auto& text = name.native();
+    constexpr std::string_view ending = ".wpt";
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char wanted, auto given) { return given == wanted || given == wanted - 'a' + 'A'; });
+}
+
+bool is_pattern(const std::filesystem::path& file) {
+#ifdef _WIN32
+    return holds_wildcard(file);
+#else
+    static_cast<void>(file);
+    return false;
+#endif
+}
+
+bool matches_wildcard(std::wstring_view pattern_given, std::wstring_view name_given) {
+    const std::wstring pattern = folded_name(pattern_given);
+    const std::wstring name = folded_name(name_given);
+    // Greedy, with one place to go back to: the last * and what it took.
+    std::size_t at = 0;
+    std::size_t in_name = 0;
+    std::size_t star = std::wstring_view::npos;
+    std::size_t after_star = 0;
+    while (in_name < name.size()) {
+        if (at < pattern.size() && (pattern[at] == L'?' || pattern[at] == name[in_name])) {
+            ++at;
+            ++in_name;
+        } else if (at < pattern.size() && pattern[at] == L'*') {
+            star = at++;
+            after_star = in_name;
+        } else if (star != std::wstring_view::npos) {
+            at = star + 1;
+            in_name = ++after_star;
+        } else {
+            return false;
+        }
+    }
+    while (at < pattern.size() && pattern[at] == L'*') ++at;
+    return at == pattern.size();
+}
+
+std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument) {
+    if (!holds_wildcard(argument)) return {argument};
+    const std::wstring pattern = argument.filename().wstring();
+    const std::filesystem::path folder = argument.parent_path();
+    std::vector<std::filesystem::path> matches;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry{folder.empty() ? "." : folder, error}, end; !error && entry != end;
+         entry.increment(error)) {
+        const std::filesystem::path name = entry->path().filename();
+        const bool taken = entry->is_regular_file(error) || entry->is_directory(error);
+        if (taken && matches_wildcard(pattern, name.wstring())) {
+            matches.push_back(folder / name);
+        }
+    }
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
+#ifdef _WIN32
+    return expand_wildcards(argument);
+#else
+    return {argument};
+#endif
+}
+
+}  // namespace tavrik

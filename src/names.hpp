@@ -1,0 +1,72 @@
+#pragma once
+
+// The rules that name the files of a run, in one place for the command line,
+// the plan of a run and the web page: the output's name, a name too short to
+// have one, "-" for standard input, the names a folder's walk takes, and on
+// Windows the wildcards that tavrik expands itself.
+//
+// Names are counted in characters: a Unicode code point where the name is
+// valid UTF-8 (POSIX systems, the page) or valid UTF-16 (Windows, where a
+// surrogate pair is one character); a name that is neither is counted in
+// bytes or UTF-16 units, which is all that can be said of it.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+// A file name must have four characters or more, since the last four give
+// way to "_.wpt".
+inline constexpr std::size_t shortest_file_name = 4;
+
+// Where the last `count` characters of a name begin; npos when it has fewer.
+std::size_t last_characters(std::string_view name, std::size_t count);
+std::size_t last_characters(std::wstring_view name, std::size_t count);
+
+// The name with its last four characters, whatever they are, replaced by
+// "_.wpt"; empty for a name of fewer than four characters, which has none.
+std::string output_name_for(std::string_view name);
+std::wstring output_name_for(std::wstring_view name);
+
+// The input path with its file name replaced by output_name_for's; the
+// folder stays. The name has at least four characters (has_short_name).
+std::filesystem::path output_path_for(const std::filesystem::path& input_path);
+
+bool has_short_name(const std::filesystem::path& file);
+
+// "-", among the files, even after "--": a file of that name could never be
+// converted, its name being shorter than four characters.
+bool is_standard_input(const std::filesystem::path& file);
+
+// Whether a file name is hidden by the convention every system shares: it
+// begins with a dot.
+inline bool is_hidden_name(std::basic_string_view<std::filesystem::path::value_type> name) {
+    return !name.empty() && name.front() == '.';
+}
+
+// Whether a file name ends in .wpt in any letter case.
+bool is_waypoint_file_name(const std::filesystem::path& name);
+
+// On Windows, whether the last part of a path holds * or ?, which no file
+// name there can: a pattern for expand_wildcards. Never elsewhere.
+bool is_pattern(const std::filesystem::path& file);
+
+// Whether `name`, a file name, matches `pattern`, in which * stands for any
+// run of characters and ? for any one; letters in either case match, as
+// Windows matches names (folded_name).
+bool matches_wildcard(std::wstring_view pattern, std::wstring_view name);
+
+// An argument with * or ? in its last part, replaced by the files and
+// folders of its folder that match, sorted by name; nothing when none does.
+// Arguments without either stand for themselves. Windows leaves this to
+// programs, since its shells pass patterns on unexpanded.
+std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument);
+
+// What an argument stands for: on Windows the files its wildcards match,
+// elsewhere itself.
+std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument);
+
+}  // namespace tavrik

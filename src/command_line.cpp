@@ -93,11 +93,36 @@ bool asks_to_check(int argc, const argument_char* const argv[], int index) {
 // Sets the shift, or gives the error that says how to write one; a second
 // --shift is an error too, since the two could not both hold.
 std::vector<std::string> set_shift(std::basic_string_view<argument_char> argument, command_line& command) {
+    if (command.shift) return usage_error(given_twice_error("--shift"));
     const std::filesystem::path given{argument};
     const auto seconds = read_time_shift(utf8_text(given));
-    if (!seconds || command.shift) return usage_error(bad_shift_error(display_name(given)));
+    if (!seconds) return usage_error(bad_shift_error(display_name(given)));
     command.shift = seconds;
     return {};
+}
+
+// Sets the output folder; a second one could not hold with the first.
+std::vector<std::string> set_output_folder(std::basic_string_view<argument_char> argument, command_line& command) {
+    if (!command.output_folder.empty()) return usage_error(given_twice_error("--output-dir"));
+    if (argument.empty()) return usage_error(missing_folder_error("--output-dir"));
+    command.output_folder = std::filesystem::path{argument};
+    return {};
+}
+
+// What a command line asks that cannot be done together.
+std::vector<std::string> conflicts(const command_line& command) {
+    if (command.output_folder.empty()) return {};
+    if (command.check) return usage_error(option_conflict_error("--output-dir", "--check"));
+    if (std::any_of(command.files.begin(), command.files.end(), is_standard_input))
+        return usage_error(option_conflict_error("--output-dir", "- (standard input)"));
+    return {};
+}
+
+// A name too short to have an output: no path that ends in a separator
+// (maps/a.wpt/), which the system is asked about, and no folder.
+bool is_lone_short_name(const std::filesystem::path& file) {
+    return has_short_name(file) && file.has_filename() && !is_standard_input(file) && !is_pattern(file) &&
+           !is_folder(file);
 }
 
 }  // namespace
@@ -136,6 +161,10 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
             error = set_shift(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
         } else if (const auto offset = value_after(argument, "--shift=")) {
             error = set_shift(*offset, command);
+        } else if (is(argument, "-o") || is(argument, "--output-dir")) {
+            error = set_output_folder(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
+        } else if (const auto folder = value_after(argument, "--output-dir=")) {
+            error = set_output_folder(*folder, command);
         } else if (!read_short_flags(argument, command)) {
             error = usage_error(unknown_option_error(display_name(std::filesystem::path{argument})));
         }
@@ -151,8 +180,10 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
         command.error_lines = usage_error(no_file_error());
     } else if (std::count_if(command.files.begin(), command.files.end(), is_standard_input) > 1) {
         command.error_lines = usage_error(standard_input_twice_error());
-    } else if (command.files.size() == 1 && has_short_name(command.files[0]) && !is_standard_input(command.files[0]) &&
-               !is_pattern(command.files[0]) && !is_folder(command.files[0])) {
+    } else if (auto conflict = conflicts(command); !conflict.empty()) {
+        command.error_lines = std::move(conflict);
+    } else if (command.files.size() == 1 && is_lone_short_name(command.files[0]) && !command.check) {
+        // A check reads a short name as any other file: nothing is written.
         command.error_lines = {no_file_error()};
     }
     return command;

@@ -28,6 +28,7 @@ struct command_line {
     bool verbose = false;                      // -v: a line for each record left unchanged
     bool recursive = false;                    // -r: the subfolders of a folder named, at every depth
     bool check = false;                        // --check: say what would change, write nothing
+    std::filesystem::path output_folder;       // -o, --output-dir: where the outputs go; empty: beside each input
     std::optional<std::int32_t> shift;         // --shift: seconds added to every time stamp's moment
     stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
@@ -38,7 +39,8 @@ struct command_line {
 
 // The first of --help, --version and an error decides; "--" ends the
 // options. On Windows, /? is --help too. An option that takes a value
-// (--format, --shift) takes the next argument, or the text after "=".
+// (--format, --shift, --output-dir) takes the next argument, or the text
+// after "="; -o takes the next argument.
 command_line read_command_line(int argc, const argument_char* const argv[]);
 
 }  // namespace tavrik

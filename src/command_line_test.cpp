@@ -137,11 +137,30 @@ TEST(CommandLine, CheckAndShift) {
          std::nullopt,
          {"error: bad shift \"+2h\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
           "usage: tavrik.exe file.wpt"}},
+        // Both shifts are valid: the second is refused for being a second.
         {paths({"--shift=+1", "--shift=+2", "a.wpt"}),
          false,
          7200 / 2,
-         {"error: bad shift \"+2\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
-          "usage: tavrik.exe file.wpt"}},
+         {"error: --shift given twice", "usage: tavrik.exe file.wpt"}},
+        {paths({"-o", "out", "--output-dir=x", "a.wpt"}),
+         false,
+         std::nullopt,
+         {"error: --output-dir given twice", "usage: tavrik.exe file.wpt"}},
+        {paths({"a.wpt", "-o"}),
+         false,
+         std::nullopt,
+         {"error: --output-dir needs a folder, such as converted", "usage: tavrik.exe file.wpt"}},
+        {paths({"-o", "out", "--check", "a.wpt"}),
+         true,
+         std::nullopt,
+         {"error: --output-dir cannot be used with --check", "usage: tavrik.exe file.wpt"}},
+        {paths({"--output-dir", "out", "-"}),
+         false,
+         std::nullopt,
+         {"error: --output-dir cannot be used with - (standard input)", "usage: tavrik.exe file.wpt"}},
+        // In a check a short name is read as any other file.
+        {paths({"--check", "a.w"}), true, std::nullopt, {}},
+        {paths({"a.w"}), false, std::nullopt, {"error: no file"}},
         {paths({"a.wpt", "--shift"}),
          false,
          std::nullopt,
@@ -164,6 +183,8 @@ TEST(CommandLine, CheckAndShift) {
         EXPECT_EQ(command.shift, shift) << arguments[0] << " " << arguments[1];
         EXPECT_EQ(command.error_lines, error_lines) << arguments[0] << " " << arguments[1];
     }
+    EXPECT_EQ(read(paths({"-o", "out", "a.wpt"})).output_folder, "out");
+    EXPECT_EQ(read(paths({"a.wpt", "--output-dir=o u t"})).output_folder, "o u t");
 }
 
 TEST(CommandLine, HelpAndVersion) {

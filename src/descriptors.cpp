@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "file_identity.hpp"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -151,5 +153,22 @@ int standard_output() {
 #endif
     return 1;
 }
+
+#ifdef _WIN32
+bool same_file(int left, int right) {
+    const auto handle = [](int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); };
+    if (GetFileType(handle(left)) != FILE_TYPE_DISK || GetFileType(handle(right)) != FILE_TYPE_DISK) return false;
+    const auto left_identity = identity_of_handle(handle(left));
+    return left_identity && left_identity == identity_of_handle(handle(right));
+}
+#else
+bool same_file(int left, int right) {
+    struct stat left_status {};
+    struct stat right_status {};
+    if (::fstat(left, &left_status) != 0 || ::fstat(right, &right_status) != 0) return false;
+    return S_ISREG(left_status.st_mode) && S_ISREG(right_status.st_mode) && left_status.st_dev == right_status.st_dev &&
+           left_status.st_ino == right_status.st_ino;
+}
+#endif
 
 }  // namespace tavrik

@@ -60,4 +60,8 @@ int error_number_of(unsigned long windows_error);
 int standard_input();
 int standard_output();
 
+// Whether two descriptors write and read one regular file (never so for
+// pipes, terminals and devices such as /dev/null).
+bool same_file(int left, int right);
+
 }  // namespace tavrik

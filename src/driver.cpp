@@ -44,7 +44,7 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     const int input = open_for_reading(input_place);
     if (input < 0) {
         const int error = errno;
-        return {cannot_read_error(display_name(input_place.path), error), {}};
+        return {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0};
     }
     descriptor_source source{input};
     pending_output output;
@@ -73,7 +73,7 @@ file_result check_waypoint_file(const file_place& input_place, const conversion_
     const int input = open_for_reading(input_place);
     if (input < 0) {
         const int error = errno;
-        return {cannot_read_error(display_name(input_place.path), error), {}};
+        return {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0};
     }
     descriptor_source source{input};
     no_sink nothing;
@@ -95,6 +95,8 @@ int exit_status(const run_outcome& outcome, bool check) {
 }
 
 file_result convert_standard_input(const conversion_settings& settings) {
+    // Appending to the file it reads, the conversion would never end.
+    if (same_file(standard_input(), standard_output())) return {same_stream_error(), {}};
     descriptor_sink sink{standard_output()};
     return from_standard_input(sink, settings);
 }
@@ -105,10 +107,13 @@ namespace {
 // them walked as they come, and what there is to say counted on the way.
 class run {
 public:
-    explicit run(const run_settings& settings) : settings_{settings}, planner_{settings.recursive, settings.check} {}
+    explicit run(const run_settings& settings)
+        : settings_{settings}, planner_{settings.recursive, settings.check, settings.output_folder} {}
 
     run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
         if (settings_.verbose && settings_.shift != 0) print_line(shift_line(settings_.shift));
+        // An output folder inside a folder walked is not walked.
+        if (!settings_.output_folder.empty()) keep_output_folder_out();
         const std::vector<file_step> plan = planner_.plan_named(arguments);
         for (const file_step& step : plan) carry_out(step);
         const bool named_a_folder = std::any_of(
@@ -117,6 +122,7 @@ public:
             say(settings_.check ? checked_summary_line(converted_, folders_, would_change_, not_converted_)
                                 : folders_summary_line(converted_, folders_, not_converted_));
         }
+        let_go_of_output_folder();
         return outcome_;
     }
 
@@ -136,56 +142,54 @@ private:
         ++not_converted_;
     }
 
-    // A folder named, with its subfolders in a recursive run: each folder's
-    // files first, then its subfolders, in name order, depth first. A folder
-    // met again (named twice, or below another named) is passed over.
+    // A folder named, with its subfolders in a recursive run, as the walk
+    // gives them; a folder that cannot be read is an error of its own.
     void convert_folder(const std::filesystem::path& named) {
-        std::uint64_t waypoint_files = 0;
-        std::uint64_t not_entered = 0;
-        std::vector<std::filesystem::path> to_enter{named};
-        bool first = true;
-        while (!to_enter.empty()) {
-            const std::filesystem::path folder = std::move(to_enter.back());
-            to_enter.pop_back();
-            const auto identity = identity_of(file_place{folder.empty() ? "." : folder}, links::followed);
-            if (identity && !entered_.insert({identity->device, identity->file}).second) {
-                if (first) return;  // the folder named was converted already
-                continue;
-            }
-            first = false;
-            const folder_listing listing = list_folder(folder);
-            if (listing.error != 0) {
-                fail(cannot_read_error(display_name(folder), listing.error));
+        folder_walk& walk = planner_.walk();
+        if (!walk.start(named)) return;  // entered already: named twice, or below another folder named
+        while (auto visit = walk.next()) {
+            if (visit->listing.error != 0) {
+                fail(cannot_read_error(display_name(visit->path), visit->listing.error));
                 continue;
             }
             ++folders_;
-            waypoint_files += listing.files.size();
-            const int descriptor = open_folder(folder);
-            for (const file_step& step : planner_.plan_folder(folder, listing, descriptor)) carry_out(step, descriptor);
-            close_folder(descriptor);
-            if (!settings_.recursive) {
-                not_entered = subfolders_with_waypoint_files(folder, listing.subfolders);
-                continue;
+            for (const auto& [name, error] : visit->listing.unreadable) {
+                say(passed_over_warning(display_name(visit->path / name), error));
             }
-            for (auto subfolder = listing.subfolders.rbegin(); subfolder != listing.subfolders.rend(); ++subfolder)
-                to_enter.push_back(folder / *subfolder);
+            for (const file_step& step : planner_.plan_folder(*visit)) carry_out(step, *visit);
         }
-        if (waypoint_files == 0) say(no_waypoint_file_warning(display_name(named)));
-        if (not_entered > 0 && !settings_.quiet) say(subfolders_not_entered_note(display_name(named), not_entered));
+        if (walk.files_found() == 0 && !walk.had_error()) say(no_waypoint_file_warning(display_name(named)));
+        if (walk.subfolders_not_entered() > 0 && !settings_.quiet)
+            say(subfolders_not_entered_note(display_name(named), walk.subfolders_not_entered()));
     }
 
-    // One level down, no more: enough to tell the user that -r was meant.
-    static std::uint64_t subfolders_with_waypoint_files(const std::filesystem::path& folder,
-                                                        const std::vector<std::filesystem::path>& subfolders) {
-        return static_cast<std::uint64_t>(
-            std::count_if(subfolders.begin(), subfolders.end(),
-                          [&folder](const auto& subfolder) { return !list_folder(folder / subfolder).files.empty(); }));
+    void keep_output_folder_out() {
+        if (const auto identity = identity_of(file_place{settings_.output_folder}, links::followed))
+            planner_.walk().keep_out(*identity);
     }
 
-    // `folder`: for a file found in a folder, the folder's descriptor (or
-    // current_folder where it has none); for a file named, nothing.
-    void carry_out(const file_step& step, std::optional<int> folder = std::nullopt) {
-        const bool in_folder = folder.has_value();
+    // The folder of -o where the outputs of the files of `relative` go,
+    // opened (made where missing) for the first of them.
+    int output_folder_for(const std::filesystem::path& relative, int& error) {
+        error = 0;
+        if (output_descriptor_ && output_relative_ == relative) return *output_descriptor_;
+        let_go_of_output_folder();
+        const int descriptor = open_output_folder(settings_.output_folder, relative, error);
+        if (descriptor == -1) return -1;
+        keep_output_folder_out();
+        output_descriptor_ = descriptor;
+        output_relative_ = relative;
+        return descriptor;
+    }
+
+    void let_go_of_output_folder() {
+        if (output_descriptor_) close_folder(*output_descriptor_);
+        output_descriptor_.reset();
+    }
+
+    // `visit`: the folder a file was found in; nothing for a file named.
+    void carry_out(const file_step& step, const std::optional<folder_visit>& visit = std::nullopt) {
+        const bool in_folder = visit.has_value();
         const std::string name = display_name(step.path);
         switch (step.what) {
             case file_step::action::no_match:
@@ -201,26 +205,35 @@ private:
                     print_line(output_of_another_note(name, display_name(step.source)));
                 return;
             case file_step::action::output_is_itself:
-                fail_file(output_is_itself_error(name, display_name(output_path_for(step.path))));
+                fail_file(output_is_itself_error(name, display_name(step.output)));
                 return;
             case file_step::action::same_output:
-                fail_file(same_output_error(name, display_name(step.source), display_name(output_path_for(step.path))));
+                fail_file(same_output_error(name, display_name(step.source), display_name(step.output)));
                 return;
             case file_step::action::folder:
                 convert_folder(step.path);
                 return;
             case file_step::action::convert:
             case file_step::action::standard_input:
-                convert(step, name, folder.value_or(current_folder));
+                convert(step, name, visit);
                 return;
         }
     }
 
-    void convert(const file_step& step, const std::string& name, int folder) {
+    void convert(const file_step& step, const std::string& name, const std::optional<folder_visit>& visit) {
         const bool piped = step.what == file_step::action::standard_input;
-        const std::filesystem::path output_path = piped ? std::filesystem::path{} : output_path_for(step.path);
+        const int folder = visit ? visit->descriptor : current_folder;
         const std::string input_name = piped ? std::string{standard_input_name} : name;
-        const std::string output_name = piped ? std::string{standard_output_name} : display_name(output_path);
+        const std::string output_name = piped ? std::string{standard_output_name} : display_name(step.output);
+        file_place output_place{step.output, folder};
+        if (!piped && !settings_.check && !settings_.output_folder.empty()) {
+            int error = 0;
+            output_place.folder = output_folder_for(visit ? visit->relative : std::filesystem::path{}, error);
+            if (error != 0) {
+                fail_file(cannot_write_error(output_name, error));
+                return;
+            }
+        }
         conversion_settings conversion{.forms = settings_.forms,
                                        .on_unchanged = {},
                                        .buffers = &buffers_,
@@ -243,7 +256,12 @@ private:
             result = piped ? check_standard_input(conversion) : check_waypoint_file({step.path, folder}, conversion);
         } else {
             result = piped ? convert_standard_input(conversion)
-                           : convert_waypoint_file({step.path, folder}, {output_path, folder}, conversion);
+                           : convert_waypoint_file({step.path, folder}, output_place, conversion);
+        }
+        if (visit && result.missing != 0) {
+            // Gone since its folder was listed: no file of the run.
+            say(passed_over_warning(name, result.missing));
+            return;
         }
         if (!result.error.empty()) {
             fail_file(result.error);
@@ -265,7 +283,8 @@ private:
     run_outcome outcome_;
     // Allocated once for all the files of the run.
     conversion_buffers buffers_;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> entered_;  // the identities of the folders entered
+    std::optional<int> output_descriptor_;   // -o's folder for the files of output_relative_
+    std::filesystem::path output_relative_;
     std::uint64_t converted_ = 0;
     std::uint64_t not_converted_ = 0;
     std::uint64_t folders_ = 0;

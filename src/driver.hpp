@@ -16,6 +16,7 @@ namespace tavrik {
 struct file_result {
     std::string error;  // the one "error: " line of a failed conversion, empty on success
     conversion_summary summary;
+    int missing = 0;  // the errno when the input was not there to open (ENOENT), with the error
 };
 
 // Converts the input into a temporary file beside the output, with the
@@ -40,6 +41,7 @@ struct run_settings {
     bool check = false;                  // say what would change, write nothing
     std::int32_t shift = 0;              // seconds added to the moment of every time stamp
     const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
+    std::filesystem::path output_folder;  // -o: every output goes there; empty: beside its input
 };
 
 struct run_outcome {

@@ -1,6 +1,7 @@
 #include "file_identity.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "descriptors.hpp"
 
@@ -15,6 +16,23 @@
 namespace tavrik {
 
 #ifdef _WIN32
+std::optional<file_identity> identity_of_handle(void* handle) {
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        static_assert(sizeof id.FileId.Identifier == sizeof low + sizeof high);
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        return file_identity{id.VolumeSerialNumber, low, high};
+    }
+    // Before Windows 8, and on file systems that give no 128-bit id.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
+    return file_identity{information.dwVolumeSerialNumber,
+                         (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+}
+
 namespace {
 
 file_look look(const file_place& place, links how) {
@@ -24,13 +42,13 @@ file_look look(const file_place& place, links how) {
         CreateFileW(system_path(place.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    const auto identity = identity_of_handle(handle);
+    FILE_BASIC_INFO basic{};
+    const bool folder = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) != 0 &&
+                        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     CloseHandle(handle);
-    if (!known) return {};
-    return {file_identity{information.dwVolumeSerialNumber,
-                          (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow},
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+    if (!identity) return {};
+    return {identity, folder};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // as an output still to be written, is its folder and its name, folded as
 // the file system folds names.
 
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,8 +21,10 @@ namespace tavrik {
 struct file_identity {
     std::uint64_t device;
     std::uint64_t file;
+    // The high half of a 128-bit file id (ReFS on Windows); 0 elsewhere.
+    std::uint64_t file_high = 0;
 
-    friend bool operator==(const file_identity&, const file_identity&) = default;
+    friend auto operator<=>(const file_identity&, const file_identity&) = default;
 };
 
 enum class links { followed, replaced };
@@ -39,6 +42,13 @@ struct file_look {
     bool folder = false;
 };
 file_look look_at(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// The identity of an open file or folder: the 128-bit FILE_ID_INFO where the
+// file system gives it (ReFS, whose 64-bit index is not unique), else the
+// 64-bit file index.
+std::optional<file_identity> identity_of_handle(void* handle);
+#endif
 
 // A name as the file system compares names: folded_name on Windows, as it
 // stands elsewhere.

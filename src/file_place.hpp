@@ -42,4 +42,12 @@ struct file_place {
 int open_folder(const std::filesystem::path& folder);
 void close_folder(int descriptor);
 
+// The folder where -o puts the outputs of a folder's files: `relative` below
+// `root`, each folder created where missing with the mode a new folder
+// gets. `root` is taken wherever it leads; the folders below it are opened
+// one from the other, never through a link, so that no output goes outside
+// it. A descriptor to close with close_folder (current_folder on Windows,
+// where whole paths are used), or -1 with the errno in `error`.
+int open_output_folder(const std::filesystem::path& root, const std::filesystem::path& relative, int& error);
+
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "descriptors.hpp"
 #include "file_identity.hpp"
@@ -15,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tavrik {
@@ -38,38 +40,132 @@ bool sorted_names_hold(const std::vector<std::filesystem::path>& names, const st
 }
 
 #ifndef _WIN32
-enum class entry_kind { file, folder, other };
+enum class entry_kind { file, folder, unreadable, other };
+
+struct entry_look {
+    entry_kind kind;
+    int error = 0;  // of an unreadable entry
+};
 
 // What a link or an entry of unknown type leads to, as far as a run takes it:
-// a link to a regular file is a file, a link to a folder is not entered.
-entry_kind kind_at(int folder, const char* name, bool through_link) {
+// a link to a regular file is a file, a link to a folder is not entered, a
+// link to nothing (or an entry gone since the listing) cannot be read.
+entry_look kind_at(int folder, const char* name, bool through_link) {
     struct stat status {};
-    if (::fstatat(folder, name, &status, through_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return entry_kind::other;
-    if (S_ISREG(status.st_mode)) return entry_kind::file;
-    if (S_ISDIR(status.st_mode) && !through_link) return entry_kind::folder;
+    if (::fstatat(folder, name, &status, through_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return {entry_kind::unreadable, known_error(errno)};
+    if (S_ISREG(status.st_mode)) return {entry_kind::file};
+    if (S_ISDIR(status.st_mode) && !through_link) return {entry_kind::folder};
     if (S_ISLNK(status.st_mode)) return kind_at(folder, name, true);
-    return entry_kind::other;
+    return {entry_kind::other};
 }
 
 // The file system's own type where it gives one, so that a folder of plain
 // files costs no look at each; a look only for links and unknown types.
-entry_kind kind_of(int folder, const dirent& entry, bool waypoint_name) {
+entry_look kind_of(int folder, const dirent& entry, bool waypoint_name) {
     switch (entry.d_type) {
         case DT_REG:
-            return entry_kind::file;
+            return {entry_kind::file};
         case DT_DIR:
-            return entry_kind::folder;
+            return {entry_kind::folder};
         case DT_LNK:
-            return waypoint_name ? kind_at(folder, entry.d_name, true) : entry_kind::other;
+            return waypoint_name ? kind_at(folder, entry.d_name, true) : entry_look{entry_kind::other};
         case DT_UNKNOWN:
             return kind_at(folder, entry.d_name, false);
         default:
-            return entry_kind::other;
+            return {entry_kind::other};
     }
+}
+
+// The entries of an open folder, read to their end; the stream stays open.
+folder_listing read_listing(DIR* stream) {
+    folder_listing listing;
+    const int descriptor = ::dirfd(stream);
+    while (true) {
+        errno = 0;
+        const dirent* const entry = ::readdir(stream);
+        if (entry == nullptr) {
+            listing.error = errno;
+            break;
+        }
+        if (is_self_or_parent(entry->d_name) || is_hidden_name(entry->d_name)) continue;
+        const bool waypoint_name = is_waypoint_file_name(entry->d_name);
+        const entry_look look = kind_of(descriptor, *entry, waypoint_name);
+        switch (look.kind) {
+            case entry_kind::file:
+                if (waypoint_name) listing.files.emplace_back(entry->d_name);
+                break;
+            case entry_kind::folder:
+                listing.subfolders.emplace_back(entry->d_name);
+                break;
+            case entry_kind::unreadable:
+                if (waypoint_name) listing.unreadable.emplace_back(entry->d_name, look.error);
+                break;
+            case entry_kind::other:
+                break;
+        }
+    }
+    sort_by_name(listing.files);
+    sort_by_name(listing.subfolders);
+    std::sort(listing.unreadable.begin(), listing.unreadable.end(),
+              [](const auto& left, const auto& right) { return comes_before(left.first, right.first); });
+    return listing;
+}
+
+// A folder opened and listed: its open stream (whose descriptor its files
+// are looked up from) and its listing; no stream when it could not be.
+struct opened_folder {
+    DIR* stream = nullptr;
+    folder_listing listing;
+};
+
+// `how`: O_NOFOLLOW for a subfolder, which must be no link.
+opened_folder open_and_list(int parent, const char* name, int how) {
+    opened_folder opened;
+    const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | how);
+    if (descriptor < 0) {
+        opened.listing.error = known_error(errno);
+        return opened;
+    }
+    opened.stream = ::fdopendir(descriptor);
+    if (opened.stream == nullptr) {
+        opened.listing.error = known_error(errno);
+        ::close(descriptor);
+        return opened;
+    }
+    opened.listing = read_listing(opened.stream);
+    if (opened.listing.error != 0) {
+        ::closedir(opened.stream);
+        opened.stream = nullptr;
+    }
+    return opened;
+}
+
+std::optional<file_identity> identity_of_descriptor(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
+    return file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 #endif
 
+std::function<void(const std::filesystem::path&)>& before_entering() {
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
+// A path made absolute and resolved as far as it exists: links, "." and "..".
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path.empty() ? "." : path, error);
+    std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : result;
+}
+
 }  // namespace
+
+void set_before_entering(std::function<void(const std::filesystem::path&)> hook) {
+    before_entering() = std::move(hook);
+}
 
 bool holds_name(const folder_listing& listing, const std::filesystem::path& name) {
     return sorted_names_hold(listing.files, name) || sorted_names_hold(listing.subfolders, name);
@@ -80,14 +176,7 @@ bool is_folder(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(system_path(path.empty() ? L"." : path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
-#else
-bool is_folder(const std::filesystem::path& path) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
-}
-#endif
 
-#ifdef _WIN32
 bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right) {
     const std::wstring left_folded = compared_name(left);
     const std::wstring right_folded = compared_name(right);
@@ -125,44 +214,260 @@ folder_listing list_folder(const std::filesystem::path& folder) {
     sort_by_name(listing.subfolders);
     return listing;
 }
+
+// A folder held open while the walk is in it: shared for reading and
+// writing but not for deleting, so that it cannot be renamed or replaced.
+struct folder_walk::frame {
+    std::filesystem::path path;
+    std::filesystem::path relative;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::vector<std::filesystem::path> subfolders;
+    std::size_t next = 0;
+};
+
+namespace {
+
+// Opens the folder; a subfolder (`own_only`) without following a reparse
+// point, which it may not be. The errno of the failure otherwise, ELOOP
+// for a reparse point.
+int open_folder_handle(const std::filesystem::path& path, bool own_only, HANDLE& handle) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (own_only ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    handle = CreateFileW(system_path(path.empty() ? L"." : path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return error_number_of(GetLastError());
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    int error = 0;
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) == 0) {
+        error = error_number_of(GetLastError());
+    } else if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error = ENOTDIR;
+    } else if (own_only && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error = ELOOP;
+    }
+    if (error != 0) {
+        CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+    return error;
+}
+
+}  // namespace
+
+folder_walk::~folder_walk() {
+    while (!open_.empty()) let_go_of_top();
+}
+
+void folder_walk::let_go_of_top() {
+    CloseHandle(open_.back().handle);
+    open_.pop_back();
+}
+
+bool folder_walk::start(const std::filesystem::path& named) {
+    while (!open_.empty()) let_go_of_top();
+    files_found_ = 0;
+    had_error_ = false;
+    not_entered_ = 0;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (const int error = open_folder_handle(named, false, handle); error != 0) {
+        had_error_ = true;
+        pending_ = folder_visit{named, {}, current_folder, folder_listing{.error = error}};
+        return true;
+    }
+    const auto identity = identity_of_handle(handle);
+    if (identity && entered_.count(*identity) > 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    folder_listing listing = list_folder(named);
+    if (listing.error != 0) {
+        CloseHandle(handle);
+        had_error_ = true;
+        pending_ = folder_visit{named, {}, current_folder, std::move(listing)};
+        return true;
+    }
+    if (identity) entered_.insert(*identity);
+    files_found_ = listing.files.size();
+    if (!recursive_) {
+        for (const auto& subfolder : listing.subfolders) {
+            HANDLE below = INVALID_HANDLE_VALUE;
+            if (open_folder_handle(named / subfolder, true, below) != 0) continue;
+            if (!list_folder(named / subfolder).files.empty()) ++not_entered_;
+            CloseHandle(below);
+        }
+    }
+    open_.push_back({named, {}, handle, recursive_ ? listing.subfolders : std::vector<std::filesystem::path>{}, 0});
+    pending_ = folder_visit{named, {}, current_folder, std::move(listing)};
+    return true;
+}
+
+std::optional<folder_visit> folder_walk::next() {
+    if (pending_) {
+        std::optional<folder_visit> visit = std::move(pending_);
+        pending_.reset();
+        return visit;
+    }
+    while (!open_.empty()) {
+        frame& top = open_.back();
+        if (top.next == top.subfolders.size()) {
+            let_go_of_top();
+            continue;
+        }
+        const std::filesystem::path& name = top.subfolders[top.next++];
+        std::filesystem::path path = top.path / name;
+        std::filesystem::path relative = top.relative / name;
+        if (before_entering()) before_entering()(path);
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        if (const int error = open_folder_handle(path, true, handle); error != 0) {
+            if (error == ELOOP) continue;  // a reparse point now: never entered
+            had_error_ = true;
+            return folder_visit{std::move(path), std::move(relative), current_folder, folder_listing{.error = error}};
+        }
+        const auto identity = identity_of_handle(handle);
+        if (identity && (entered_.count(*identity) > 0 || kept_out_.count(*identity) > 0)) {
+            CloseHandle(handle);
+            continue;
+        }
+        folder_listing listing = list_folder(path);
+        if (listing.error != 0) {
+            CloseHandle(handle);
+            had_error_ = true;
+            return folder_visit{std::move(path), std::move(relative), current_folder, std::move(listing)};
+        }
+        if (identity) entered_.insert(*identity);
+        files_found_ += listing.files.size();
+        open_.push_back({path, relative, handle, listing.subfolders, 0});
+        return folder_visit{std::move(path), std::move(relative), current_folder, std::move(listing)};
+    }
+    return std::nullopt;
+}
 #else
+bool is_folder(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
 bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right) {
     return left.native() < right.native();
 }
 
 folder_listing list_folder(const std::filesystem::path& folder) {
-    folder_listing listing;
-    DIR* const stream = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (stream == nullptr) {
-        listing.error = known_error(errno);
-        return listing;
+    opened_folder opened = open_and_list(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0);
+    if (opened.stream != nullptr) ::closedir(opened.stream);
+    return std::move(opened.listing);
+}
+
+// A folder held open while the walk is in it: its subfolders are opened
+// from it, its files looked up from it.
+struct folder_walk::frame {
+    std::filesystem::path path;
+    std::filesystem::path relative;
+    DIR* stream = nullptr;
+    std::vector<std::filesystem::path> subfolders;
+    std::size_t next = 0;
+};
+
+folder_walk::~folder_walk() {
+    while (!open_.empty()) let_go_of_top();
+}
+
+void folder_walk::let_go_of_top() {
+    ::closedir(open_.back().stream);
+    open_.pop_back();
+}
+
+bool folder_walk::start(const std::filesystem::path& named) {
+    while (!open_.empty()) let_go_of_top();
+    files_found_ = 0;
+    had_error_ = false;
+    not_entered_ = 0;
+    // A folder named is taken wherever it leads, a link included.
+    opened_folder opened = open_and_list(AT_FDCWD, named.empty() ? "." : named.c_str(), 0);
+    if (opened.stream == nullptr) {
+        had_error_ = true;
+        pending_ = folder_visit{named, {}, current_folder, std::move(opened.listing)};
+        return true;
     }
-    const int descriptor = ::dirfd(stream);
-    while (true) {
-        errno = 0;
-        const dirent* const entry = ::readdir(stream);
-        if (entry == nullptr) {
-            listing.error = errno;
-            break;
-        }
-        if (is_self_or_parent(entry->d_name) || is_hidden_name(entry->d_name)) continue;
-        const bool waypoint_name = is_waypoint_file_name(entry->d_name);
-        switch (kind_of(descriptor, *entry, waypoint_name)) {
-            case entry_kind::file:
-                if (waypoint_name) listing.files.emplace_back(entry->d_name);
-                break;
-            case entry_kind::folder:
-                listing.subfolders.emplace_back(entry->d_name);
-                break;
-            case entry_kind::other:
-                break;
+    const int descriptor = ::dirfd(opened.stream);
+    const auto identity = identity_of_descriptor(descriptor);
+    if (identity && entered_.count(*identity) > 0) {
+        ::closedir(opened.stream);
+        return false;
+    }
+    if (identity) entered_.insert(*identity);
+    files_found_ = opened.listing.files.size();
+    if (!recursive_) {
+        for (const auto& subfolder : opened.listing.subfolders) {
+            opened_folder below = open_and_list(descriptor, subfolder.c_str(), O_NOFOLLOW);
+            if (below.stream == nullptr) continue;
+            if (!below.listing.files.empty()) ++not_entered_;
+            ::closedir(below.stream);
         }
     }
-    ::closedir(stream);
-    sort_by_name(listing.files);
-    sort_by_name(listing.subfolders);
-    return listing;
+    open_.push_back({named, {}, opened.stream,
+                     recursive_ ? opened.listing.subfolders : std::vector<std::filesystem::path>{}, 0});
+    pending_ = folder_visit{named, {}, descriptor, std::move(opened.listing)};
+    return true;
+}
+
+std::optional<folder_visit> folder_walk::next() {
+    if (pending_) {
+        std::optional<folder_visit> visit = std::move(pending_);
+        pending_.reset();
+        return visit;
+    }
+    while (!open_.empty()) {
+        frame& top = open_.back();
+        if (top.next == top.subfolders.size()) {
+            let_go_of_top();
+            continue;
+        }
+        const std::filesystem::path& name = top.subfolders[top.next++];
+        std::filesystem::path path = top.path / name;
+        std::filesystem::path relative = top.relative / name;
+        if (before_entering()) before_entering()(path);
+        // Opened once, from the parent, never through a link, then listed
+        // and its files opened through that same open.
+        opened_folder opened = open_and_list(::dirfd(top.stream), name.c_str(), O_NOFOLLOW);
+        if (opened.stream == nullptr) {
+            had_error_ = true;
+            return folder_visit{std::move(path), std::move(relative), current_folder, std::move(opened.listing)};
+        }
+        const int descriptor = ::dirfd(opened.stream);
+        const auto identity = identity_of_descriptor(descriptor);
+        if (identity && (entered_.count(*identity) > 0 || kept_out_.count(*identity) > 0)) {
+            ::closedir(opened.stream);
+            continue;
+        }
+        if (identity) entered_.insert(*identity);
+        files_found_ += opened.listing.files.size();
+        open_.push_back({path, relative, opened.stream, opened.listing.subfolders, 0});
+        return folder_visit{std::move(path), std::move(relative), descriptor, std::move(opened.listing)};
+    }
+    return std::nullopt;
 }
 #endif
+
+folder_walk::folder_walk(bool recursive) : recursive_{recursive} {}
+
+void folder_walk::name_folder(const std::optional<file_identity>& identity) {
+    if (identity) named_.push_back(*identity);
+}
+
+void folder_walk::keep_out(const file_identity& identity) { kept_out_.insert(identity); }
+
+bool folder_walk::would_enter(const std::filesystem::path& folder) const {
+    const auto named = [this](const std::filesystem::path& candidate) {
+        const auto identity = identity_of(file_place{candidate}, links::followed);
+        return identity && std::find(named_.begin(), named_.end(), *identity) != named_.end();
+    };
+    if (named(folder.empty() ? "." : folder)) return true;
+    if (!recursive_) return false;
+    for (std::filesystem::path below = resolved(folder);; below = below.parent_path()) {
+        if (is_hidden_name(below.filename().native()) || below == below.parent_path()) return false;
+        const auto identity = identity_of(file_place{below}, links::replaced);
+        if (identity && kept_out_.count(*identity) > 0) return false;
+        if (named(below.parent_path())) return true;
+    }
+}
 
 }  // namespace tavrik

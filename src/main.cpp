@@ -53,7 +53,8 @@ int main(int argc, char* argv[]) {
                                         .recursive = command.recursive,
                                         .check = command.check,
                                         .shift = command.shift.value_or(0),
-                                        .forms = command.forms.empty() ? nullptr : &command.forms};
+                                        .forms = command.forms.empty() ? nullptr : &command.forms,
+                                        .output_folder = command.output_folder};
     const tavrik::run_outcome outcome = tavrik::convert_files(command.files, settings);
     if (tavrik::should_wait_for_enter(tavrik::current_console(), outcome.has_something_to_say)) {
         tavrik::wait_for_enter();

@@ -100,6 +100,9 @@ std::string unknown_option_error(std::string_view option) { return "error: unkno
 std::string missing_form_error(std::string_view option) {
     return "error: " + text(option) + " needs a time-stamp form, such as \"%d/%m/%Y %H:%M\"";
 }
+std::string missing_folder_error(std::string_view option) {
+    return "error: " + text(option) + " needs a folder, such as converted";
+}
 std::string bad_form_error(std::string_view form, std::string_view reason) {
     return "error: bad time-stamp form \"" + text(form) + "\": " + text(reason);
 }
@@ -107,6 +110,11 @@ std::string standard_input_twice_error() { return "error: - (standard input) is 
 std::string bad_shift_error(std::string_view offset) {
     return "error: bad shift \"" + text(offset) +
            "\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30";
+}
+
+std::string given_twice_error(std::string_view option) { return "error: " + text(option) + " given twice"; }
+std::string option_conflict_error(std::string_view option, std::string_view other) {
+    return "error: " + text(option) + " cannot be used with " + text(other);
 }
 
 std::string reason(int error_number) { return std::generic_category().message(known_error(error_number)); }
@@ -123,6 +131,16 @@ std::string short_name_error(std::string_view file) {
 std::string no_match_error(std::string_view pattern) { return "error: no file matches " + text(pattern); }
 std::string same_output_error(std::string_view file, std::string_view first, std::string_view output) {
     return "error: cannot convert " + text(file) + ": " + text(first) + " gives the same output " + text(output);
+}
+std::string same_stream_error() {
+    return "error: cannot convert " + std::string{standard_input_name} + ": " + std::string{standard_output_name} +
+           " is the same file";
+}
+std::string passed_over_warning(std::string_view file, int error_number) {
+    return "warning: " + text(file) + ": cannot be read: " + reason(error_number) + " (passed over)";
+}
+std::string read_only_output_error(std::string_view output, int error_number) {
+    return cannot_write_error(output, error_number) + " (make it writable or remove it)";
 }
 std::string output_is_itself_error(std::string_view file, std::string_view output) {
     return "error: cannot convert " + text(file) + ": its output " + text(output) + " is the file itself";

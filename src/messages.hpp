@@ -28,9 +28,13 @@ std::string usage_line();
 std::string no_file_error();
 std::string unknown_option_error(std::string_view option);
 std::string missing_form_error(std::string_view option);
+std::string missing_folder_error(std::string_view option);
 std::string bad_form_error(std::string_view form, std::string_view reason);
 std::string standard_input_twice_error();
 std::string bad_shift_error(std::string_view offset);
+// An option that takes a value, given a second time.
+std::string given_twice_error(std::string_view option);
+std::string option_conflict_error(std::string_view option, std::string_view other);
 
 // The errno's text; a failure that left none still says something true.
 std::string reason(int error_number);
@@ -42,6 +46,12 @@ std::string short_name_error(std::string_view file);
 std::string no_match_error(std::string_view pattern);
 std::string same_output_error(std::string_view file, std::string_view first, std::string_view output);
 std::string output_is_itself_error(std::string_view file, std::string_view output);
+// `tavrik - <g.wpt >>g.wpt`: the output would grow with what it reads.
+std::string same_stream_error();
+// A waypoint name in a folder that leads to nothing that can be read: no file of the run.
+std::string passed_over_warning(std::string_view file, int error_number);
+// An earlier output that the user may not write is kept.
+std::string read_only_output_error(std::string_view output, int error_number);
 std::string output_of_another_note(std::string_view file, std::string_view source);
 
 // A folder named.

@@ -18,7 +18,8 @@ namespace {
 file_key key_text(std::string_view text) { return {text.begin(), text.end()}; }
 
 file_key identity_key(const file_identity& identity) {
-    return key_text("i" + std::to_string(identity.device) + ":" + std::to_string(identity.file));
+    return key_text("i" + std::to_string(identity.device) + ":" + std::to_string(identity.file_high) + ":" +
+                    std::to_string(identity.file));
 }
 
 // A path made absolute and resolved as far as it exists: links, "." and "..".
@@ -50,11 +51,17 @@ void give_each_output_once(std::vector<file_step>& plan, const std::vector<named
         file_step& step = plan[file.step];
         if (step.what != file_step::action::convert) continue;
         const auto [first, fresh] = taken.emplace(file.output, &step.path);
-        if (!fresh) step = {file_step::action::same_output, step.path, *first->second};
+        if (!fresh) step = {file_step::action::same_output, step.path, *first->second, step.output};
     }
 }
 
 }  // namespace
+
+std::filesystem::path output_path_of(const std::filesystem::path& file, const std::filesystem::path& output_folder,
+                                     const std::filesystem::path& relative) {
+    if (output_folder.empty()) return output_path_for(file);
+    return output_folder / relative / output_name_for(file.filename().native());
+}
 
 file_key file_keys::of(const file_place& place, links how) { return of(place.path, identity_of(place, how)); }
 
@@ -93,39 +100,44 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
     std::vector<named_file> converted;
     for (const auto& argument : arguments) {
         if (is_standard_input(argument)) {
-            plan.push_back({file_step::action::standard_input, argument, {}});
+            plan.push_back({file_step::action::standard_input, argument, {}, {}});
             continue;
         }
         const auto meant = files_meant(argument);
-        if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}});
+        if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}, {}});
         for (const auto& file : meant) {
             const file_look look = look_at(file);
             if (look.folder) {
-                named_folders_.push_back(keys_.of(file, look.identity));
-                plan.push_back({file_step::action::folder, file, {}});
+                walk_.name_folder(look.identity);
+                named_a_folder_ = true;
+                plan.push_back({file_step::action::folder, file, {}, {}});
                 continue;
             }
             if (checking_) {
                 // Read once, whatever its name: nothing is written.
                 if (named_.emplace(keys_.of(file, look.identity), file_key{}).second)
-                    plan.push_back({file_step::action::convert, file, {}});
+                    plan.push_back({file_step::action::convert, file, {}, {}});
                 continue;
             }
-            if (has_short_name(file)) {
-                plan.push_back({file_step::action::name_too_short, file, {}});
+            // A path that ends in a separator names no file: the system says why it cannot be read.
+            if (has_short_name(file) && file.has_filename()) {
+                plan.push_back({file_step::action::name_too_short, file, {}, {}});
                 continue;
             }
-            named_file keyed{plan.size(), keys_.of(file, look.identity),
-                             keys_.of(file_place{output_path_for(file)}, links::replaced)};
+            const std::filesystem::path output = output_path_of(file, output_folder_);
+            named_file keyed{plan.size(), keys_.of(file, look.identity), keys_.of(file_place{output}, links::replaced)};
             if (!named_.emplace(keyed.input, keyed.output).second) continue;
             if (keyed.input == keyed.output) {
                 // Its output would replace the very file it reads.
-                plan.push_back({file_step::action::output_is_itself, file, {}});
+                plan.push_back({file_step::action::output_is_itself, file, {}, output});
                 continue;
             }
             written_from.emplace(keyed.output, file);
+            // With -o too, the output an earlier run wrote beside a file is no file to convert.
+            if (!output_folder_.empty())
+                written_from.emplace(keys_.of(file_place{output_path_for(file)}, links::replaced), file);
             converted.push_back(std::move(keyed));
-            plan.push_back({file_step::action::convert, file, {}});
+            plan.push_back({file_step::action::convert, file, {}, output});
         }
     }
     // Only now that every file is known: the output of one may be named before it.
@@ -133,14 +145,14 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
         file_step& step = plan[file.step];
         const auto source = written_from.find(file.input);
         if (source != written_from.end()) {
-            step = {file_step::action::output_of_another, step.path, source->second};
+            step = {file_step::action::output_of_another, step.path, source->second, {}};
         } else if (auto folder_source = source_in_folder(step.path)) {
-            step = {file_step::action::output_of_another, step.path, std::move(*folder_source)};
+            step = {file_step::action::output_of_another, step.path, std::move(*folder_source), {}};
         }
     }
     std::unordered_map<file_key, const std::filesystem::path*> taken;
     give_each_output_once(plan, converted, taken);
-    if (!named_folders_.empty()) remember_named(plan);
+    if (named_a_folder_) remember_named(plan);
     return plan;
 }
 
@@ -149,7 +161,7 @@ void run_planner::remember_named(const std::vector<file_step>& plan) {
     for (const file_step& step : plan) {
         switch (step.what) {
             case file_step::action::convert:
-                if (!checking_) named_outputs_.emplace(keys_.entry_key(output_path_for(step.path)), step.path);
+                if (!checking_) named_outputs_.emplace(keys_.entry_key(step.output), step.path);
                 [[fallthrough]];
             case file_step::action::output_of_another:
             case file_step::action::same_output:
@@ -165,8 +177,11 @@ void run_planner::remember_named(const std::vector<file_step>& plan) {
     }
 }
 
-std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& folder, const folder_listing& listing,
-                                                int descriptor) {
+std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
+    const std::filesystem::path& folder = visit.path;
+    const folder_listing& listing = visit.listing;
+    const int descriptor = visit.descriptor;
+    const bool elsewhere = !output_folder_.empty();
     std::vector<file_step> plan;
     std::unordered_map<file_key, std::filesystem::path> written_from;
     std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs the files named keep
@@ -175,67 +190,64 @@ std::vector<file_step> run_planner::plan_folder(const std::filesystem::path& fol
         const std::filesystem::path file = folder / name;
         if (checking_) {
             if (named_entries_.count(keys_.entry_key(file)) == 0)
-                plan.push_back({file_step::action::convert, file, {}});
+                plan.push_back({file_step::action::convert, file, {}, {}});
             continue;
         }
         if (!named_entries_.empty()) {
             const file_key entry = keys_.entry_key(file);
             if (named_entries_.count(entry) > 0) continue;  // converted at its place among the names
             if (const auto source = named_outputs_.find(entry); source != named_outputs_.end()) {
-                plan.push_back({file_step::action::output_of_another, file, source->second});
+                plan.push_back({file_step::action::output_of_another, file, source->second, {}});
                 continue;
             }
         }
-        const std::filesystem::path output = output_path_for(file);
-        // An output that is no file of the folder can be no other file's
-        // input: it needs no look, and no place among the outputs to match.
-        const bool listed = holds_name(listing, output.filename());
+        const std::filesystem::path beside = output_path_for(file);
+        const std::filesystem::path output = elsewhere ? output_path_of(file, output_folder_, visit.relative) : beside;
+        // An output beside its input that is no file of the folder can be
+        // no other file's input: it needs no look, and no place among the
+        // outputs to match.
+        const bool listed = holds_name(listing, beside.filename());
+        const file_key beside_key =
+            listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
         named_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
-                         listed ? keys_.of({output, descriptor}, links::replaced) : keys_.entry_key(output)};
+                         elsewhere ? keys_.of(file_place{output}, links::replaced) : beside_key};
         if (keyed.input == keyed.output) {
-            plan.push_back({file_step::action::output_is_itself, file, {}});
+            plan.push_back({file_step::action::output_is_itself, file, {}, output});
             continue;
         }
         if (!named_outputs_.empty()) {
             const auto writer = named_outputs_.find(keys_.entry_key(output));
             if (writer != named_outputs_.end()) taken.emplace(keyed.output, &writer->second);
         }
-        if (listed) written_from.emplace(keyed.output, file);
+        if (listed) written_from.emplace(beside_key, file);
         found.push_back(std::move(keyed));
-        plan.push_back({file_step::action::convert, file, {}});
+        plan.push_back({file_step::action::convert, file, {}, output});
     }
     for (const named_file& file : found) {
         if (written_from.empty()) break;
         const auto source = written_from.find(file.input);
-        if (source != written_from.end())
-            plan[file.step] = {file_step::action::output_of_another, plan[file.step].path, source->second};
+        if (source != written_from.end()) {
+            file_step& step = plan[file.step];
+            step = {file_step::action::output_of_another, step.path, source->second, {}};
+        }
     }
     give_each_output_once(plan, found, taken);
-    return plan;
-}
-
-// Whether a run over the folders named comes to this folder: it is one of
-// them, or, in a recursive run, lies below one through folders that are
-// not hidden.
-bool run_planner::enters(const std::filesystem::path& folder) {
-    const auto named = [this](const std::filesystem::path& candidate) {
-        const file_key key = keys_.of(file_place{candidate}, links::followed);
-        return std::find(named_folders_.begin(), named_folders_.end(), key) != named_folders_.end();
-    };
-    if (named(folder.empty() ? "." : folder)) return true;
-    if (!recursive_) return false;
-    for (std::filesystem::path below = resolved(folder);; below = below.parent_path()) {
-        if (is_hidden_name(below.filename().native()) || below == below.parent_path()) return false;
-        if (named(below.parent_path())) return true;
+    // Under -o the files of two folders may share an output: the first keeps it.
+    if (elsewhere) {
+        for (const file_step& step : plan) {
+            if (step.what == file_step::action::convert)
+                named_outputs_.emplace(keys_.entry_key(step.output), step.path);
+        }
     }
+    return plan;
 }
 
 // The waypoint file of a folder the run enters that writes the file named,
 // as trip.wpt writes trip_.wpt; nothing when there is none.
 std::optional<std::filesystem::path> run_planner::source_in_folder(const std::filesystem::path& file) {
-    if (named_folders_.empty() || !is_waypoint_file_name(file.filename())) return std::nullopt;
+    if (!named_a_folder_ || !is_waypoint_file_name(file.filename())) return std::nullopt;
     const std::filesystem::path folder = file.parent_path();
-    if (!enters(folder)) return std::nullopt;
+    if (!walk_.would_enter(folder)) return std::nullopt;
     if (!listed_ || listed_folder_ != folder.native()) {
         listed_ = true;
         listed_folder_ = folder.native();

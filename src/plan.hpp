@@ -36,6 +36,9 @@ struct file_step {
     // For output_of_another: the file it is written from; for same_output:
     // the file named before it that gives the same output.
     std::filesystem::path source;
+    // Where it is written (convert, same_output, output_is_itself): beside
+    // it, or under the output folder of -o.
+    std::filesystem::path output{};
 };
 
 // Files are told apart by what they are (file_identity.hpp). A file named
@@ -46,6 +49,12 @@ struct file_step {
 // replace the file itself is not converted. On Windows, names with
 // wildcards stand for the files and folders they match.
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments);
+
+// Where a file is written: beside it, or with -o (`output_folder` not
+// empty) in that folder, `relative` below it: the place of the file's own
+// folder below the folder named.
+std::filesystem::path output_path_of(const std::filesystem::path& file, const std::filesystem::path& output_folder,
+                                     const std::filesystem::path& relative = {});
 
 using file_key = std::filesystem::path::string_type;
 
@@ -84,7 +93,12 @@ public:
     // `recursive`: the run enters the subfolders of the folders named.
     // `checking`: the run writes nothing (--check), so no file is the output
     // of another and no two share an output: every file is read, once.
-    explicit run_planner(bool recursive = false, bool checking = false) : recursive_{recursive}, checking_{checking} {}
+    // `output_folder`: -o's folder, where every output goes; empty: beside its input.
+    explicit run_planner(bool recursive = false, bool checking = false, std::filesystem::path output_folder = {})
+        : checking_{checking}, output_folder_{std::move(output_folder)}, walk_{recursive} {}
+
+    // The walk of the folders named, which the plan asks which folders the run enters.
+    folder_walk& walk() { return walk_; }
 
     // The arguments' steps, a folder among them one step of its own. A file
     // named that the waypoint file beside it in a folder of the run writes
@@ -97,24 +111,24 @@ public:
     // among the arguments, not here; a file that a file named or a file of
     // the folder writes is left alone; an output that a file named writes
     // is taken by that file.
-    // `descriptor`: the folder's, from open_folder.
-    std::vector<file_step> plan_folder(const std::filesystem::path& folder, const folder_listing& listing,
-                                       int descriptor = current_folder);
+    std::vector<file_step> plan_folder(const folder_visit& visit);
 
 private:
     void remember_named(const std::vector<file_step>& plan);
-    bool enters(const std::filesystem::path& folder);
     std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
 
-    bool recursive_;
     bool checking_;
+    std::filesystem::path output_folder_;
+    folder_walk walk_;
+    bool named_a_folder_ = false;
     file_keys keys_;
-    std::vector<file_key> named_folders_;
     // The pairs of input and output keys of the files named. A folder is
     // planned after earlier conversions may have renamed new files onto
     // outputs, so it meets the files named by their entries (entry_key),
     // which no rename changes: the entries of all the files named, and the
-    // output entries of those converted, with the file that writes each.
+    // output entries of those converted, with the file that writes each;
+    // with -o, where the files of two folders may share an output, those of
+    // every folder's files converted too.
     std::unordered_set<std::pair<file_key, file_key>, key_pair_hash> named_;
     std::unordered_set<file_key> named_entries_;
     std::unordered_map<file_key, std::filesystem::path> named_outputs_;

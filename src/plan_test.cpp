@@ -77,14 +77,14 @@ TEST(PlanFolder, FilesOfAFolderWithTheFilesNamed) {
     }
     using action = file_step::action;
     const auto listed = [](std::initializer_list<const char*> given) {
-        return folder_listing{{given.begin(), given.end()}, {}, 0};
+        return folder_listing{{given.begin(), given.end()}, {}, {}, 0};
     };
     run_planner planner;
     const std::vector<file_step> named = planner.plan_named({in("trip.wpt"), folder.path, in("camp.txt")});
     ASSERT_EQ(named.size(), 3U);
     EXPECT_EQ(named[1].what, action::folder);
     const std::vector<file_step> planned =
-        planner.plan_folder(folder.path, listed({"camp.wpt", "hut.wpt", "hut_.wpt", "trip.wpt", "trip_.wpt"}));
+        planner.plan_folder({folder.path, {}, current_folder, listed({"camp.wpt", "hut.wpt", "hut_.wpt", "trip.wpt", "trip_.wpt"})});
     const std::vector<file_step> expected{
         {action::same_output, in("camp.wpt"), in("camp.txt")},
         {action::convert, in("hut.wpt"), {}},

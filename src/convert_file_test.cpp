@@ -361,10 +361,22 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
         {header + "\x1a", {0, 0, 0, 0, false}},
         // A UTF-16 byte-order mark, either way round, at the start of the file only.
         {"\xff\xfeH\0\r\0\n\0"s, {0, 0, 0, 0, false, true}},
-        {"\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, {1, 0, 0, 0, false, true}},
+        {"\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, {0, 0, 0, 0, false, true}},
         {header + "\xff\xfe\r\n", {0, 1, 5, 0, false, false}},
     };
     for (const auto& [input, summary] : cases) EXPECT_EQ(convert(input).summary, summary) << input;
+}
+
+// A file that converts nothing, because it cannot be read as lines, gets
+// an exact copy: no line end and no header line added.
+TEST(ConvertFile, CopiesAFileItCannotReadByteForByte) {
+    for (const std::string& input : {"\xff\xfeH\0\r\0\n\0x\0"s, "\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record,
+                                     "H1\rH2\rH3\rH4\r"s + record + "\r" + record, "\r"s}) {
+        EXPECT_EQ(convert(input).bytes, input) << input;
+        EXPECT_EQ(convert(input, {.on_unchanged = {}, .tuning = threaded(16)}).bytes, input) << input;
+    }
+    // A short file that is read as lines still gets its header completed.
+    EXPECT_EQ(convert("H1\r\nH2").bytes, "H1\r\nH2\r\n\r\n\r\n");
 }
 
 TEST(ConvertFile, TellsOfEachRecordLeftUnchangedAsItIsFound) {

@@ -243,8 +243,10 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
             break;
         }
         if (read == 0) {
-            const auto line_end = added_line_end_if_header_fits({slot.buffers.input.data(), slot.size});
-            if (!line_end) {
+            const std::string_view first{slot.buffers.input.data(), slot.size};
+            const auto line_end = added_line_end_if_header_fits(first);
+            // A UTF-16 file is copied as it stands, which the serial way does.
+            if (!line_end || starts_with_utf16_mark(first)) {
                 serial_rest = true;
                 carried.insert(0, slot.buffers.input.data(), slot.size);
                 break;

@@ -71,6 +71,8 @@ struct conversion {
     std::string_view added_line_end = "\n";
     // The input ended in a DOS end-of-file mark, which the output ends in too.
     bool end_of_file_mark = false;
+    // A file tavrik does not read (UTF-16) was copied as it stands.
+    bool copied_unchanged = false;
 };
 
 // After a failed write nothing more is written.
@@ -344,14 +346,30 @@ std::string_view convert_long_line(conversion& run, bool header) {
     }
 }
 
-bool starts_with_utf16_mark(std::string_view bytes) {
-    return bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
+// Whether the file's lines end in CR alone, which this reader does not take
+// for line ends: the whole file is one line, and nothing is converted.
+bool lone_carriage_returns(const input_window& window) {
+    return window.carriage_return_seen && !window.line_feed_seen;
+}
+
+// Every byte to the end of the input, as it stands: the output of a file
+// that converts nothing is an exact copy of it.
+void copy_unchanged(conversion& run) {
+    run.copied_unchanged = true;
+    while (run.out.sink.error() == 0 && more_lines(run.in)) {
+        append(run.out, unread(run.in));
+        run.in.begin = run.in.end;
+    }
 }
 
 // Every line that follows, until the input ends or either side fails.
 void convert_lines(conversion& run) {
     const bool first_lines = !run.past_header && run.line_number == 0;
     if (first_lines && more_lines(run.in)) run.summary.utf16 = starts_with_utf16_mark(unread(run.in));
+    if (run.summary.utf16) {
+        copy_unchanged(run);
+        return;
+    }
     while (run.out.sink.error() == 0 && more_lines(run.in)) {
         // A whole line comes only from a source that has not failed; a
         // longer one is read on, and may fail, as it is converted.
@@ -367,7 +385,8 @@ void convert_lines(conversion& run) {
         const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
         if (!line && failed(run.in)) break;
         if (first_lines && run.line_number == 1 && end == "\r\n") run.added_line_end = "\r\n";
-        if (end.empty()) append(run.out, run.added_line_end);
+        // The last line's line end, unless the file has none that is read as one.
+        if (end.empty() && !lone_carriage_returns(run.in)) append(run.out, run.added_line_end);
     }
 }
 
@@ -375,6 +394,7 @@ void convert_lines(conversion& run) {
 // header, and a DOS end-of-file mark stays last. A block of a larger file,
 // which holds the header or follows it, only ends in the mark.
 void end_lines(conversion& run) {
+    if (run.copied_unchanged || lone_carriage_returns(run.in)) return;
     if (!run.past_header) {
         for (; run.line_number < header_lines && !failed(run.in); ++run.line_number)
             append(run.out, run.added_line_end);
@@ -401,6 +421,10 @@ std::size_t block_size_for(const byte_source& input) {
 
 }  // namespace
 
+bool starts_with_utf16_mark(std::string_view bytes) {
+    return bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
+}
+
 conversion_summary convert_serially(byte_source& input, byte_sink& output, const conversion_settings& settings,
                                     const conversion_state& state) {
     conversion_buffers own{};
@@ -420,7 +444,7 @@ conversion_summary convert_serially(byte_source& input, byte_sink& output, const
     convert_lines(run);
     end_lines(run);
     flush(run.out);
-    run.summary.lone_carriage_returns = run.in.carriage_return_seen && !run.in.line_feed_seen;
+    run.summary.lone_carriage_returns = lone_carriage_returns(run.in);
     return run.summary;
 }
 

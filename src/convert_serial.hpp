@@ -41,4 +41,8 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
 conversion_summary convert_serially(byte_source& input, byte_sink& output, const conversion_settings& settings,
                                     const conversion_state& state);
 
+// Whether the bytes begin with a UTF-16 byte-order mark: a file tavrik does
+// not read, copied as it stands.
+bool starts_with_utf16_mark(std::string_view bytes);
+
 }  // namespace tavrik

@@ -41,7 +41,7 @@ struct run_settings {
     bool check = false;                  // say what would change, write nothing
     std::int32_t shift = 0;              // seconds added to the moment of every time stamp
     const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
-    std::filesystem::path output_folder;  // -o: every output goes there; empty: beside its input
+    std::filesystem::path output_folder{};  // -o: every output goes there; empty: beside its input
 };
 
 struct run_outcome {

@@ -1,4 +1,5 @@
 #include "driver.hpp"
+#include "folders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,36 @@ TEST(ConvertWaypointFile, OutputFolderThatDoesNotExist) {
     EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator{folder}, {}), 1);
     std::filesystem::remove_all(folder);
+}
+
+// A subfolder swapped for a link while the run works: nothing outside the
+// tree is read or written.
+TEST(ConvertFiles, NothingWrittenOutsideTheTreeWhenASubfolderBecomesALink) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
+    const std::filesystem::path maps = root / "maps";
+    const std::filesystem::path outside = root / "outside";
+    std::filesystem::create_directories(maps / "sub");
+    std::filesystem::create_directories(outside);
+    for (const auto& file : {maps / "a.wpt", maps / "sub" / "x.wpt", outside / "y.wpt"})
+        std::ofstream{file} << "H1\nH2\nH3\nH4\n";
+    bool linked = false;
+    set_before_entering([&](const std::filesystem::path& folder) {
+        if (folder.filename() != "sub") return;
+        std::error_code error;
+        std::filesystem::remove_all(maps / "sub", error);
+        std::filesystem::create_directory_symlink(std::filesystem::path{".."} / "outside", maps / "sub", error);
+        linked = !error && std::filesystem::is_symlink(maps / "sub");
+    });
+    const run_outcome outcome = convert_files({maps}, {.quiet = true, .recursive = true});
+    set_before_entering({});
+    const bool wrote_outside = std::filesystem::exists(outside / "y_.wpt");
+    const bool converted_inside = std::filesystem::exists(maps / "a_.wpt");
+    std::filesystem::remove_all(root);
+    if (!linked) GTEST_SKIP() << "a linked folder does not show itself as a link here";
+    EXPECT_FALSE(wrote_outside);
+    EXPECT_TRUE(converted_inside);
+    EXPECT_FALSE(outcome.all_converted);  // the folder that could not be entered is said
 }
 
 }  // namespace

@@ -57,5 +57,73 @@ TEST(ListFolder, SaysWhyAFolderCannotBeRead) {
     EXPECT_TRUE(list_folder(tree.path / "gone").files.empty());
 }
 
+// A subfolder swapped for a link to a folder outside the tree, after its
+// parent was listed and before the walk enters it.
+struct swapped_tree {
+    scratch_tree tree;
+    std::filesystem::path maps = tree.path / "maps";
+    std::filesystem::path outside = tree.path / "outside";
+
+    swapped_tree() {
+        std::filesystem::create_directories(maps / "sub");
+        std::filesystem::create_directories(outside);
+        std::ofstream{maps / "a.wpt"} << "x";
+        std::ofstream{maps / "sub" / "x.wpt"} << "x";
+        std::ofstream{outside / "y.wpt"} << "x";
+        set_before_entering([this](const std::filesystem::path& folder) {
+            if (folder.filename() != "sub") return;
+            std::error_code ignored;
+            std::filesystem::remove_all(maps / "sub", ignored);
+            std::filesystem::create_directory_symlink(std::filesystem::path{".."} / "outside", maps / "sub", ignored);
+        });
+    }
+    swapped_tree(const swapped_tree&) = delete;
+    swapped_tree& operator=(const swapped_tree&) = delete;
+    ~swapped_tree() { set_before_entering({}); }
+
+    // Whether the swap made a link the system shows as one (not so under wine).
+    bool swapped() const { return std::filesystem::is_symlink(maps / "sub"); }
+};
+
+TEST(FolderWalk, NeverEntersASubfolderSwappedForALink) {
+    const swapped_tree swap;
+    folder_walk walk{true};
+    ASSERT_TRUE(walk.start(swap.maps));
+    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> failed;
+    while (const auto visit = walk.next()) {
+        if (visit->listing.error != 0) failed.push_back(visit->path);
+        for (const auto& name : visit->listing.files) files.push_back(visit->path / name);
+    }
+    if (!swap.swapped()) GTEST_SKIP() << "a linked folder does not show itself as a link here";
+    EXPECT_EQ(files, std::vector{swap.maps / "a.wpt"});
+#ifndef _WIN32
+    // Opened without following the link: the walk says that it could not enter it.
+    EXPECT_EQ(failed, std::vector{swap.maps / "sub"});
+#endif
+}
+
+TEST(FolderWalk, EntersEachFolderOnceFilesFirstThenSubfoldersInNameOrder) {
+    const scratch_tree tree;
+    for (const char* folder : {"m/b", "m/a/z", "m/c"}) std::filesystem::create_directories(tree.path / folder);
+    for (const char* file : {"m/b/x.wpt", "m/a/z/y.wpt", "m/k.wpt"}) std::ofstream{tree.path / file} << "x";
+    folder_walk walk{true};
+    std::vector<std::filesystem::path> visited;
+    for (const char* named : {"m", "m/a", "m"}) {
+        if (!walk.start(tree.path / named)) continue;
+        while (const auto visit = walk.next()) visited.push_back(visit->relative);
+        EXPECT_EQ(walk.files_found(), 3U);
+    }
+    const auto expected = std::vector<std::filesystem::path>{"", "a", std::filesystem::path{"a"} / "z", "b", "c"};
+    EXPECT_EQ(visited, expected);
+
+    folder_walk flat{false};
+    ASSERT_TRUE(flat.start(tree.path / "m"));
+    std::size_t visits = 0;
+    while (flat.next()) ++visits;
+    EXPECT_EQ(visits, 1U);
+    EXPECT_EQ(flat.subfolders_not_entered(), 1U);  // b holds a waypoint file; a only below it
+}
+
 }  // namespace
 }  // namespace tavrik

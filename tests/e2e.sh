@@ -1084,7 +1084,7 @@ case_lines_ending_in_cr_alone() {
     run mac.wpt
     expect_status 0
     expect_console "warning: mac.wpt: its lines end in CR alone, which are not read as line ends: nothing was converted"
-    expect_bytes mac_.wpt 'H1\rH2\rH3\rH4\r%s\r%s\r\n\n\n\n' "$one_thirty" "$eleven"
+    cmp -s mac.wpt mac_.wpt || fail "mac_.wpt is no exact copy of mac.wpt"
     expect_entries "mac.wpt mac_.wpt "
 }
 
@@ -1178,7 +1178,14 @@ case_unicode_text() {
     expect_status 0
     expect_console "warning: le.wpt: it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)" \
         "warning: be.wpt: it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)"
-    expect_bytes le_.wpt '\377\376H\0001\000\r\000\n\000\n\n\n'
+    cmp -s le.wpt le_.wpt || fail "le_.wpt is no exact copy of le.wpt"
+    cmp -s be.wpt be_.wpt || fail "be_.wpt is no exact copy of be.wpt"
+    # -v says the warning alone, with no line for each record it could not read.
+    { printf '\377\376'; printf '%s\r\n' H1 H2 H3 H4 "$(record 1 "05-MAY-09 1:20:30PM")" | sed 's/./&\x00/g'; } >wide.wpt
+    run -v wide.wpt
+    expect_console "warning: wide.wpt: it is UTF-16 text, which tavrik does not read: nothing was converted (save it as ANSI or UTF-8)" \
+        "converted wide.wpt -> wide_.wpt: 0 record(s)"
+    cmp -s wide.wpt wide_.wpt || fail "wide_.wpt is no exact copy of wide.wpt"
 }
 
 # A name cannot move the cursor or change the terminal: control characters show as \xNN.

@@ -19,10 +19,18 @@ namespace tavrik {
 namespace {
 
 // The permissions of a new copy, as cp gives them: the input's, less the
-// umask that creating the file applies.
+// umask that creating the file applies; with the owner's write added, so
+// that a read-only input gives an output the next run may replace.
 std::filesystem::perms permissions_of(const descriptor_source& input) {
     constexpr auto read_write = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-    return input.permissions() == std::filesystem::perms::unknown ? read_write : input.permissions();
+    if (input.permissions() == std::filesystem::perms::unknown) return read_write;
+    return input.permissions() | std::filesystem::perms::owner_write;
+}
+
+// A write refused because the earlier output is read-only says what to do.
+std::string write_error(const file_place& output_place, const pending_output& output, int error) {
+    return output.kept_read_only ? read_only_output_error(display_name(output_place.path), error)
+                                 : cannot_write_error(display_name(output_place.path), error);
 }
 
 // Standard input converted into `sink` as it arrives, on one thread,
@@ -51,7 +59,7 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     int error = start_output(output_place, permissions_of(source), output);
     if (error != 0) {
         close_descriptor(input);
-        return {cannot_write_error(display_name(output_place.path), error), {}};
+        return {write_error(output_place, output, error), {}};
     }
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_bytes(source, sink, settings);
@@ -64,8 +72,7 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
         failure = cannot_write_error(display_name(output_place.path), sink.error());
     }
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
-    if (error = finish_output(output, output_place); error != 0)
-        return {cannot_write_error(display_name(output_place.path), error), {}};
+    if (error = finish_output(output, output_place); error != 0) return {write_error(output_place, output, error), {}};
     return {{}, summary};
 }
 

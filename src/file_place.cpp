@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "descriptors.hpp"
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>

@@ -37,11 +37,11 @@
 namespace tavrik {
 
 struct folder_listing {
-    std::vector<std::filesystem::path> files;       // names of its waypoint files
-    std::vector<std::filesystem::path> subfolders;  // names of the subfolders a recursive run enters
+    std::vector<std::filesystem::path> files{};       // names of its waypoint files
+    std::vector<std::filesystem::path> subfolders{};  // names of the subfolders a recursive run enters
     // Waypoint names that lead to nothing that can be read (a broken link),
     // with the errno of the look: passed over, with a warning.
-    std::vector<std::pair<std::filesystem::path, int>> unreadable;
+    std::vector<std::pair<std::filesystem::path, int>> unreadable{};
     int error = 0;  // the errno of a folder that could not be read
 };
 

@@ -246,7 +246,10 @@ int start_output(const file_place& output_place, std::filesystem::perms permissi
 #ifndef _WIN32
     if (!anonymous_refused(errno)) return last_error();
 #endif
-    if (const int refused = check_replaceable(output_place); refused != 0) return refused;
+    if (const int refused = check_replaceable(output_place); refused != 0) {
+        output.kept_read_only = refused == EACCES;
+        return refused;
+    }
     return create_named(output_place, permissions, output);
 }
 
@@ -259,7 +262,10 @@ int finish_output(pending_output& output, const file_place& output_place) {
     if (linked == 0) return close_linked_output(output, output_place);
     if (linked != EEXIST) return linked;
     if (anonymous) {
-        if (const int refused = check_replaceable(output_place); refused != 0) return refused;
+        if (const int refused = check_replaceable(output_place); refused != 0) {
+            output.kept_read_only = refused == EACCES;
+            return refused;
+        }
     }
     int error = replaces_something(output_place) ? flush_to_disk(output.descriptor) : 0;
 #ifndef _WIN32

@@ -1138,27 +1138,43 @@ case_form_without_clock() {
 # root, the run is made as nobody, who is refused as a user would be; on
 # Windows the read-only attribute (wine: no write permission) refuses.
 case_read_only_output() {
-    local as_user=()
+    local as_user=() named
     if ! $windows_build && [ "$(id -u)" -eq 0 ]; then
         command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
         as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
         chmod 755 "$scratch"
         chmod 777 .
     fi
-    printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
-    printf 'edited by hand\r\n' >trip_.wpt
-    printf '%s%s\r\n' "$header" "$eleven" >hut.wpt
-    chmod 644 trip.wpt hut.wpt
-    chmod 444 trip_.wpt
-    "${as_user[@]}" "${tavrik[@]}" trip.wpt hut.wpt >"$console.raw"
-    status=$?
-    take_console_line_ends
-    expect_status 1
-    expect_console "error: cannot write trip_.wpt: Permission denied"
-    expect_bytes trip_.wpt 'edited by hand\r\n'
-    expect_bytes hut_.wpt '%s%s\r\n' "$header" "$eleven_converted"
-    expect_entries "hut.wpt hut_.wpt trip.wpt trip_.wpt "
-    chmod 644 trip_.wpt
+    # Kept on both ways of writing: the file without a name and the named one.
+    for named in "" 1; do
+        printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+        printf 'edited by hand\r\n' >trip_.wpt
+        printf '%s%s\r\n' "$header" "$eleven" >hut.wpt
+        chmod 644 trip.wpt hut.wpt
+        chmod 444 trip_.wpt
+        rm -f hut_.wpt
+        TAVRIK_TEST_NAMED_TEMPORARY_FILE=$named "${as_user[@]}" "${tavrik[@]}" trip.wpt hut.wpt >"$console.raw"
+        status=$?
+        take_console_line_ends
+        expect_status 1
+        expect_console "error: cannot write trip_.wpt: Permission denied (make it writable or remove it)"
+        expect_bytes trip_.wpt 'edited by hand\r\n'
+        expect_bytes hut_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+        expect_entries "hut.wpt hut_.wpt trip.wpt trip_.wpt "
+        chmod 644 trip_.wpt
+    done
+    $windows_build && return
+    # A read-only input gives an output its owner may write: the next run replaces it.
+    rm -f trip_.wpt
+    chmod 444 trip.wpt
+    for named in 1 2; do
+        "${as_user[@]}" "${tavrik[@]}" trip.wpt >"$console.raw"
+        status=$?
+        take_console_line_ends
+        expect_status 0
+        [ "$(stat -c %a trip_.wpt)" == 644 ] || fail "trip_.wpt has mode $(stat -c %a trip_.wpt), expected 644"
+    done
+    chmod 644 trip.wpt
 }
 
 # A Ctrl-Z alone on the last line (DOS's end-of-file mark) stays last, as it stands.

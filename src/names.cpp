@@ -10,6 +10,28 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
+bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether every surrogate of the text stands in a pair.
+bool is_utf16(std::wstring_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (is_low_surrogate(text[at])) return false;
+        if (is_high_surrogate(text[at])) {
+            if (at + 1 == text.size() || !is_low_surrogate(text[at + 1])) return false;
+            ++at;
+        }
+    }
+    return true;
+}
+
+// Whether the last part of a path holds * or ?.
+bool holds_wildcard(const std::filesystem::path& file) {
+    return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
+}
+
+}  // namespace
+
 // Whether the text is well-formed UTF-8 (Unicode's table 3-7): no stray
 // continuation byte, no overlong form, no surrogate, nothing past U+10FFFF.
 bool is_utf8(std::string_view text) {
@@ -42,28 +64,6 @@ bool is_utf8(std::string_view text) {
     }
     return true;
 }
-
-bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Whether every surrogate of the text stands in a pair.
-bool is_utf16(std::wstring_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (is_low_surrogate(text[at])) return false;
-        if (is_high_surrogate(text[at])) {
-            if (at + 1 == text.size() || !is_low_surrogate(text[at + 1])) return false;
-            ++at;
-        }
-    }
-    return true;
-}
-
-// Whether the last part of a path holds * or ?.
-bool holds_wildcard(const std::filesystem::path& file) {
-    return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
-}
-
-}  // namespace
 
 std::size_t last_characters(std::string_view name, std::size_t count) {
     if (!is_utf8(name)) return name.size() < count ? std::string_view::npos : name.size() - count;

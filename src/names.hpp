@@ -22,6 +22,9 @@ namespace tavrik {
 // way to "_.wpt".
 inline constexpr std::size_t shortest_file_name = 4;
 
+// Whether the text is well-formed UTF-8 (Unicode's table 3-7).
+bool is_utf8(std::string_view text);
+
 // Where the last `count` characters of a name begin; npos when it has fewer.
 std::size_t last_characters(std::string_view name, std::size_t count);
 std::size_t last_characters(std::wstring_view name, std::size_t count);

@@ -120,7 +120,11 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 continue;
             }
             // A path that ends in a separator names no file: the system says why it cannot be read.
-            if (has_short_name(file) && file.has_filename()) {
+            if (!file.has_filename()) {
+                plan.push_back({file_step::action::convert, file, {}, file});
+                continue;
+            }
+            if (has_short_name(file)) {
                 plan.push_back({file_step::action::name_too_short, file, {}, {}});
                 continue;
             }
@@ -211,6 +215,8 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
             listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
         named_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
                          elsewhere ? keys_.of(file_place{output}, links::replaced) : beside_key};
+        // Before anything else: the output beside it is no file to convert, whatever becomes of it.
+        if (listed) written_from.emplace(beside_key, file);
         if (keyed.input == keyed.output) {
             plan.push_back({file_step::action::output_is_itself, file, {}, output});
             continue;
@@ -219,7 +225,6 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
             const auto writer = named_outputs_.find(keys_.entry_key(output));
             if (writer != named_outputs_.end()) taken.emplace(keyed.output, &writer->second);
         }
-        if (listed) written_from.emplace(beside_key, file);
         found.push_back(std::move(keyed));
         plan.push_back({file_step::action::convert, file, {}, output});
     }

@@ -31,6 +31,14 @@ fail() {
     echo "FAIL [$case_name]: $*"
     failures=$((failures + 1))
 }
+# A case that cannot check what it exists for here says so, and the run
+# ends with the status CTest reads as skipped (SKIP_RETURN_CODE).
+skipped_status=77
+skips=0
+skip() {
+    echo "skipped [$case_name]: $*"
+    skips=$((skips + 1))
+}
 
 # Runs tavrik in the case's folder; `run_limited` runs it under a file-size limit in
 # KiB, with SIGXFSZ ignored so that the write fails instead of killing it.
@@ -522,7 +530,7 @@ case_time_stamp_forms_named() {
 
 case_console_gone() {
     printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
-    $windows_build && return
+    $windows_build && { skip "a closed pipe is a POSIX one, not under wine"; return; }
     # The reader has gone before tavrik prints its banner.
     { sleep 0.2; "${tavrik[@]}" trip.wpt; echo "$?" >"$scratch/status"; } | true
     [ "$(cat "$scratch/status")" -eq 0 ] || fail "status $(cat "$scratch/status") with a closed pipe"
@@ -535,7 +543,7 @@ case_console_gone() {
 }
 
 case_permissions() {
-    $windows_build && return
+    $windows_build && { skip "file permissions are POSIX ones, not under wine"; return; }
     printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
     local mode umask expected
     for mode in 600:022:600 644:022:644 644:077:600 640:002:640 755:022:755; do
@@ -600,14 +608,14 @@ interrupt_held_runs() {
 }
 
 case_interrupted() {
-    $windows_build && return
+    $windows_build && { skip "POSIX signals, not under wine"; return; }
     interrupt_held_runs
 }
 
 # Where O_TMPFILE is refused, the temporary file has a name: an interrupt
 # removes it, a kill cannot.
 case_interrupted_named_temporary_file() {
-    $windows_build && return
+    $windows_build && { skip "POSIX signals, not under wine"; return; }
     TAVRIK_TEST_NAMED_TEMPORARY_FILE=1 interrupt_held_runs
 }
 
@@ -646,8 +654,8 @@ case_killed_windows() {
 # is a failed write, and the earlier output stays whole. A new output that
 # replaces nothing is not flushed.
 case_flush_fails() {
-    $windows_build && return
-    [ -n "${TAVRIK_FAIL_FLUSH:-}" ] || { echo "TAVRIK_FAIL_FLUSH is not set; skipped"; return; }
+    $windows_build && { skip "the failing flush is a preloaded POSIX library"; return; }
+    [ -n "${TAVRIK_FAIL_FLUSH:-}" ] || { skip "TAVRIK_FAIL_FLUSH is not set"; return; }
     printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
     # A sanitizer runtime that wants to be loaded first lets the shim go first.
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
@@ -801,7 +809,7 @@ case_folder_empty() {
 # Links: a link to a file is a file; a link to a folder met inside a folder
 # is not entered (this one would loop), but a folder named through a link is.
 case_folder_links() {
-    $windows_build && return
+    $windows_build && { skip "links to folders are POSIX links, not under wine"; return; }
     make_tree
     ln -s .. maps/2019/up
     ln -s ../trip.wpt maps/2020/link.wpt
@@ -820,9 +828,109 @@ case_folder_links() {
     expect_entries "b.wpt b_.wpt " maps/2019/deep
 }
 
+# -o: every output under one folder, the tree's shape kept, the inputs' folders untouched.
+case_output_folder() {
+    make_tree
+    run -r -o out maps
+    expect_status 0
+    expect_console "converted 5 file(s) from 5 folder(s)"
+    expect_bytes out/trip_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_bytes out/2019/deep/b_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    # Only folders that receive an output are made.
+    expect_entries "2019 2020 HUT_.wpt trip_.wpt " out
+    expect_entries "a_.wpt deep " out/2019
+    expect_entries ".dot.wpt .hidden 2019 2020 HUT.WPT notes.txt photos trip.wpt " maps
+    # A file named goes to the folder itself, made where missing.
+    run --output-dir=new/er maps/2019/a.wpt
+    expect_status 0
+    expect_entries "a_.wpt " new/er
+    # Two folders with one output: the first keeps it.
+    mkdir other
+    cp maps/trip.wpt other/trip.wpt
+    rm -rf out
+    run -o out maps other
+    expect_status 1
+    expect_console "note: $(shown maps): 2 subfolder(s) not entered (-r converts their files too)" \
+        "error: cannot convert $(shown other/trip.wpt): $(shown maps/trip.wpt) gives the same output $(shown out/trip_.wpt)" \
+        "converted 2 file(s) from 2 folder(s), 1 not converted"
+    # An output folder inside the tree is not walked, and an earlier output
+    # beside its input is passed over with -o as without it.
+    rm -rf out other
+    printf 'earlier output' >maps/2020/c_.wpt
+    run -q -r -o maps/out maps
+    run -q -r -o maps/out maps
+    expect_status 0
+    expect_entries "2019 2020 HUT_.wpt trip_.wpt " maps/out
+    expect_entries "c_.wpt " maps/out/2020
+    expect_bytes maps/2020/c_.wpt 'earlier output'
+}
+
+# What a folder holds that is no waypoint file to convert: a broken link, a
+# link to a folder outside the tree, a link to its own output.
+case_folder_entries_passed_over() {
+    $windows_build && { skip "links are POSIX links, not under wine"; return; }
+    make_tree
+    mkdir outside
+    printf '%s%s\r\n' "$header" "$one_thirty" >outside/o.wpt
+    ln -s ../../outside maps/2020/away
+    ln -s gone.wpt maps/b.wpt
+    run -r maps
+    expect_status 0
+    expect_console "warning: maps/b.wpt: cannot be read: No such file or directory (passed over)" \
+        "converted 5 file(s) from 5 folder(s)"
+    expect_entries "o.wpt " outside
+    mkdir self
+    printf 'earlier output' >self/x_.wpt
+    ln -s x_.wpt self/x.wpt
+    run self
+    expect_status 1
+    expect_console "error: cannot convert self/x.wpt: its output self/x_.wpt is the file itself" \
+        "converted 0 file(s) from 1 folder(s), 1 not converted"
+    expect_bytes self/x_.wpt 'earlier output'
+}
+
+# Standard output appended to the file standard input reads would grow without end.
+case_standard_streams_same_file() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >g.wpt
+    cp g.wpt before.wpt
+    "${tavrik[@]}" - <g.wpt >>g.wpt 2>"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 1
+    expect_console "error: cannot convert standard input: standard output is the same file"
+    cmp -s g.wpt before.wpt || fail "g.wpt changed"
+}
+
+# Names the command line takes at their word: a path that ends in a
+# separator is asked of the system; --check reads a short name.
+case_names_taken_as_given() {
+    $windows_build && { skip "the system's reason for a/ differs on Windows"; return; }
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+    run a.wpt/
+    expect_status 1
+    expect_console "error: cannot read a.wpt/: Not a directory"
+    cp a.wpt a.w
+    run --check a.w
+    expect_status 1
+    expect_console 'a.w:5: date field "0" but the time stamp gives "39938.5559028"' "a.w: 1 record(s) would change"
+}
+
+# Records far longer than a receiver writes, the stamp near their end, are converted whole.
+case_long_records() {
+    local name pad
+    for name in 300 5000; do
+        pad=$(printf "%${name}s" "" | tr ' ' 'x')
+        printf '%sWP,1,%s,52.5,,13.4,18,1,0,34.5,05-MAY-09 1:20:30PM,n\r\n' "$header" "$pad" >"r$name.wpt"
+        run "r$name.wpt"
+        expect_status 0
+        expect_console
+        expect_bytes "r${name}_.wpt" '%sWP,1,%s,52.5,39938.5559028,13.4,18,1,0,34.5,05-MAY-09 1:20:30PM,n\r\n' "$header" "$pad"
+    done
+}
+
 # A subfolder that cannot be read is an error; the rest of the run goes on.
 case_folder_unreadable() {
-    $windows_build && return
+    $windows_build && { skip "file permissions are POSIX ones, not under wine"; return; }
     local as_user=()
     if [ "$(id -u)" -eq 0 ]; then
         command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
@@ -841,6 +949,14 @@ case_folder_unreadable() {
     expect_console "error: cannot read maps/2019: Permission denied" "converted 3 file(s) from 3 folder(s)"
     expect_entries "c.wpt c_.wpt " maps/2020
     expect_entries "a.wpt deep " maps/2019
+    # A folder named that cannot be read gets its error alone.
+    chmod 000 maps/2019
+    "${as_user[@]}" "${tavrik[@]}" maps/2019 >"$console.raw"
+    status=$?
+    take_console_line_ends
+    chmod 755 maps/2019
+    expect_status 1
+    expect_console "error: cannot read maps/2019: Permission denied" "converted 0 file(s) from 0 folder(s)"
 }
 
 # A tree deeper than the 260 characters of an old Windows path.
@@ -1206,7 +1322,7 @@ case_unicode_text() {
 
 # A name cannot move the cursor or change the terminal: control characters show as \xNN.
 case_control_characters_in_names() {
-    $windows_build && return
+    $windows_build && { skip "Windows names cannot hold control characters, not under wine"; return; }
     run $'\e[2Jgone\t.wpt'
     expect_status 1
     expect_console_line '^error: cannot read \\x1b\[2Jgone\\x09\.wpt: .+'
@@ -1331,7 +1447,11 @@ case_example_file() {
 for case_name in "$@"; do
     rm -rf "$scratch/files" && mkdir "$scratch/files" && cd "$scratch/files" || exit 1
     before=$failures
+    skips_before=$skips
     "case_$case_name"
-    [ "$failures" -eq "$before" ] && echo "ok [$case_name]"
+    [ "$failures" -eq "$before" ] && [ "$skips" -eq "$skips_before" ] && echo "ok [$case_name]"
 done
-exit $((failures > 0))
+[ "$failures" -gt 0 ] && exit 1
+# Skipped only when every case asked for was.
+[ "$skips" -gt 0 ] && [ "$skips" -eq $# ] && exit $skipped_status
+exit 0

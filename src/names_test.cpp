@@ -66,9 +66,14 @@ TEST(OutputName, CountsAUtf16SurrogatePairAsOneCharacter) {
 }
 
 TEST(ShortName, HasFewerThanFourCharacters) {
-    for (const char* name : {"abc", "maps/a.w", "\xc3\xb1\xc3\xb1", "-"}) EXPECT_TRUE(has_short_name(name)) << name;
-    for (const char* name : {"abcd", "x/a.wp", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1", "\xc3\xb1\xff\xff"})
+    using path = std::filesystem::path;
+    for (const path& name : {path{"abc"}, path{"maps/a.w"}, path{u8"\u00f1\u00f1"}, path{"-"}})
+        EXPECT_TRUE(has_short_name(name)) << name;
+    for (const path& name : {path{"abcd"}, path{"x/a.wp"}, path{u8"\u00f1\u00f1\u00f1\u00f1"}})
         EXPECT_FALSE(has_short_name(name)) << name;
+#ifndef _WIN32
+    EXPECT_FALSE(has_short_name("\xc3\xb1\xff\xff"));  // not UTF-8: four bytes
+#endif
 }
 
 TEST(WaypointFileName, EndsInDotWptInAnyLetterCase) {

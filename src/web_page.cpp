@@ -1,10 +1,15 @@
 #include "web_page.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <optional>
 
 #include "command_line.hpp"
+#include "console.hpp"
+#include "names.hpp"
 #include "convert_file.hpp"
 #include "marks.hpp"
 #include "messages.hpp"
@@ -93,7 +98,115 @@ std::string json_member(std::string_view name, std::string_view value) {
     return json_text(name) + ":" + std::string{value};
 }
 
+// A path of the page's, cut at its slashes.
+std::vector<std::string> parts_of(std::string_view path) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t slash = path.find('/', at);
+        parts.emplace_back(path.substr(at, slash - at));
+        if (slash == std::string_view::npos) return parts;
+        at = slash + 1;
+    }
+}
+
+// The order of -r, as if the files given alone lay in one folder with the
+// folders given: a folder's files first, then its subfolders, each by the
+// bytes of its name (std::string compares bytes as unsigned).
+bool comes_first_in_walk(const std::vector<std::string>& left, const std::vector<std::string>& right) {
+    std::size_t at = 0;
+    while (at + 1 < left.size() && at + 1 < right.size() && left[at] == right[at]) ++at;
+    const bool left_is_file = at + 1 == left.size();
+    const bool right_is_file = at + 1 == right.size();
+    if (left_is_file != right_is_file) return left_is_file;
+    return left[at] < right[at];
+}
+
+struct page_file {
+    std::size_t entry;
+    std::vector<std::string> parts;  // the folders, then the name
+    bool in_folder;
+
+    const std::string& name() const { return parts.back(); }
+    std::string folder() const {
+        std::string path;
+        for (std::size_t part = 0; part + 1 < parts.size(); ++part) path += parts[part] + "/";
+        return path;
+    }
+};
+
+// What a folder's walk takes: no hidden entry at any depth, only waypoint files.
+bool walk_takes(const page_file& file) {
+    return std::none_of(file.parts.begin(), file.parts.end(), [](const std::string& part) { return is_hidden_name(part); }) &&
+           is_waypoint_file_name(file.name());
+}
+
+std::string shown(std::string_view path) { return display_name(std::filesystem::path{std::string{path}}); }
+
 }  // namespace
+
+std::vector<page_entry> read_page_entries(std::string_view packed) {
+    std::vector<page_entry> entries;
+    while (!packed.empty()) {
+        const std::size_t end = packed.find('\0');
+        const std::string_view entry = packed.substr(0, end);
+        if (!entry.empty()) entries.push_back({std::string{entry.substr(1)}, entry.front() == 'd'});
+        if (end == std::string_view::npos) break;
+        packed.remove_prefix(end + 1);
+    }
+    return entries;
+}
+
+std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
+    std::vector<page_file> files;
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+        page_file file{entry, entries[entry].in_folder ? parts_of(entries[entry].path)
+                                                       : std::vector<std::string>{entries[entry].path},
+                       entries[entry].in_folder};
+        if (!file.in_folder || walk_takes(file)) files.push_back(std::move(file));
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const page_file& left, const page_file& right) { return comes_first_in_walk(left.parts, right.parts); });
+    std::vector<page_step> plan;
+    std::map<std::string, std::string> taken;  // output: the first file that writes it
+    // The files of one folder (or those given alone) lie together in that order.
+    for (auto group = files.begin(); group != files.end();) {
+        const std::string folder = group->folder();
+        const bool in_folder = group->in_folder;
+        const auto end = std::find_if(group, files.end(), [&](const page_file& file) {
+            return file.folder() != folder || file.in_folder != in_folder;
+        });
+        std::map<std::string, std::string> written_from;  // the output beside a file: that file's name
+        for (auto file = group; file != end; ++file) {
+            const std::string output = output_name_for(file->name());
+            if (!output.empty()) written_from.emplace(output, file->name());
+        }
+        for (auto file = group; file != end; ++file) {
+            const std::string path = folder + file->name();
+            if (const auto source = written_from.find(file->name()); source != written_from.end()) {
+                // In a folder, an earlier run's output: passed over without a word.
+                if (!in_folder)
+                    plan.push_back({file->entry, page_step::action::skipped, {},
+                                    output_of_another_note(shown(path), shown(folder + source->second))});
+                continue;
+            }
+            const std::string output_name = output_name_for(file->name());
+            if (output_name.empty()) {
+                plan.push_back({file->entry, page_step::action::error, {}, short_name_error(shown(path))});
+                continue;
+            }
+            const std::string output = folder + output_name;
+            const auto [first, fresh] = taken.emplace(output, path);
+            if (!fresh) {
+                plan.push_back({file->entry, page_step::action::error, {},
+                                same_output_error(shown(path), shown(first->second), shown(output))});
+                continue;
+            }
+            plan.push_back({file->entry, page_step::action::convert, output, {}});
+        }
+        group = end;
+    }
+    return plan;
+}
 
 page_options read_page_options(std::string_view forms, std::string_view shift) {
     page_options options;
@@ -183,6 +296,16 @@ std::string moment_in_words(const day_serial_value& moment) {
 void add_preview(page_result& result, std::string_view start, bool whole_file, const page_options& options) {
     if (!result.error.empty() || result.summary.utf16) return;
     result.preview = preview_records(start, whole_file, options, preview_rows);
+}
+
+std::string json_of(const std::vector<page_step>& plan) {
+    return json_list(plan, [](const page_step& step) {
+        const char* const actions[] = {"convert", "skipped", "error"};
+        return "{" + json_member("entry", std::to_string(step.entry)) + "," +
+               json_member("action", json_text(actions[static_cast<int>(step.what)])) + "," +
+               json_member("output", json_text(step.output)) + "," + json_member("message", json_text(step.message)) +
+               "}";
+    });
 }
 
 std::string json_of(const page_result& result) {

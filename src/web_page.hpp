@@ -30,6 +30,37 @@ struct page_options {
 // around it passed over; empty: none).
 page_options read_page_options(std::string_view forms, std::string_view shift);
 
+// A file the page was given: its path ("maps/2019/hut.wpt" for a file
+// within a folder chosen or dropped, its name alone otherwise) and whether
+// it came within a folder.
+struct page_entry {
+    std::string path;
+    bool in_folder = false;
+};
+
+// What the page does with an entry, in the order the command line would.
+struct page_step {
+    enum class action { convert, skipped, error };
+    std::size_t entry = 0;  // its index among the entries given
+    action what = action::convert;
+    std::string output;   // convert: the output's path, unique among the steps ("maps/2019/hut_.wpt")
+    std::string message;  // skipped, error: the line the command line prints
+};
+
+// The plan of the page's files, as the command line plans a run: files
+// given together, which have no order of their own, and folders in the
+// byte order of their names; a folder as -r takes it, its files first,
+// then its subfolders, each by the bytes of its name, hidden entries and
+// names that do not end in .wpt passed over. A file given alone that is the
+// output of another is skipped with the command line's line; in a folder,
+// an earlier output beside its input is passed over without one. Of two
+// files with one output, the first is converted and the second is an error.
+std::vector<page_step> plan_page(const std::vector<page_entry>& entries);
+
+// The entries as the page hands them over: each a kind ('f' a file given
+// alone, 'd' a file within a folder) and its path, ended by a NUL.
+std::vector<page_entry> read_page_entries(std::string_view packed);
+
 // The output's name: the file's name with its last four characters,
 // whatever they are, replaced by "_.wpt", as the command line names it.
 // Characters, not bytes: the browser gives names as Unicode text, here in
@@ -78,5 +109,6 @@ std::string moment_in_words(const day_serial_value& moment);
 // takes them.
 std::string json_of(const page_result& result);
 std::string json_of(const page_options& options);
+std::string json_of(const std::vector<page_step>& plan);
 
 }  // namespace tavrik

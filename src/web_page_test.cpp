@@ -39,6 +39,57 @@ TEST(PageOptions, ReadAsTheCommandLineReadsFormatAndShift) {
     }
 }
 
+// The page plans what it was given as the command line plans a run.
+TEST(PlanPage, OrdersNamesAndMessagesAsTheCommandLine) {
+    using action = page_step::action;
+    const auto planned = [](const std::vector<page_entry>& entries) {
+        std::vector<std::string> lines;
+        for (const page_step& step : plan_page(entries)) {
+            const char* const actions[] = {"convert ", "skipped ", "error "};
+            lines.push_back(actions[static_cast<int>(step.what)] + entries[step.entry].path + " " +
+                            (step.what == action::convert ? step.output : step.message));
+        }
+        return lines;
+    };
+    using lines = std::vector<std::string>;
+    // Files given together: by the bytes of their names; the command line's messages.
+    EXPECT_EQ(planned({{"trip.txt"}, {"trip_.wpt"}, {"\xc3\x9c" "ber.wpt"}, {"Zug.wpt"}, {"trip.wpt"}, {"ab"}}),
+              (lines{"convert Zug.wpt Zug_.wpt",
+                     "error ab error: cannot convert ab: its name is shorter than four characters",
+                     "convert trip.txt trip_.wpt",
+                     "error trip.wpt error: cannot convert trip.wpt: trip.txt gives the same output trip_.wpt",
+                     "skipped trip_.wpt skipped trip_.wpt: it is the output of trip.txt",
+                     "convert \xc3\x9c" "ber.wpt \xc3\x9c" "ber_.wpt"}));
+    // A folder as -r walks it, whatever order the browser gave: files first,
+    // then subfolders; hidden entries, other files and earlier outputs passed over.
+    EXPECT_EQ(planned({{"m/b/x.wpt", true},
+                       {"m/c.wpt", true},
+                       {"m/b.wpt", true},
+                       {"m/.git/h.wpt", true},
+                       {"m/a_.wpt", true},
+                       {"m/notes.txt", true},
+                       {"m/a.wpt", true},
+                       {"m/b/.h.wpt", true},
+                       {"m/A.WPT", true}}),
+              (lines{"convert m/A.WPT m/A_.wpt", "convert m/a.wpt m/a_.wpt", "convert m/b.wpt m/b_.wpt",
+                     "convert m/c.wpt m/c_.wpt", "convert m/b/x.wpt m/b/x_.wpt"}));
+    // Files given alone come before the folders given with them.
+    EXPECT_EQ(planned({{"z/y.wpt", true}, {"zz.wpt"}, {"a/x.wpt", true}}),
+              (lines{"convert zz.wpt zz_.wpt", "convert a/x.wpt a/x_.wpt", "convert z/y.wpt z/y_.wpt"}));
+}
+
+TEST(PlanPage, ReadsTheEntriesAsThePageHandsThemOver) {
+    const auto entries = read_page_entries("ftrip.wpt\0dmaps/a b.wpt\0"s);
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(entries[0].path, "trip.wpt");
+    EXPECT_FALSE(entries[0].in_folder);
+    EXPECT_EQ(entries[1].path, "maps/a b.wpt");
+    EXPECT_TRUE(entries[1].in_folder);
+    EXPECT_EQ(json_of(plan_page(entries)),
+              R"([{"entry":0,"action":"convert","output":"trip_.wpt","message":""},)"
+              R"({"entry":1,"action":"convert","output":"maps/a b_.wpt","message":""}])");
+}
+
 // A source whose every read fails.
 class failing_source final : public byte_source {
 public:

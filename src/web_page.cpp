@@ -233,14 +233,11 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
     return options;
 }
 
-std::string page_output_name(std::string_view name) {
-    return output_name_for(name);
-}
 
 page_result convert_for_page(std::string_view name, byte_source& input, byte_sink& output,
                              const page_options& options) {
     page_result result;
-    result.output_name = page_output_name(name);
+    result.output_name = output_name_for(name);
     if (result.output_name.empty()) {
         result.error = short_name_error(name);
         return result;

@@ -61,11 +61,6 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries);
 // alone, 'd' a file within a folder) and its path, ended by a NUL.
 std::vector<page_entry> read_page_entries(std::string_view packed);
 
-// The output's name: the file's name with its last four characters,
-// whatever they are, replaced by "_.wpt", as the command line names it.
-// Characters, not bytes: the browser gives names as Unicode text, here in
-// UTF-8. Empty for a name of fewer than four characters, which has none.
-std::string page_output_name(std::string_view name);
 
 // A record among the first of a file, as the page shows it.
 struct preview_row {

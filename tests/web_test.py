@@ -251,7 +251,7 @@ class WebPage(unittest.TestCase):
                 self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file"), [])
 
     def test_several_files_at_once_and_as_one_zip(self):
-        names = ["trip.wpt", "crlf.wpt", "lf.wpt", "warnings.wpt"]
+        names = ["crlf.wpt", "lf.wpt", "trip.wpt", "warnings.wpt"]  # in the byte order the page takes them
         outputs, messages = self.expected(names)
         results = self.convert(names)
         self.assertEqual([result["name"] for result in results], names)
@@ -286,17 +286,26 @@ class WebPage(unittest.TestCase):
     def test_a_folder_chosen_converts_as_tavrik_r(self):
         maps = self.work / "maps"
         shutil.rmtree(maps, ignore_errors=True)
-        (maps / "sub").mkdir(parents=True)
+        (maps / "b").mkdir(parents=True)
         (maps / ".hidden").mkdir()
         (maps / "a.wpt").write_bytes(FILES["crlf.wpt"])
         (maps / "a_.wpt").write_bytes(b"the output of an earlier run\r\n")
-        (maps / "sub" / "b.WPT").write_bytes(FILES["lf.wpt"])
+        (maps / "b.wpt").write_bytes(FILES["lf.wpt"])
+        (maps / "c.wpt").write_bytes(FILES["lf.wpt"])
+        (maps / "b" / "x.WPT").write_bytes(FILES["lf.wpt"])
         (maps / ".hidden" / "c.wpt").write_bytes(FILES["crlf.wpt"])
         (maps / "notes.txt").write_bytes(FILES["crlf.wpt"])
         expected = self.work / "maps-expected"
         shutil.rmtree(expected, ignore_errors=True)
         shutil.copytree(maps, expected)
+        run = subprocess.run([TAVRIK, "-v", "-r", "maps"], cwd=self.work / "maps-expected" / "..",
+                             capture_output=True, check=True)
+        shutil.rmtree(expected)
+        shutil.copytree(maps, expected)
         subprocess.run([TAVRIK, "-q", "-r", str(expected)], capture_output=True, check=True)
+        # The command's order: a folder's files first, then its subfolders.
+        order = [line.split(" ")[1] for line in run.stdout.decode().splitlines() if line.startswith("converted maps")]
+        self.assertEqual(order, ["maps/a.wpt", "maps/b.wpt", "maps/c.wpt", "maps/b/x.WPT"])
 
         self.open_page()
         self.driver.find_element(By.ID, "folder").send_keys(str(maps))
@@ -304,32 +313,70 @@ class WebPage(unittest.TestCase):
             lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
         names = [item.get_attribute("data-name")
                  for item in self.driver.find_elements(By.CSS_SELECTOR, "#results li.file")]
-        self.assertEqual(names, ["maps/a.wpt", "maps/sub/b.WPT"])
+        self.assertEqual(names, order)
         archive = self.work / "folder.zip"
         archive.write_bytes(self.download(self.driver.find_element(By.CSS_SELECTOR, "#all a.download")))
         with zipfile.ZipFile(archive) as opened:
-            self.assertEqual(opened.namelist(), ["maps/a_.wpt", "maps/sub/b_.wpt"])
+            self.assertEqual(opened.namelist(), ["maps/a_.wpt", "maps/b_.wpt", "maps/c_.wpt", "maps/b/x_.wpt"])
             self.assertEqual(opened.read("maps/a_.wpt"), (expected / "a_.wpt").read_bytes())
-            self.assertEqual(opened.read("maps/sub/b_.wpt"), (expected / "sub" / "b_.wpt").read_bytes())
+            self.assertEqual(opened.read("maps/b/x_.wpt"), (expected / "b" / "x_.wpt").read_bytes())
 
     def test_a_folder_passes_over_the_outputs_of_an_earlier_run(self):
         self.open_page()
-        # The worker as the page hands it a folder's files: a.wpt and a_.wpt, its output.
-        passed_over = self.driver.execute_async_script("""
+        # The worker as the page hands it a folder's files: a.wpt and a_.wpt,
+        # its output; and a_.wpt given alone, which is converted.
+        planned = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const file = (name) => new File([arguments[0]], name);
-            const jobs = [{id: 1, file: file('a.wpt'), name: 'a.wpt', folder: 'f/'},
-                          {id: 2, file: file('a_.wpt'), name: 'a_.wpt', folder: 'f/'},
-                          {id: 3, file: file('a_.wpt'), name: 'a_.wpt', folder: null}];
+            const files = [{file: file('a.wpt'), path: 'f/a.wpt', inFolder: true},
+                           {file: file('a_.wpt'), path: 'f/a_.wpt', inFolder: true},
+                           {file: file('a_.wpt'), path: 'a_.wpt', inFolder: false}];
             const worker = new Worker('worker.js');
-            const seen = [];
             worker.onmessage = (event) => {
-                if (event.data.kind === 'passed-over') seen.push(event.data.id);
-                if (event.data.kind === 'done') done(seen);
+                if (event.data.kind === 'plan') done(event.data.steps.map((step) => [step.entry, step.output]));
             };
-            worker.postMessage({jobs, forms: '', shift: ''});
+            worker.postMessage({files, forms: '', shift: ''});
         """, FILES["crlf.wpt"].decode())
-        self.assertEqual(passed_over, [2])
+        self.assertEqual(planned, [[2, "a__.wpt"], [0, "f/a_.wpt"]])
+
+    def test_files_chosen_together_as_tavrik_names_them(self):
+        folder = self.work / "together"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        names = ["trip.wpt", "trip.txt", "trip_.wpt", "Überfahrt ñ.wpt"]
+        for name in names:
+            (folder / name).write_bytes(FILES["crlf.wpt"])
+        # The command in the order the page takes them: the bytes of their names.
+        ordered = sorted(names, key=lambda name: name.encode())
+        run = subprocess.run([TAVRIK, *ordered], cwd=folder, capture_output=True, check=False)
+        expected = [line for line in run.stdout.decode().splitlines()[2:]]
+        self.open_page()
+        self.driver.find_element(By.ID, "files").send_keys("\n".join(str(folder / name) for name in names))
+        WebDriverWait(self.driver, WAIT).until(
+            lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+        shown = [line.text for line in self.driver.find_elements(By.CSS_SELECTOR, "#results p.error, #results p.skipped")]
+        self.assertEqual(shown, expected)
+        names_shown = [item.get_attribute("data-name")
+                       for item in self.driver.find_elements(By.CSS_SELECTOR, "#results li.file")]
+        self.assertEqual(names_shown, ordered)
+        archive = self.work / "together.zip"
+        archive.write_bytes(self.download(self.driver.find_element(By.CSS_SELECTOR, "#all a.download")))
+        outputs = {"trip_.wpt": (folder / "trip_.wpt").read_bytes(),
+                   "Überfahrt ñ_.wpt": (folder / "Überfahrt ñ_.wpt").read_bytes()}
+        # Every tool finds the same names, the non-ASCII one too, and the same bytes, as mode 644.
+        for tool in (["unzip", "-q"], ["7zz", "x", "-bd", "-y"]):
+            with self.subTest(tool[0]):
+                out = self.work / ("unzipped-" + tool[0])
+                shutil.rmtree(out, ignore_errors=True)
+                out.mkdir()
+                subprocess.run([*tool, str(archive)], cwd=out, capture_output=True, check=True)
+                self.assertEqual({path.name: path.read_bytes() for path in out.iterdir()}, outputs)
+                if tool[0] == "unzip":
+                    self.assertEqual({oct(path.stat().st_mode & 0o777) for path in out.iterdir()}, {"0o644"})
+        with zipfile.ZipFile(archive) as opened:
+            self.assertEqual(sorted(opened.namelist()), sorted(outputs))
+            self.assertEqual({name: opened.read(name) for name in opened.namelist()}, outputs)
+            self.assertEqual({info.create_system for info in opened.infolist()}, {3})
 
     def test_usable_by_keyboard_and_at_a_phone_width(self):
         self.open_page()

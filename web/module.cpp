@@ -62,9 +62,11 @@ EMSCRIPTEN_KEEPALIVE const char* tavrik_set_options(const char* forms, const cha
     return answer.c_str();
 }
 
-// The name of the output of a file named `name`; "" when it has none.
-EMSCRIPTEN_KEEPALIVE const char* tavrik_output_name(const char* name) {
-    answer = tavrik::page_output_name(name);
+// The plan of the files the page was given (`size` bytes at `packed`, as
+// read_page_entries reads them): what becomes of each, in which order,
+// under which output name, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* tavrik_plan(const char* packed, std::size_t size) {
+    answer = tavrik::json_of(tavrik::plan_page(tavrik::read_page_entries({packed, size})));
     return answer.c_str();
 }
 

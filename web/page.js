@@ -6,8 +6,15 @@
 
 // A page opened from the disk (file://) may start no worker: it must be served.
 let worker = null;
-try {
+
+function startWorker() {
   worker = new Worker('worker.js');
+  worker.onmessage = workerMessage;
+  worker.onerror = workerError;
+}
+
+try {
+  startWorker();
 } catch (error) {
   document.getElementById('status').textContent =
     'error: this page cannot convert from where it was opened: serve it from a web server (see the README).';
@@ -25,13 +32,14 @@ const elements = {
   results: document.getElementById('results'),
 };
 
-// The files of the last choice or drop, converted again when an option changes.
-let jobs = [];
-let nextId = 1;
-// The converted files of the current conversion, by job id, for the zip.
+// The files of the last choice or drop ({file, path, inFolder}), converted
+// again when an option changes; the module's plan says what becomes of each.
+let given = [];
+let steps = new Map();  // by the file's index among those given
+// The converted files of the current conversion, in the plan's order, for the zip.
 let converted = new Map();
+let notConverted = 0;
 let busy = false;
-let waiting = false;  // a conversion was asked for while the worker was busy
 const links = [];     // object URLs to let go of when the next files come
 
 function element(tag, properties = {}, children = []) {
@@ -54,12 +62,13 @@ function downloadLink(blob, name, text) {
   return element('a', {href: url, download: name, className: 'download', textContent: text});
 }
 
-// One list item a file: its name, then what becomes of it as it comes.
-function fileItem(job) {
-  const item = element('li', {className: 'file', id: `file-${job.id}`});
-  item.dataset.name = job.folder === null ? job.name : job.folder + job.name;
-  item.append(element('h3', {textContent: item.dataset.name}),
-      element('p', {className: 'waiting', textContent: 'waiting'}));
+// One list item a file of the plan: its path, then what becomes of it.
+function fileItem(step) {
+  const item = element('li', {className: 'file', id: `file-${step.entry}`});
+  item.dataset.name = given[step.entry].path;
+  const line = step.action === 'convert' ? element('p', {className: 'waiting', textContent: 'waiting'}) :
+    element('p', {className: step.action === 'error' ? 'error' : 'skipped', textContent: step.message});
+  item.append(element('h3', {textContent: item.dataset.name}), line);
   return item;
 }
 
@@ -77,22 +86,34 @@ function optionsChanged() {
   startConversion();
 }
 
+// Files or options that come while a conversion runs start it anew: the
+// worker converting the earlier ones is let go of with all it was doing.
 function startConversion() {
-  if (jobs.length === 0) return;
+  if (given.length === 0) return;
   if (busy) {
-    waiting = true;
-    return;
+    worker.terminate();
+    startWorker();
   }
   busy = true;
   setState('busy');
   releaseLinks();
   converted = new Map();
+  notConverted = 0;
+  steps = new Map();
   elements.all.hidden = true;
   elements.all.replaceChildren();
-  elements.results.replaceChildren(...jobs.map(fileItem));
-  elements.status.textContent = `Converting ${jobs.length} file(s)…`;
+  elements.results.replaceChildren();
+  elements.status.textContent = `Converting ${given.length} file(s)…`;
   shownOptions = optionsOfFields();
-  worker.postMessage({jobs, ...shownOptions});
+  worker.postMessage({files: given, ...shownOptions});
+}
+
+function showPlan(planned) {
+  steps = new Map(planned.map((step) => [step.entry, step]));
+  notConverted = planned.filter((step) => step.action === 'error').length;
+  elements.results.replaceChildren(...planned.map(fileItem));
+  const toConvert = planned.filter((step) => step.action === 'convert').length;
+  elements.status.textContent = `Converting ${toConvert} file(s)…`;
 }
 
 // The options' error, at the field it is in ('' and '': none).
@@ -107,7 +128,7 @@ function showOptionsError(error, wrongField) {
   if (error) document.getElementById('options').open = true;
 }
 
-function previewTable(job, result, shifted) {
+function previewTable(name, result, shifted) {
   const head = ['Line', 'Field 11 as written', 'Read as'];
   if (shifted) head.push('Shifted to');
   head.push('Date field written');
@@ -128,32 +149,41 @@ function previewTable(job, result, shifted) {
     return line;
   });
   const table = element('table', {className: 'preview'}, [
-    element('caption', {textContent: `The first records of ${job.name}`}),
+    element('caption', {textContent: `The first records of ${name}`}),
     element('thead', {}, [element('tr', {}, head.map((text) => element('th', {scope: 'col', textContent: text})))]),
     element('tbody', {}, rows),
   ]);
   return element('div', {className: 'table-scroll', tabIndex: 0, role: 'region',
-    ariaLabel: `The first records of ${job.name}`}, [table]);
+    ariaLabel: `The first records of ${name}`}, [table]);
 }
 
 function showResult(message) {
-  const job = jobs.find((candidate) => candidate.id === message.id);
+  const step = steps.get(message.id);
   const item = document.getElementById(`file-${message.id}`);
   const {result} = message;
   const parts = [element('h3', {textContent: item.dataset.name})];
   if (result.error) {
     parts.push(element('p', {className: 'error', textContent: result.error}));
+    notConverted++;
   } else {
+    // The download keeps the name alone; the zip keeps the folders too.
+    const name = step.output.slice(step.output.lastIndexOf('/') + 1);
     for (const warning of result.warnings) parts.push(element('p', {className: 'warning', textContent: warning}));
     parts.push(element('p', {className: 'converted', textContent: result.converted_line}));
-    parts.push(element('p', {}, [downloadLink(message.blob, result.output_name, `Download ${result.output_name}`)]));
-    if (result.preview.length > 0) parts.push(previewTable(job, result, shownOptions.shift.trim() !== ''));
-    converted.set(message.id, {
-      name: (job.folder === null ? '' : job.folder) + result.output_name,
-      blob: message.blob, crc: message.crc, size: message.size,
-    });
+    parts.push(element('p', {}, [downloadLink(message.blob, name, `Download ${name}`)]));
+    if (result.preview.length > 0) parts.push(previewTable(item.dataset.name, result, shownOptions.shift.trim() !== ''));
+    converted.set(message.id, {name: step.output, blob: message.blob, crc: message.crc, size: message.size});
   }
   item.replaceChildren(...parts);
+}
+
+// The module stopped inside the conversion (out of memory on a line of
+// hundreds of megabytes without a line feed, say): said as what it is.
+function showAborted(message) {
+  const item = document.getElementById(`file-${message.id}`);
+  notConverted++;
+  item.replaceChildren(element('h3', {textContent: item.dataset.name}), element('p', {className: 'error',
+    textContent: `error: cannot convert ${item.dataset.name}: the conversion stopped: ${message.error}`}));
 }
 
 function showProgress(message) {
@@ -169,8 +199,9 @@ function showProgress(message) {
 
 function finish() {
   busy = false;
-  const done = [...converted.values()];
-  const failed = jobs.length - done.length;
+  // In the plan's order, whatever order the results came in.
+  const done = [...steps.keys()].filter((entry) => converted.has(entry)).map((entry) => converted.get(entry));
+  const failed = notConverted;
   elements.status.textContent = `Converted ${done.length} file(s)` + (failed > 0 ? `; ${failed} not converted.` : '.');
   if (done.length > 1) {
     const zip = makeZip(done);
@@ -180,10 +211,6 @@ function finish() {
     elements.all.hidden = false;
   }
   setState('done');
-  if (waiting) {
-    waiting = false;
-    startConversion();
-  }
 }
 
 function workerMessage(event) {
@@ -196,9 +223,10 @@ function workerMessage(event) {
     setState('done');
   } else if (message.kind === 'progress') {
     showProgress(message);
-  } else if (message.kind === 'passed-over') {
-    jobs = jobs.filter((job) => job.id !== message.id);
-    document.getElementById(`file-${message.id}`).remove();
+  } else if (message.kind === 'plan') {
+    showPlan(message.steps);
+  } else if (message.kind === 'aborted') {
+    showAborted(message);
   } else if (message.kind === 'file') {
     showResult(message);
   } else if (message.kind === 'failed') {
@@ -219,46 +247,29 @@ function conversionFailed(reason) {
   setState('done');
 }
 
+// The files chosen or dropped, each {file, path, inFolder}: which of them
+// are converted, in which order and under which names is the module's to say.
 function useFiles(found) {
   if (found.length === 0) {
-    elements.status.textContent = 'No waypoint file there.';
+    elements.status.textContent = 'No file there.';
     return;
   }
-  jobs = found.map(({file, folder}) => ({id: nextId++, file, name: file.name, folder}));
+  given = found;
   startConversion();
 }
 
-// What a folder holds that is converted, as the command line takes it:
-// files named *.wpt in any case; hidden entries are passed over.
-function isHidden(name) {
-  return name.startsWith('.');
-}
-
-function isWaypointFile(name) {
-  return name.toLowerCase().endsWith('.wpt');
-}
-
-function inNameOrder(key) {
-  return (a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0);
-}
-
-// A folder dropped: its waypoint files (*.wpt in any case) at every depth,
-// in name order, hidden entries passed over, as the command line takes a
-// folder with -r.
+// A folder dropped: every file in it at every depth, with its path.
 async function folderFiles(entry, folder) {
   const reader = entry.createReader();
-  const entries = [];
-  for (let batch = await readEntries(reader); batch.length > 0; batch = await readEntries(reader)) {
-    entries.push(...batch);
-  }
-  entries.sort(inNameOrder((entry) => entry.name));
   const found = [];
-  for (const child of entries) {
-    if (isHidden(child.name)) continue;
-    if (child.isDirectory) {
-      found.push(...await folderFiles(child, `${folder}${child.name}/`));
-    } else if (isWaypointFile(child.name)) {
-      found.push({file: await new Promise((resolve, reject) => child.file(resolve, reject)), folder});
+  for (let batch = await readEntries(reader); batch.length > 0; batch = await readEntries(reader)) {
+    for (const child of batch) {
+      if (child.isDirectory) {
+        found.push(...await folderFiles(child, `${folder}${child.name}/`));
+      } else {
+        const file = await new Promise((resolve, reject) => child.file(resolve, reject));
+        found.push({file, path: folder + child.name, inFolder: true});
+      }
     }
   }
   return found;
@@ -269,15 +280,9 @@ function readEntries(reader) {
 }
 
 // A folder chosen: the browser gives its files at every depth, each with
-// its path from the folder's parent; taken as a folder dropped is.
+// its path from the folder's parent.
 function chosenFolderFiles(files) {
-  const found = [];
-  for (const file of files) {
-    const parts = file.webkitRelativePath.split('/');
-    if (parts.some(isHidden) || !isWaypointFile(file.name)) continue;
-    found.push({file, folder: parts.slice(0, -1).join('/') + '/'});
-  }
-  return found.sort(inNameOrder(({file, folder}) => folder + file.name));
+  return [...files].map((file) => ({file, path: file.webkitRelativePath, inFolder: true}));
 }
 
 // What was dropped, taken at once: the browser lets go of it when the drop
@@ -295,18 +300,16 @@ async function droppedFiles(items) {
     if (entry && entry.isDirectory) {
       found.push(...await folderFiles(entry, `${entry.name}/`));
     } else if (file) {
-      found.push({file, folder: null});
+      found.push({file, path: file.name, inFolder: false});
     }
   }
   return found;
 }
 
 if (worker) {
-  worker.onmessage = workerMessage;
-  worker.onerror = workerError;
   elements.choose.addEventListener('click', () => elements.files.click());
   elements.files.addEventListener('change', () => {
-    useFiles([...elements.files.files].map((file) => ({file, folder: null})));
+    useFiles([...elements.files.files].map((file) => ({file, path: file.name, inFolder: false})));
     elements.files.value = '';
   });
   elements.chooseFolder.addEventListener('click', () => elements.folder.click());

@@ -112,38 +112,52 @@ function convert(module, job) {
   postMessage({kind: 'file', id: job.id, result, blob, crc, size});
 }
 
-function outputName(module, name) {
-  return withText(module, name, (nameAt) => module.UTF8ToString(module._tavrik_output_name(nameAt)));
+// What becomes of each file given, in the command line's order: the plan
+// of the module (tavrik_plan), handed the paths as 'f' or 'd' and the path,
+// each ended by a NUL.
+function planOf(module, files) {
+  const packed = new TextEncoder().encode(
+      files.map(({path, inFolder}) => (inFolder ? 'd' : 'f') + path + '\0').join(''));
+  return JSON.parse(withBytes(module, packed, (at) => module.UTF8ToString(module._tavrik_plan(at, packed.length))));
 }
 
-// As the command line does with a folder named: a file of a folder that is
-// the output of another file there, from an earlier run, is passed over.
-function outputsOfEarlierRuns(module, jobs) {
-  const inFolders = jobs.filter((job) => job.folder !== null);
-  const outputs = new Set(inFolders.map((job) => job.folder + outputName(module, job.name)));
-  return new Set(inFolders.filter((job) => outputs.has(job.folder + job.name)).map((job) => job.id));
+// A module that aborted (out of memory on a huge line, say) cannot be used
+// again: the next file gets a fresh one.
+let module = null;
+
+async function freshModule() {
+  module = await createTavrik();
+  return module;
 }
 
 onmessage = async (event) => {
-  let module;
   try {
-    module = await ready;
+    if (module === null) module = await ready;
   } catch (error) {
     postMessage({kind: 'failed', error: String(error)});
     return;
   }
-  const {jobs, forms, shift} = event.data;
+  const {files, forms, shift} = event.data;
   const {error, field} = setOptions(module, forms, shift);
   if (error) {
     postMessage({kind: 'options', error, field});
     return;
   }
-  const passedOver = outputsOfEarlierRuns(module, jobs);
-  for (const job of jobs) {
-    if (passedOver.has(job.id)) {
-      postMessage({kind: 'passed-over', id: job.id});
-    } else {
-      convert(module, job);
+  const steps = planOf(module, files);
+  postMessage({kind: 'plan', steps});
+  for (const step of steps) {
+    if (step.action !== 'convert') continue;
+    const {file, path} = files[step.entry];
+    try {
+      convert(module, {id: step.entry, file, name: path});
+    } catch (aborted) {
+      postMessage({kind: 'aborted', id: step.entry, error: String(aborted.message || aborted)});
+      try {
+        setOptions(await freshModule(), forms, shift);
+      } catch (failed) {
+        postMessage({kind: 'failed', error: String(failed)});
+        return;
+      }
     }
   }
   postMessage({kind: 'done'});

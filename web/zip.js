@@ -2,8 +2,11 @@
 // compression: the archive is only there to save the user one download a
 // file). The layout is that of PKWARE's APPNOTE.TXT: a local header before
 // each file, then the central directory and its end record. Names are
-// UTF-8, with the flag that says so. Without the Zip64 extension, an
-// archive holds less than 4 GiB and fewer than 65,536 files.
+// UTF-8, with the flag that says so, and each entry says it was made on
+// Unix (4.4.2) with the mode 644 (4.4.15): unzip takes the names of an
+// entry made on MS-DOS for its code page 437, whatever the flag says.
+// Without the Zip64 extension, an archive holds less than 4 GiB and fewer
+// than 65,536 files.
 'use strict';
 
 const zipLimit = 0xffffffff;
@@ -32,18 +35,24 @@ function littleEndian(values) {
 function makeZip(entries, date = new Date()) {
   const {time, day} = dosDateTime(date);
   const utf8Names = 0x0800;
+  const madeOnUnix = (3 << 8) | 20;
+  const regularFile644 = (0o100644 << 16) >>> 0;
   const parts = [];
   const directory = [];
+  const names = new Set();
   let offset = 0;
   for (const entry of entries) {
+    // Two entries of one name: an unzip would keep one of them.
+    if (names.has(entry.name)) return null;
+    names.add(entry.name);
     const name = new TextEncoder().encode(entry.name);
     const common = [[20, 2], [utf8Names, 2], [0, 2], [time, 2], [day, 2], [entry.crc, 4], [entry.size, 4],
       [entry.size, 4], [name.length, 2], [0, 2]];
     const local = littleEndian([[0x04034b50, 4], ...common]);
     if (offset + local.length + name.length + entry.size > zipLimit) return null;
     parts.push(local, name, entry.blob);
-    directory.push(littleEndian([[0x02014b50, 4], [20, 2], ...common, [0, 2], [0, 2], [0, 2], [0, 4],
-      [offset, 4]]), name);
+    directory.push(littleEndian([[0x02014b50, 4], [madeOnUnix, 2], ...common, [0, 2], [0, 2], [0, 2],
+      [regularFile644, 4], [offset, 4]]), name);
     offset += local.length + name.length + entry.size;
   }
   if (entries.length > 0xffff) return null;

@@ -31,6 +31,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
 PAGE = SOURCE / "dist" / "web"
 TAVRIK = os.path.abspath(os.environ.get("TAVRIK", SOURCE / "build" / "default" / "tavrik"))
+# The page with a module too small for any conversion (scripts/test-web).
+SMALL_PAGE = SOURCE / os.environ.get("SMALL_PAGE", "build/web-small-page")
 PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.js", "/tavrik.js", "/tavrik.wasm"}
 WAIT = 60  # seconds
 
@@ -377,6 +379,49 @@ class WebPage(unittest.TestCase):
             self.assertEqual(sorted(opened.namelist()), sorted(outputs))
             self.assertEqual({name: opened.read(name) for name in opened.namelist()}, outputs)
             self.assertEqual({info.create_system for info in opened.infolist()}, {3})
+
+    def test_files_dropped_during_a_conversion_start_it_anew(self):
+        outputs, messages = self.expected(["crlf.wpt"])
+        self.open_page()
+        self.driver.execute_script("""
+            window.pageErrors = [];
+            window.addEventListener('error', (event) => window.pageErrors.push(event.message));
+            const drop = (name, bytes) => {
+                const transfer = new DataTransfer();
+                transfer.items.add(new File([bytes], name));
+                document.getElementById('choose').dispatchEvent(
+                    new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            };
+            drop('large.wpt', new Uint8Array(arguments[0]));
+            setTimeout(() => drop('crlf.wpt', new Uint8Array(arguments[1])), 50);
+        """, list(large_file()), list(FILES["crlf.wpt"]))
+        WebDriverWait(self.driver, WAIT).until(lambda driver: [
+            item.get_attribute("data-name") for item in driver.find_elements(By.CSS_SELECTOR, "#results li.file")
+        ] == ["crlf.wpt"] and driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+        [link] = self.driver.find_elements(By.CSS_SELECTOR, "#results a.download")
+        self.assertEqual(self.download(link), outputs["crlf.wpt"])
+        self.assertEqual(self.driver.execute_script("return window.pageErrors"), [])
+        self.assertEqual(messages, [])
+
+    def test_a_conversion_that_runs_out_of_memory_is_reported_and_the_next_gets_a_fresh_module(self):
+        handler = functools.partial(RecordingHandler, directory=str(SMALL_PAGE))
+        server = RecordingServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            self.driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
+            WebDriverWait(self.driver, WAIT).until(
+                lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "ready")
+            paths = "\n".join(str(self.inputs / name) for name in ("crlf.wpt", "lf.wpt"))
+            self.driver.find_element(By.ID, "files").send_keys(paths)
+            WebDriverWait(self.driver, WAIT).until(
+                lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+            errors = [p.text for p in self.driver.find_elements(By.CSS_SELECTOR, "#results p.error")]
+            self.assertEqual(len(errors), 2, self.driver.find_element(By.ID, "status").text)
+            for name, error in zip(("crlf.wpt", "lf.wpt"), errors):
+                self.assertTrue(error.startswith(f"error: cannot convert {name}: the conversion stopped: "), error)
+            self.assertEqual(self.driver.find_element(By.ID, "status").text, "Converted 0 file(s); 2 not converted.")
+        finally:
+            server.shutdown()
 
     def test_usable_by_keyboard_and_at_a_phone_width(self):
         self.open_page()

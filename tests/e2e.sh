@@ -915,6 +915,30 @@ case_names_taken_as_given() {
     expect_console 'a.w:5: date field "0" but the time stamp gives "39938.5559028"' "a.w: 1 record(s) would change"
 }
 
+# Two file systems, each with a file of the same inode number: two files.
+case_same_inode_on_two_file_systems() {
+    $windows_build && { skip "mounts are Linux ones, not under wine"; return; }
+    mkdir one two
+    mount -t tmpfs tavrik-test one 2>/dev/null || { skip "no file system can be mounted here"; return; }
+    mount -t tmpfs tavrik-test two 2>/dev/null || { umount one; skip "no file system can be mounted here"; return; }
+    printf '%s%s\r\n' "$header" "$one_thirty" >one/a.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >two/a.wpt
+    if [ "$(stat -c %i one/a.wpt)" == "$(stat -c %i two/a.wpt)" ]; then
+        run one/a.wpt two/a.wpt
+        expect_status 0
+        expect_console
+        rm -f one/a_.wpt two/a_.wpt
+        run one two
+        expect_status 0
+        expect_console "converted 2 file(s) from 2 folder(s)"
+        expect_bytes one/a_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+        expect_bytes two/a_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    else
+        skip "the two file systems gave their files different inode numbers"
+    fi
+    umount one two
+}
+
 # Records far longer than a receiver writes, the stamp near their end, are converted whole.
 case_long_records() {
     local name pad

@@ -927,6 +927,8 @@ case_same_inode_on_two_file_systems() {
         run one/a.wpt two/a.wpt
         expect_status 0
         expect_console
+        expect_bytes one/a_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+        expect_bytes two/a_.wpt '%s%s\r\n' "$header" "$eleven_converted"
         rm -f one/a_.wpt two/a_.wpt
         run one two
         expect_status 0

@@ -38,7 +38,9 @@ TEST(DisplayName, ShowsControlCharactersAsTheirBytes) {
         {u8"a\u0085b.wpt", "a\\xc2\\x85b.wpt"},
         {u8"\u00a0\u00ff.wpt", "\xc2\xa0\xc3\xbf.wpt"},  // printable: as they stand
 #ifndef _WIN32
-        {"a\x9b" "b\xff.wpt", "a\\x9bb\xff.wpt"},  // not UTF-8: the byte alone
+        {"a\x9b"
+         "b\xff.wpt",
+         "a\\x9bb\xff.wpt"},  // not UTF-8: the byte alone
 #endif
     };
     for (const auto& [name, shown] : cases) EXPECT_EQ(display_name(name), shown) << shown;

@@ -370,8 +370,10 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
 // A file that converts nothing, because it cannot be read as lines, gets
 // an exact copy: no line end and no header line added.
 TEST(ConvertFile, CopiesAFileItCannotReadByteForByte) {
-    for (const std::string& input : {"\xff\xfeH\0\r\0\n\0x\0"s, "\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record,
-                                     "H1\rH2\rH3\rH4\r"s + record + "\r" + record, "\r"s}) {
+    std::string lone_carriage_returns = "H1\rH2\rH3\rH4\r";
+    lone_carriage_returns.append(record).append("\r").append(record);
+    for (const std::string& input :
+         {"\xff\xfeH\0\r\0\n\0x\0"s, "\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, lone_carriage_returns, "\r"s}) {
         EXPECT_EQ(convert(input).bytes, input) << input;
         EXPECT_EQ(convert(input, {.on_unchanged = {}, .tuning = threaded(16)}).bytes, input) << input;
     }

@@ -348,9 +348,7 @@ std::string_view convert_long_line(conversion& run, bool header) {
 
 // Whether the file's lines end in CR alone, which this reader does not take
 // for line ends: the whole file is one line, and nothing is converted.
-bool lone_carriage_returns(const input_window& window) {
-    return window.carriage_return_seen && !window.line_feed_seen;
-}
+bool lone_carriage_returns(const input_window& window) { return window.carriage_return_seen && !window.line_feed_seen; }
 
 // Every byte to the end of the input, as it stands: the output of a file
 // that converts nothing is an exact copy of it.

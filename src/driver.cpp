@@ -182,7 +182,7 @@ private:
         if (output_descriptor_ && output_relative_ == relative) return *output_descriptor_;
         let_go_of_output_folder();
         const int descriptor = open_output_folder(settings_.output_folder, relative, error);
-        if (descriptor == -1) return -1;
+        if (error != 0) return -1;
         keep_output_folder_out();
         output_descriptor_ = descriptor;
         output_relative_ = relative;
@@ -290,7 +290,7 @@ private:
     run_outcome outcome_;
     // Allocated once for all the files of the run.
     conversion_buffers buffers_;
-    std::optional<int> output_descriptor_;   // -o's folder for the files of output_relative_
+    std::optional<int> output_descriptor_;  // -o's folder for the files of output_relative_
     std::filesystem::path output_relative_;
     std::uint64_t converted_ = 0;
     std::uint64_t not_converted_ = 0;

@@ -35,12 +35,12 @@ file_result check_waypoint_file(const file_place& input, const conversion_settin
 file_result check_standard_input(const conversion_settings& settings = {});
 
 struct run_settings {
-    bool quiet = false;                  // no note and no summary line
-    bool verbose = false;                // a line for each record left unchanged and each file converted
-    bool recursive = false;              // folders named are entered at every depth
-    bool check = false;                  // say what would change, write nothing
-    std::int32_t shift = 0;              // seconds added to the moment of every time stamp
-    const stamp_forms* forms = nullptr;  // the forms the user named; nothing: the built-in forms
+    bool quiet = false;                     // no note and no summary line
+    bool verbose = false;                   // a line for each record left unchanged and each file converted
+    bool recursive = false;                 // folders named are entered at every depth
+    bool check = false;                     // say what would change, write nothing
+    std::int32_t shift = 0;                 // seconds added to the moment of every time stamp
+    const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
     std::filesystem::path output_folder{};  // -o: every output goes there; empty: beside its input
 };
 

@@ -1,5 +1,4 @@
 #include "driver.hpp"
-#include "folders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+
+#include "folders.hpp"
 
 namespace tavrik {
 namespace {

@@ -1,8 +1,7 @@
 #include "file_place.hpp"
 
-#include <string_view>
-
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 #include "descriptors.hpp"
@@ -29,7 +28,7 @@ int open_output_folder(const std::filesystem::path& root, const std::filesystem:
     std::error_code made;
     std::filesystem::create_directories(system_path(root / relative), made);
     error = made.value();
-    return error == 0 ? current_folder : -1;
+    return current_folder;
 }
 #else
 namespace {

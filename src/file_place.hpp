@@ -47,7 +47,7 @@ void close_folder(int descriptor);
 // gets. `root` is taken wherever it leads; the folders below it are opened
 // one from the other, never through a link, so that no output goes outside
 // it. A descriptor to close with close_folder (current_folder on Windows,
-// where whole paths are used), or -1 with the errno in `error`.
+// where whole paths are used); `error` is the errno of a failure, 0 on success.
 int open_output_folder(const std::filesystem::path& root, const std::filesystem::path& relative, int& error);
 
 }  // namespace tavrik

@@ -403,8 +403,8 @@ bool folder_walk::start(const std::filesystem::path& named) {
             ::closedir(below.stream);
         }
     }
-    open_.push_back({named, {}, opened.stream,
-                     recursive_ ? opened.listing.subfolders : std::vector<std::filesystem::path>{}, 0});
+    open_.push_back(
+        {named, {}, opened.stream, recursive_ ? opened.listing.subfolders : std::vector<std::filesystem::path>{}, 0});
     pending_ = folder_visit{named, {}, descriptor, std::move(opened.listing)};
     return true;
 }

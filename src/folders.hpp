@@ -62,10 +62,10 @@ bool comes_before(const std::filesystem::path& left, const std::filesystem::path
 
 // A folder as the walk enters it, open until the walk goes on.
 struct folder_visit {
-    std::filesystem::path path;      // as messages name it
-    std::filesystem::path relative;  // below the folder named ("" for the folder named itself)
+    std::filesystem::path path;       // as messages name it
+    std::filesystem::path relative;   // below the folder named ("" for the folder named itself)
     int descriptor = current_folder;  // its files are looked up from it (current_folder on Windows)
-    folder_listing listing;          // error set: the folder could not be opened or read
+    folder_listing listing;           // error set: the folder could not be opened or read
 };
 
 // The walk of the folders named in a run: each folder named, then, with -r,
@@ -110,7 +110,7 @@ private:
     std::vector<file_identity> named_;
     std::set<file_identity> entered_;
     std::set<file_identity> kept_out_;
-    std::vector<frame> open_;  // the folders from the one named down to the one visited
+    std::vector<frame> open_;              // the folders from the one named down to the one visited
     std::optional<folder_visit> pending_;  // the folder named, or why it could not be entered
     std::uint64_t files_found_ = 0;
     bool had_error_ = false;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,7 +95,8 @@ TEST(FolderWalk, NeverEntersASubfolderSwappedForALink) {
     std::vector<std::filesystem::path> failed;
     while (const auto visit = walk.next()) {
         if (visit->listing.error != 0) failed.push_back(visit->path);
-        for (const auto& name : visit->listing.files) files.push_back(visit->path / name);
+        std::transform(visit->listing.files.begin(), visit->listing.files.end(), std::back_inserter(files),
+                       [&visit](const auto& name) { return visit->path / name; });
     }
     if (!swap.swapped()) GTEST_SKIP() << "a linked folder does not show itself as a link here";
     EXPECT_EQ(files, std::vector{swap.maps / "a.wpt"});

@@ -43,10 +43,12 @@ TEST(OutputName, ReplacesTheLastFourCharactersNotBytes) {
         {"abc", ""},
         {"a\xe2\x82\xac\xe2\x82\xac", ""},  // a€€: six bytes, three characters
         {"", ""},
-        {"w\xc3\xb1" "abc", "w_.wpt"},     // wñabc: never a cut inside a character
-        {"\xc3\xb1\xc3\xb1", ""},            // ññ: four bytes, two characters
-        {"ab\xff.wpt", "ab\xff_.wpt"},      // not UTF-8: counted in bytes
-        {"abcd\xc3", "a_.wpt"},              // a character cut short: not UTF-8
+        {"w\xc3\xb1"
+         "abc",
+         "w_.wpt"},                                     // wñabc: never a cut inside a character
+        {"\xc3\xb1\xc3\xb1", ""},                       // ññ: four bytes, two characters
+        {"ab\xff.wpt", "ab\xff_.wpt"},                  // not UTF-8: counted in bytes
+        {"abcd\xc3", "a_.wpt"},                         // a character cut short: not UTF-8
         {"ab\xed\xa0\x80.wpt", "ab\xed\xa0\x80_.wpt"},  // a surrogate is no UTF-8
     };
     for (const auto& [name, output] : cases) EXPECT_EQ(output_name_for(name), output) << name;
@@ -59,7 +61,7 @@ TEST(OutputName, CountsAUtf16SurrogatePairAsOneCharacter) {
         {L"trip.wpt", L"trip_.wpt"},
         {L"ab\xd83d\xde00.wp", L"ab_.wpt"},              // ab😀.wp: the pair is one character
         {L"\xd83d\xde00\xd83d\xde00\xd83d\xde00", L""},  // three characters, six units
-        {L"ab\xd83d.wpt", L"ab\xd83d_.wpt"},              // an unpaired surrogate: counted in units
+        {L"ab\xd83d.wpt", L"ab\xd83d_.wpt"},             // an unpaired surrogate: counted in units
         {L"abc\xde00", L"_.wpt"},
     };
     for (const auto& [name, output] : cases) EXPECT_EQ(output_name_for(std::wstring_view{name}), output);

@@ -22,7 +22,7 @@ namespace tavrik {
 
 struct pending_output {
     int descriptor = -1;
-    file_place temporary;  // its name while it has one
+    file_place temporary;         // its name while it has one
     bool kept_read_only = false;  // refused: the earlier output is read-only to the user
 
     pending_output() = default;

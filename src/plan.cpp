@@ -211,8 +211,7 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
         // no other file's input: it needs no look, and no place among the
         // outputs to match.
         const bool listed = holds_name(listing, beside.filename());
-        const file_key beside_key =
-            listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
+        const file_key beside_key = listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
         named_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
                          elsewhere ? keys_.of(file_place{output}, links::replaced) : beside_key};
         // Before anything else: the output beside it is no file to convert, whatever becomes of it.

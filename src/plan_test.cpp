@@ -83,8 +83,8 @@ TEST(PlanFolder, FilesOfAFolderWithTheFilesNamed) {
     const std::vector<file_step> named = planner.plan_named({in("trip.wpt"), folder.path, in("camp.txt")});
     ASSERT_EQ(named.size(), 3U);
     EXPECT_EQ(named[1].what, action::folder);
-    const std::vector<file_step> planned =
-        planner.plan_folder({folder.path, {}, current_folder, listed({"camp.wpt", "hut.wpt", "hut_.wpt", "trip.wpt", "trip_.wpt"})});
+    const std::vector<file_step> planned = planner.plan_folder(
+        {folder.path, {}, current_folder, listed({"camp.wpt", "hut.wpt", "hut_.wpt", "trip.wpt", "trip_.wpt"})});
     const std::vector<file_step> expected{
         {action::same_output, in("camp.wpt"), in("camp.txt")},
         {action::convert, in("hut.wpt"), {}},

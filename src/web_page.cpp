@@ -9,10 +9,10 @@
 
 #include "command_line.hpp"
 #include "console.hpp"
-#include "names.hpp"
 #include "convert_file.hpp"
 #include "marks.hpp"
 #include "messages.hpp"
+#include "names.hpp"
 #include "timestamp/time_shift.hpp"
 #include "waypoint/record.hpp"
 
@@ -136,7 +136,8 @@ struct page_file {
 
 // What a folder's walk takes: no hidden entry at any depth, only waypoint files.
 bool walk_takes(const page_file& file) {
-    return std::none_of(file.parts.begin(), file.parts.end(), [](const std::string& part) { return is_hidden_name(part); }) &&
+    return std::none_of(file.parts.begin(), file.parts.end(),
+                        [](const std::string& part) { return is_hidden_name(part); }) &&
            is_waypoint_file_name(file.name());
 }
 
@@ -159,13 +160,15 @@ std::vector<page_entry> read_page_entries(std::string_view packed) {
 std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
     std::vector<page_file> files;
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        page_file file{entry, entries[entry].in_folder ? parts_of(entries[entry].path)
-                                                       : std::vector<std::string>{entries[entry].path},
-                       entries[entry].in_folder};
+        page_file file{
+            entry,
+            entries[entry].in_folder ? parts_of(entries[entry].path) : std::vector<std::string>{entries[entry].path},
+            entries[entry].in_folder};
         if (!file.in_folder || walk_takes(file)) files.push_back(std::move(file));
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const page_file& left, const page_file& right) { return comes_first_in_walk(left.parts, right.parts); });
+    std::stable_sort(files.begin(), files.end(), [](const page_file& left, const page_file& right) {
+        return comes_first_in_walk(left.parts, right.parts);
+    });
     std::vector<page_step> plan;
     std::map<std::string, std::string> taken;  // output: the first file that writes it
     // The files of one folder (or those given alone) lie together in that order.
@@ -185,7 +188,9 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
             if (const auto source = written_from.find(file->name()); source != written_from.end()) {
                 // In a folder, an earlier run's output: passed over without a word.
                 if (!in_folder)
-                    plan.push_back({file->entry, page_step::action::skipped, {},
+                    plan.push_back({file->entry,
+                                    page_step::action::skipped,
+                                    {},
                                     output_of_another_note(shown(path), shown(folder + source->second))});
                 continue;
             }
@@ -197,7 +202,9 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
             const std::string output = folder + output_name;
             const auto [first, fresh] = taken.emplace(output, path);
             if (!fresh) {
-                plan.push_back({file->entry, page_step::action::error, {},
+                plan.push_back({file->entry,
+                                page_step::action::error,
+                                {},
                                 same_output_error(shown(path), shown(first->second), shown(output))});
                 continue;
             }
@@ -232,7 +239,6 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
     }
     return options;
 }
-
 
 page_result convert_for_page(std::string_view name, byte_source& input, byte_sink& output,
                              const page_options& options) {

@@ -61,7 +61,6 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries);
 // alone, 'd' a file within a folder) and its path, ended by a NUL.
 std::vector<page_entry> read_page_entries(std::string_view packed);
 
-
 // A record among the first of a file, as the page shows it.
 struct preview_row {
     std::uint64_t line_number = 0;

@@ -53,13 +53,13 @@ TEST(PlanPage, OrdersNamesAndMessagesAsTheCommandLine) {
     };
     using lines = std::vector<std::string>;
     // Files given together: by the bytes of their names; the command line's messages.
-    EXPECT_EQ(planned({{"trip.txt"}, {"trip_.wpt"}, {"\xc3\x9c" "ber.wpt"}, {"Zug.wpt"}, {"trip.wpt"}, {"ab"}}),
+    EXPECT_EQ(planned({{"trip.txt"}, {"trip_.wpt"}, {"\u00dcber.wpt"}, {"Zug.wpt"}, {"trip.wpt"}, {"ab"}}),
               (lines{"convert Zug.wpt Zug_.wpt",
                      "error ab error: cannot convert ab: its name is shorter than four characters",
                      "convert trip.txt trip_.wpt",
                      "error trip.wpt error: cannot convert trip.wpt: trip.txt gives the same output trip_.wpt",
                      "skipped trip_.wpt skipped trip_.wpt: it is the output of trip.txt",
-                     "convert \xc3\x9c" "ber.wpt \xc3\x9c" "ber_.wpt"}));
+                     "convert \u00dcber.wpt \u00dcber_.wpt"}));
     // A folder as -r walks it, whatever order the browser gave: files first,
     // then subfolders; hidden entries, other files and earlier outputs passed over.
     EXPECT_EQ(planned({{"m/b/x.wpt", true},
@@ -85,9 +85,8 @@ TEST(PlanPage, ReadsTheEntriesAsThePageHandsThemOver) {
     EXPECT_FALSE(entries[0].in_folder);
     EXPECT_EQ(entries[1].path, "maps/a b.wpt");
     EXPECT_TRUE(entries[1].in_folder);
-    EXPECT_EQ(json_of(plan_page(entries)),
-              R"([{"entry":0,"action":"convert","output":"trip_.wpt","message":""},)"
-              R"({"entry":1,"action":"convert","output":"maps/a b_.wpt","message":""}])");
+    EXPECT_EQ(json_of(plan_page(entries)), R"([{"entry":0,"action":"convert","output":"trip_.wpt","message":""},)"
+                                           R"({"entry":1,"action":"convert","output":"maps/a b_.wpt","message":""}])");
 }
 
 // A source whose every read fails.

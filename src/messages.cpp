@@ -27,8 +27,8 @@ std::string help_text() {
         "with the day serial of the time stamp in its field 11, and leaves every other\n"
         "byte as it was.\n"
         "\n"
-        "usage: tavrik [-q] [-v] [-r] [--check] [--shift OFFSET] [--format FORMAT]...\n"
-        "              [--] file.wpt|folder...\n"
+        "usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--shift OFFSET]\n"
+        "              [--format FORMAT]... [--] file.wpt|folder...\n"
         "       tavrik [--help | --version]\n"
         "\n"
         "  -q, --quiet          no banner; warnings and errors are still shown\n"
@@ -43,6 +43,10 @@ std::string help_text() {
         "                       status 0 when nothing would change, 1 when something\n"
         "                       would, 2 when a file cannot be read or the command\n"
         "                       line is wrong (tavrik --check -r maps)\n"
+        "  -o, --output-dir DIR write the outputs under DIR instead of beside their\n"
+        "                       inputs, a folder's subfolders as folders below DIR,\n"
+        "                       made where missing (tavrik -r -o converted maps);\n"
+        "                       not with --check or -\n"
         "  --shift OFFSET       add OFFSET to the moment of every time stamp before\n"
         "                       its date field is written: a sign, hours and optional\n"
         "                       :minutes[:seconds] (tavrik --shift +2 trip.wpt,\n"
@@ -73,8 +77,8 @@ std::string help_text() {
         "A folder stands for the waypoint files in it (names ending in .wpt in any\n"
         "letter case), converted in name order; -r enters its subfolders too. Inside\n"
         "a folder, hidden entries, links to folders and the outputs of an earlier run\n"
-        "are passed over. A run that names a folder ends with a line that counts the\n"
-        "files converted.\n";
+        "are passed over; no folder outside the tree is entered. A run that names a\n"
+        "folder ends with a line that counts the files converted.\n";
     if (on_windows) {
         help +=
             "A name with * or ? stands for the files and folders it matches (tavrik\n"

@@ -298,7 +298,7 @@ case_help() {
     for option in "${options[@]}"; do
         run "$option" trip.wpt
         expect_status 0
-        grep -qxF 'usage: tavrik [-q] [-v] [-r] [--check] [--shift OFFSET] [--format FORMAT]...' "$console" ||
+        grep -qxF 'usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--shift OFFSET]' "$console" ||
             fail "$option: no usage line in:"$'\n'"$(cat "$console")"
         ! grep -q Pellundra "$console" || fail "$option: the banner is shown"
     done

@@ -21,7 +21,6 @@ const std::filesystem::path::value_type* file_place::from_folder() const {
 }
 
 #ifdef _WIN32
-int open_folder(const std::filesystem::path& /*folder*/) { return current_folder; }
 void close_folder(int /*descriptor*/) {}
 
 int open_output_folder(const std::filesystem::path& root, const std::filesystem::path& relative, int& error) {
@@ -59,11 +58,6 @@ int open_output_folder(const std::filesystem::path& root, const std::filesystem:
     }
     error = descriptor >= 0 ? 0 : (errno != 0 ? errno : EIO);
     return descriptor;
-}
-
-int open_folder(const std::filesystem::path& folder) {
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return descriptor >= 0 ? descriptor : current_folder;
 }
 
 void close_folder(int descriptor) {

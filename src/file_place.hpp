@@ -36,10 +36,7 @@ struct file_place {
     file_place beside(std::filesystem::path other) const { return {std::move(other), folder}; }
 };
 
-// A descriptor of the folder to look its files up from, or current_folder
-// where there is none (on Windows, or where it cannot be opened): then
-// their whole paths are used. Closed with close_folder.
-int open_folder(const std::filesystem::path& folder);
+// Lets go of a folder's descriptor (nothing to do for current_folder).
 void close_folder(int descriptor);
 
 // The folder where -o puts the outputs of a folder's files: `relative` below

@@ -240,14 +240,10 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
     return options;
 }
 
-page_result convert_for_page(std::string_view name, byte_source& input, byte_sink& output,
+page_result convert_for_page(std::string_view name, std::string_view output_name, byte_source& input, byte_sink& output,
                              const page_options& options) {
     page_result result;
-    result.output_name = output_name_for(name);
-    if (result.output_name.empty()) {
-        result.error = short_name_error(name);
-        return result;
-    }
+    result.output_name = output_name;
     // No worker threads in the page: the file is converted as it arrives,
     // as standard input is.
     const conversion_settings settings{.forms = options.forms.empty() ? nullptr : &options.forms,

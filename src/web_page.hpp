@@ -80,9 +80,11 @@ struct page_result {
     std::vector<preview_row> preview;  // add_preview's
 };
 
-// The file named `name` converted from `input` into `output`, by the
-// conversion the command line runs on standard input.
-page_result convert_for_page(std::string_view name, byte_source& input, byte_sink& output, const page_options& options);
+// The file named `name` converted from `input` into `output`, which the
+// plan named `output_name`, by the conversion the command line runs on
+// standard input.
+page_result convert_for_page(std::string_view name, std::string_view output_name, byte_source& input, byte_sink& output,
+                             const page_options& options);
 
 // The first `rows` records of a file whose first bytes are `start`: the
 // lines after the header that are not blank, as far as `start` holds them

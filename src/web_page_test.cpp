@@ -102,7 +102,8 @@ page_result convert(const std::string& name, const std::string& bytes, std::stri
                     const page_options& options = {}) {
     text_source input{bytes};
     text_sink sink;
-    page_result result = convert_for_page(name, input, sink, options);
+    const std::vector<page_step> plan = plan_page({{name}});
+    page_result result = convert_for_page(name, plan.at(0).output, input, sink, options);
     add_preview(result, bytes, true, options);
     output = sink.text;
     return result;
@@ -126,14 +127,9 @@ TEST(ConvertForPage, SaysWhatTheCommandLineSays) {
                                                         "read: nothing was converted (save it as ANSI or UTF-8)"});
     EXPECT_TRUE(result.preview.empty()) << "nothing of a UTF-16 file is read";
 
-    result = convert("a.w", header + record, output);
-    EXPECT_EQ(result.error, "error: cannot convert a.w: its name is shorter than four characters");
-    EXPECT_EQ(output, "");
-    EXPECT_TRUE(result.preview.empty());
-
     failing_source failing;
     text_sink sink;
-    result = convert_for_page("trip.wpt", failing, sink, {});
+    result = convert_for_page("trip.wpt", "trip_.wpt", failing, sink, {});
     EXPECT_EQ(result.error, "error: cannot read trip.wpt: Input/output error");
     EXPECT_EQ(result.converted_line, "");
 }

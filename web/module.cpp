@@ -70,14 +70,14 @@ EMSCRIPTEN_KEEPALIVE const char* tavrik_plan(const char* packed, std::size_t siz
     return answer.c_str();
 }
 
-// Converts the file named `name`, which page_read gives; `start` holds its
-// first `start_size` bytes for the preview, all of it when `whole_file`.
-// Returns the result as JSON.
-EMSCRIPTEN_KEEPALIVE const char* tavrik_convert(const char* name, const char* start, std::size_t start_size,
-                                                int whole_file) {
+// Converts the file named `name`, which page_read gives, into the output
+// the plan named `output_name`; `start` holds its first `start_size` bytes
+// for the preview, all of it when `whole_file`. Returns the result as JSON.
+EMSCRIPTEN_KEEPALIVE const char* tavrik_convert(const char* name, const char* output_name, const char* start,
+                                                std::size_t start_size, int whole_file) {
     page_source input;
     page_sink output;
-    tavrik::page_result result = tavrik::convert_for_page(name, input, output, options);
+    tavrik::page_result result = tavrik::convert_for_page(name, output_name, input, output, options);
     tavrik::add_preview(result, {start, start_size}, whole_file != 0, options);
     answer = tavrik::json_of(result);
     return answer.c_str();

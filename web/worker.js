@@ -104,9 +104,9 @@ function convert(module, job) {
   };
   const start = readPart(reader, file, 0, Math.min(file.size, previewBytes)) || new Uint8Array(0);
   const whole = start.length === file.size;
-  const json = withText(module, job.name, (nameAt) =>
+  const json = withText(module, job.name, (nameAt) => withText(module, job.output, (outputAt) =>
     withBytes(module, start, (startAt) =>
-      module.UTF8ToString(module._tavrik_convert(nameAt, startAt, start.length, whole ? 1 : 0))));
+      module.UTF8ToString(module._tavrik_convert(nameAt, outputAt, startAt, start.length, whole ? 1 : 0)))));
   const result = JSON.parse(json);
   const blob = result.error ? null : new Blob(parts, {type: 'application/octet-stream'});
   postMessage({kind: 'file', id: job.id, result, blob, crc, size});
@@ -149,7 +149,7 @@ onmessage = async (event) => {
     if (step.action !== 'convert') continue;
     const {file, path} = files[step.entry];
     try {
-      convert(module, {id: step.entry, file, name: path});
+      convert(module, {id: step.entry, file, name: path, output: step.output});
     } catch (aborted) {
       postMessage({kind: 'aborted', id: step.entry, error: String(aborted.message || aborted)});
       try {

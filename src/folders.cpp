@@ -112,16 +112,26 @@ folder_listing read_listing(DIR* stream) {
     return listing;
 }
 
-// A folder opened and listed: its open stream (whose descriptor its files
-// are looked up from) and its listing; no stream when it could not be.
-struct opened_folder {
+// A folder opened and listed, held open while the walk is in it: its open
+// stream, whose descriptor its subfolders and files are opened from.
+struct held_folder {
     DIR* stream = nullptr;
-    folder_listing listing;
+    folder_listing listing;  // error set: it could not be opened or listed
+    std::optional<file_identity> identity;
+    bool reparse_point = false;  // never on POSIX systems: a link fails to open
+
+    bool held() const { return stream != nullptr; }
+    int descriptor() const { return ::dirfd(stream); }
 };
 
+void let_go(held_folder& folder) {
+    if (folder.stream != nullptr) ::closedir(folder.stream);
+    folder.stream = nullptr;
+}
+
 // `how`: O_NOFOLLOW for a subfolder, which must be no link.
-opened_folder open_and_list(int parent, const char* name, int how) {
-    opened_folder opened;
+held_folder open_and_list(int parent, const char* name, int how) {
+    held_folder opened;
     const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | how);
     if (descriptor < 0) {
         opened.listing.error = known_error(errno);
@@ -135,16 +145,26 @@ opened_folder open_and_list(int parent, const char* name, int how) {
     }
     opened.listing = read_listing(opened.stream);
     if (opened.listing.error != 0) {
-        ::closedir(opened.stream);
-        opened.stream = nullptr;
+        let_go(opened);
+        return opened;
     }
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0)
+        opened.identity =
+            file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
     return opened;
 }
 
-std::optional<file_identity> identity_of_descriptor(int descriptor) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) return std::nullopt;
-    return file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+// A folder named is taken wherever it leads, a link included.
+held_folder hold_named(const std::filesystem::path& named) {
+    return open_and_list(AT_FDCWD, named.empty() ? "." : named.c_str(), 0);
+}
+
+// A subfolder is opened once, from its parent, never through a link, then
+// listed and its files opened through that same open.
+held_folder hold_below(const held_folder& parent, const std::filesystem::path& /*path*/,
+                       const std::filesystem::path& name) {
+    return open_and_list(parent.descriptor(), name.c_str(), O_NOFOLLOW);
 }
 #endif
 
@@ -215,131 +235,60 @@ folder_listing list_folder(const std::filesystem::path& folder) {
     return listing;
 }
 
-// A folder held open while the walk is in it: shared for reading and
-// writing but not for deleting, so that it cannot be renamed or replaced.
-struct folder_walk::frame {
-    std::filesystem::path path;
-    std::filesystem::path relative;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    std::vector<std::filesystem::path> subfolders;
-    std::size_t next = 0;
-};
-
 namespace {
 
-// Opens the folder; a subfolder (`own_only`) without following a reparse
-// point, which it may not be. The errno of the failure otherwise, ELOOP
-// for a reparse point.
-int open_folder_handle(const std::filesystem::path& path, bool own_only, HANDLE& handle) {
+// A folder opened and listed, held open while the walk is in it: shared for
+// reading and writing but not for deleting, so that it cannot be renamed or
+// replaced. Its files are looked up by their whole paths.
+struct held_folder {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    folder_listing listing;  // error set: it could not be opened or listed
+    std::optional<file_identity> identity;
+    bool reparse_point = false;  // a subfolder that is one now: never entered
+
+    bool held() const { return handle != INVALID_HANDLE_VALUE; }
+    int descriptor() const { return current_folder; }
+};
+
+void let_go(held_folder& folder) {
+    if (folder.handle != INVALID_HANDLE_VALUE) CloseHandle(folder.handle);
+    folder.handle = INVALID_HANDLE_VALUE;
+}
+
+// Opens the folder, a subfolder (`own_only`) without following a reparse
+// point, asks whether it is one, and lists it.
+held_folder open_and_list(const std::filesystem::path& path, bool own_only) {
+    held_folder opened;
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (own_only ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    handle = CreateFileW(system_path(path.empty() ? L"." : path).c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return error_number_of(GetLastError());
+    opened.handle = CreateFileW(system_path(path.empty() ? L"." : path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (opened.handle == INVALID_HANDLE_VALUE) {
+        opened.listing.error = error_number_of(GetLastError());
+        return opened;
+    }
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    int error = 0;
-    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) == 0) {
-        error = error_number_of(GetLastError());
+    if (GetFileInformationByHandleEx(opened.handle, FileAttributeTagInfo, &tag, sizeof tag) == 0) {
+        opened.listing.error = error_number_of(GetLastError());
     } else if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        error = ENOTDIR;
+        opened.listing.error = ENOTDIR;
     } else if (own_only && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        error = ELOOP;
+        opened.reparse_point = true;
+    } else {
+        opened.listing = list_folder(path);
+        opened.identity = identity_of_handle(opened.handle);
     }
-    if (error != 0) {
-        CloseHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
-    }
-    return error;
+    if (opened.listing.error != 0 || opened.reparse_point) let_go(opened);
+    return opened;
+}
+
+held_folder hold_named(const std::filesystem::path& named) { return open_and_list(named, false); }
+
+held_folder hold_below(const held_folder& /*parent*/, const std::filesystem::path& path,
+                       const std::filesystem::path& /*name*/) {
+    return open_and_list(path, true);
 }
 
 }  // namespace
-
-folder_walk::~folder_walk() {
-    while (!open_.empty()) let_go_of_top();
-}
-
-void folder_walk::let_go_of_top() {
-    CloseHandle(open_.back().handle);
-    open_.pop_back();
-}
-
-bool folder_walk::start(const std::filesystem::path& named) {
-    while (!open_.empty()) let_go_of_top();
-    files_found_ = 0;
-    had_error_ = false;
-    not_entered_ = 0;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const int error = open_folder_handle(named, false, handle); error != 0) {
-        had_error_ = true;
-        pending_ = folder_visit{named, {}, current_folder, folder_listing{.error = error}};
-        return true;
-    }
-    const auto identity = identity_of_handle(handle);
-    if (identity && entered_.count(*identity) > 0) {
-        CloseHandle(handle);
-        return false;
-    }
-    folder_listing listing = list_folder(named);
-    if (listing.error != 0) {
-        CloseHandle(handle);
-        had_error_ = true;
-        pending_ = folder_visit{named, {}, current_folder, std::move(listing)};
-        return true;
-    }
-    if (identity) entered_.insert(*identity);
-    files_found_ = listing.files.size();
-    if (!recursive_) {
-        for (const auto& subfolder : listing.subfolders) {
-            HANDLE below = INVALID_HANDLE_VALUE;
-            if (open_folder_handle(named / subfolder, true, below) != 0) continue;
-            if (!list_folder(named / subfolder).files.empty()) ++not_entered_;
-            CloseHandle(below);
-        }
-    }
-    open_.push_back({named, {}, handle, recursive_ ? listing.subfolders : std::vector<std::filesystem::path>{}, 0});
-    pending_ = folder_visit{named, {}, current_folder, std::move(listing)};
-    return true;
-}
-
-std::optional<folder_visit> folder_walk::next() {
-    if (pending_) {
-        std::optional<folder_visit> visit = std::move(pending_);
-        pending_.reset();
-        return visit;
-    }
-    while (!open_.empty()) {
-        frame& top = open_.back();
-        if (top.next == top.subfolders.size()) {
-            let_go_of_top();
-            continue;
-        }
-        const std::filesystem::path& name = top.subfolders[top.next++];
-        std::filesystem::path path = top.path / name;
-        std::filesystem::path relative = top.relative / name;
-        if (before_entering()) before_entering()(path);
-        HANDLE handle = INVALID_HANDLE_VALUE;
-        if (const int error = open_folder_handle(path, true, handle); error != 0) {
-            if (error == ELOOP) continue;  // a reparse point now: never entered
-            had_error_ = true;
-            return folder_visit{std::move(path), std::move(relative), current_folder, folder_listing{.error = error}};
-        }
-        const auto identity = identity_of_handle(handle);
-        if (identity && (entered_.count(*identity) > 0 || kept_out_.count(*identity) > 0)) {
-            CloseHandle(handle);
-            continue;
-        }
-        folder_listing listing = list_folder(path);
-        if (listing.error != 0) {
-            CloseHandle(handle);
-            had_error_ = true;
-            return folder_visit{std::move(path), std::move(relative), current_folder, std::move(listing)};
-        }
-        if (identity) entered_.insert(*identity);
-        files_found_ += listing.files.size();
-        open_.push_back({path, relative, handle, listing.subfolders, 0});
-        return folder_visit{std::move(path), std::move(relative), current_folder, std::move(listing)};
-    }
-    return std::nullopt;
-}
 #else
 bool is_folder(const std::filesystem::path& path) {
     std::error_code ignored;
@@ -351,27 +300,30 @@ bool comes_before(const std::filesystem::path& left, const std::filesystem::path
 }
 
 folder_listing list_folder(const std::filesystem::path& folder) {
-    opened_folder opened = open_and_list(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0);
-    if (opened.stream != nullptr) ::closedir(opened.stream);
+    held_folder opened = open_and_list(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0);
+    let_go(opened);
     return std::move(opened.listing);
 }
 
-// A folder held open while the walk is in it: its subfolders are opened
-// from it, its files looked up from it.
+#endif
+
+// A folder of the walk, held open until the walk leaves it.
 struct folder_walk::frame {
     std::filesystem::path path;
     std::filesystem::path relative;
-    DIR* stream = nullptr;
-    std::vector<std::filesystem::path> subfolders;
+    held_folder folder;
+    std::vector<std::filesystem::path> subfolders;  // those still to enter, with -r
     std::size_t next = 0;
 };
+
+folder_walk::folder_walk(bool recursive) : recursive_{recursive} {}
 
 folder_walk::~folder_walk() {
     while (!open_.empty()) let_go_of_top();
 }
 
 void folder_walk::let_go_of_top() {
-    ::closedir(open_.back().stream);
+    let_go(open_.back().folder);
     open_.pop_back();
 }
 
@@ -380,32 +332,29 @@ bool folder_walk::start(const std::filesystem::path& named) {
     files_found_ = 0;
     had_error_ = false;
     not_entered_ = 0;
-    // A folder named is taken wherever it leads, a link included.
-    opened_folder opened = open_and_list(AT_FDCWD, named.empty() ? "." : named.c_str(), 0);
-    if (opened.stream == nullptr) {
+    held_folder folder = hold_named(named);
+    if (!folder.held()) {
         had_error_ = true;
-        pending_ = folder_visit{named, {}, current_folder, std::move(opened.listing)};
+        pending_ = folder_visit{named, {}, current_folder, std::move(folder.listing)};
         return true;
     }
-    const int descriptor = ::dirfd(opened.stream);
-    const auto identity = identity_of_descriptor(descriptor);
-    if (identity && entered_.count(*identity) > 0) {
-        ::closedir(opened.stream);
+    if (folder.identity && entered_.count(*folder.identity) > 0) {
+        let_go(folder);
         return false;
     }
-    if (identity) entered_.insert(*identity);
-    files_found_ = opened.listing.files.size();
+    if (folder.identity) entered_.insert(*folder.identity);
+    files_found_ = folder.listing.files.size();
     if (!recursive_) {
-        for (const auto& subfolder : opened.listing.subfolders) {
-            opened_folder below = open_and_list(descriptor, subfolder.c_str(), O_NOFOLLOW);
-            if (below.stream == nullptr) continue;
-            if (!below.listing.files.empty()) ++not_entered_;
-            ::closedir(below.stream);
+        for (const auto& subfolder : folder.listing.subfolders) {
+            held_folder below = hold_below(folder, named / subfolder, subfolder);
+            if (below.held() && !below.listing.files.empty()) ++not_entered_;
+            let_go(below);
         }
     }
-    open_.push_back(
-        {named, {}, opened.stream, recursive_ ? opened.listing.subfolders : std::vector<std::filesystem::path>{}, 0});
-    pending_ = folder_visit{named, {}, descriptor, std::move(opened.listing)};
+    pending_ = folder_visit{named, {}, folder.descriptor(), folder.listing};
+    std::vector<std::filesystem::path> subfolders =
+        recursive_ ? std::move(folder.listing.subfolders) : std::vector<std::filesystem::path>{};
+    open_.push_back({named, {}, std::move(folder), std::move(subfolders), 0});
     return true;
 }
 
@@ -421,33 +370,29 @@ std::optional<folder_visit> folder_walk::next() {
             let_go_of_top();
             continue;
         }
-        const std::filesystem::path& name = top.subfolders[top.next++];
+        const std::filesystem::path name = top.subfolders[top.next++];
         std::filesystem::path path = top.path / name;
         std::filesystem::path relative = top.relative / name;
         if (before_entering()) before_entering()(path);
-        // Opened once, from the parent, never through a link, then listed
-        // and its files opened through that same open.
-        opened_folder opened = open_and_list(::dirfd(top.stream), name.c_str(), O_NOFOLLOW);
-        if (opened.stream == nullptr) {
+        held_folder folder = hold_below(top.folder, path, name);
+        if (folder.reparse_point) continue;
+        if (!folder.held()) {
             had_error_ = true;
-            return folder_visit{std::move(path), std::move(relative), current_folder, std::move(opened.listing)};
+            return folder_visit{std::move(path), std::move(relative), current_folder, std::move(folder.listing)};
         }
-        const int descriptor = ::dirfd(opened.stream);
-        const auto identity = identity_of_descriptor(descriptor);
-        if (identity && (entered_.count(*identity) > 0 || kept_out_.count(*identity) > 0)) {
-            ::closedir(opened.stream);
+        if (folder.identity && (entered_.count(*folder.identity) > 0 || kept_out_.count(*folder.identity) > 0)) {
+            let_go(folder);
             continue;
         }
-        if (identity) entered_.insert(*identity);
-        files_found_ += opened.listing.files.size();
-        open_.push_back({path, relative, opened.stream, opened.listing.subfolders, 0});
-        return folder_visit{std::move(path), std::move(relative), descriptor, std::move(opened.listing)};
+        if (folder.identity) entered_.insert(*folder.identity);
+        files_found_ += folder.listing.files.size();
+        folder_visit visit{path, relative, folder.descriptor(), folder.listing};
+        std::vector<std::filesystem::path> subfolders = std::move(folder.listing.subfolders);
+        open_.push_back({std::move(path), std::move(relative), std::move(folder), std::move(subfolders), 0});
+        return visit;
     }
     return std::nullopt;
 }
-#endif
-
-folder_walk::folder_walk(bool recursive) : recursive_{recursive} {}
 
 void folder_walk::name_folder(const std::optional<file_identity>& identity) {
     if (identity) named_.push_back(*identity);

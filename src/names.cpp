@@ -30,6 +30,19 @@ bool holds_wildcard(const std::filesystem::path& file) {
     return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
 }
 
+template <class Char>
+bool begins_with_dot(std::basic_string_view<Char> name) {
+    return !name.empty() && name.front() == '.';
+}
+
+template <class Char>
+bool ends_in_wpt(std::basic_string_view<Char> name) {
+    constexpr std::string_view ending = ".wpt";
+    if (name.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char wanted, Char given) { return given == wanted || given == wanted - 'a' + 'A'; });
+}
+
 }  // namespace
 
 // Whether the text is well-formed UTF-8 (Unicode's table 3-7): no stray
@@ -116,13 +129,11 @@ bool is_standard_input(const std::filesystem::path& file) {
     return text.size() == 1 && text[0] == '-';
 }
 
-bool is_waypoint_file_name(const std::filesystem::path& name) {
-    const auto& text = name.native();
-    constexpr std::string_view ending = ".wpt";
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char wanted, auto given) { return given == wanted || given == wanted - 'a' + 'A'; });
-}
+bool is_hidden_name(std::string_view name) { return begins_with_dot(name); }
+bool is_hidden_name(std::wstring_view name) { return begins_with_dot(name); }
+
+bool is_waypoint_file_name(std::string_view name) { return ends_in_wpt(name); }
+bool is_waypoint_file_name(std::wstring_view name) { return ends_in_wpt(name); }
 
 bool is_pattern(const std::filesystem::path& file) {
 #ifdef _WIN32

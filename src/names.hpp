@@ -45,13 +45,13 @@ bool has_short_name(const std::filesystem::path& file);
 bool is_standard_input(const std::filesystem::path& file);
 
 // Whether a file name is hidden by the convention every system shares: it
-// begins with a dot.
-inline bool is_hidden_name(std::basic_string_view<std::filesystem::path::value_type> name) {
-    return !name.empty() && name.front() == '.';
-}
+// begins with a dot. In the system's characters, or in UTF-8 (the page).
+bool is_hidden_name(std::string_view name);
+bool is_hidden_name(std::wstring_view name);
 
 // Whether a file name ends in .wpt in any letter case.
-bool is_waypoint_file_name(const std::filesystem::path& name);
+bool is_waypoint_file_name(std::string_view name);
+bool is_waypoint_file_name(std::wstring_view name);
 
 // On Windows, whether the last part of a path holds * or ?, which no file
 // name there can: a pattern for expand_wildcards. Never elsewhere.

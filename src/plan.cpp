@@ -249,7 +249,7 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
 // The waypoint file of a folder the run enters that writes the file named,
 // as trip.wpt writes trip_.wpt; nothing when there is none.
 std::optional<std::filesystem::path> run_planner::source_in_folder(const std::filesystem::path& file) {
-    if (!named_a_folder_ || !is_waypoint_file_name(file.filename())) return std::nullopt;
+    if (!named_a_folder_ || !is_waypoint_file_name(file.filename().native())) return std::nullopt;
     const std::filesystem::path folder = file.parent_path();
     if (!walk_.would_enter(folder)) return std::nullopt;
     if (!listed_ || listed_folder_ != folder.native()) {

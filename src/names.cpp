@@ -120,8 +120,8 @@ std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
 }
 
 bool has_short_name(const std::filesystem::path& file) {
-    const auto& name = file.filename().native();
-    return last_characters(name, shortest_file_name) == std::filesystem::path::string_type::npos;
+    const std::filesystem::path name = file.filename();  // held: native() refers into it
+    return last_characters(name.native(), shortest_file_name) == std::filesystem::path::string_type::npos;
 }
 
 bool is_standard_input(const std::filesystem::path& file) {

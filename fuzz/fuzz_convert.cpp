@@ -164,6 +164,15 @@ void check_conversion(std::string_view file, const conversion& result) {
     expected.lone_carriage_returns =
         file.find('\r') != std::string_view::npos && file.find('\n') == std::string_view::npos;
     expected.utf16 = file.starts_with("\xff\xfe") || file.starts_with("\xfe\xff");
+    if (expected.utf16 || expected.lone_carriage_returns) {
+        // A file that cannot be read as lines converts nothing: its output is
+        // the file itself, not a byte added.
+        require(result.output == file, "a file that converts nothing is no exact copy", 0);
+        if (!expected.utf16 && holds_time_stamp(lines.empty() ? std::string_view{} : lines[0].text))
+            expected.first_header_waypoint_line = 1;
+        require(result.summary == expected, "the summary of a file that converts nothing is wrong", 0);
+        return;
+    }
 
     for (std::size_t index = 0; index < std::max(lines.size(), header_lines); ++index) {
         if (index >= lines.size()) {

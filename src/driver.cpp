@@ -48,7 +48,7 @@ file_result from_standard_input(byte_sink& sink, const conversion_settings& sett
 }  // namespace
 
 file_result convert_waypoint_file(const file_place& input_place, const file_place& output_place,
-                                  const conversion_settings& settings) {
+                                  const conversion_settings& settings, durable_batch* batch) {
     const int input = open_for_reading(input_place);
     if (input < 0) {
         const int error = errno;
@@ -72,7 +72,9 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
         failure = cannot_write_error(display_name(output_place.path), sink.error());
     }
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
-    if (error = finish_output(output, output_place); error != 0) return {write_error(output_place, output, error), {}};
+    bool held = false;
+    error = batch != nullptr ? finish_output(output, output_place, *batch, held) : finish_output(output, output_place);
+    if (error != 0) return {write_error(output_place, output, error), {}};
     return {{}, summary};
 }
 
@@ -123,6 +125,7 @@ public:
         if (!settings_.output_folder.empty()) keep_output_folder_out();
         const std::vector<file_step> plan = planner_.plan_named(arguments);
         for (const file_step& step : plan) carry_out(step);
+        settle_batch();
         const bool named_a_folder = std::any_of(
             plan.begin(), plan.end(), [](const file_step& step) { return step.what == file_step::action::folder; });
         if (named_a_folder && !settings_.quiet) {
@@ -263,7 +266,7 @@ private:
             result = piped ? check_standard_input(conversion) : check_waypoint_file({step.path, folder}, conversion);
         } else {
             result = piped ? convert_standard_input(conversion)
-                           : convert_waypoint_file({step.path, folder}, output_place, conversion);
+                           : convert_waypoint_file({step.path, folder}, output_place, conversion, &batch_);
         }
         if (visit && result.missing != 0) {
             // Gone since its folder was listed: no file of the run.
@@ -283,6 +286,17 @@ private:
         }
         if (settings_.verbose && !settings_.check)
             print_line(converted_line(input_name, output_name, result.summary.converted_records));
+        if (batch_.full()) settle_batch();
+    }
+
+    // The outputs waiting in the batch made durable and renamed; each that
+    // fails is not converted after all, its earlier output kept.
+    void settle_batch() {
+        for (const auto& [output, error] : batch_.settle()) {
+            fail(cannot_write_error(display_name(output), error));
+            --converted_;
+            ++not_converted_;
+        }
     }
 
     const run_settings& settings_;
@@ -290,6 +304,7 @@ private:
     run_outcome outcome_;
     // Allocated once for all the files of the run.
     conversion_buffers buffers_;
+    durable_batch batch_;
     std::optional<int> output_descriptor_;  // -o's folder for the files of output_relative_
     std::filesystem::path output_relative_;
     std::uint64_t converted_ = 0;

@@ -9,6 +9,7 @@
 
 #include "convert_file.hpp"
 #include "file_place.hpp"
+#include "output_file.hpp"
 #include "plan.hpp"
 
 namespace tavrik {
@@ -22,9 +23,11 @@ struct file_result {
 // Converts the input into a temporary file beside the output, with the
 // input's permissions less the umask, and renames it over the output path
 // only once everything was written and closed: a failed or interrupted run
-// leaves no file of its own and an earlier output whole.
+// leaves no file of its own and an earlier output whole. With a batch, an
+// output that replaces an earlier one may wait in it for its flush and its
+// rename (durable_batch).
 file_result convert_waypoint_file(const file_place& input, const file_place& output,
-                                  const conversion_settings& settings = {});
+                                  const conversion_settings& settings = {}, durable_batch* batch = nullptr);
 
 // Converts standard input to standard output as it arrives.
 file_result convert_standard_input(const conversion_settings& settings = {});

@@ -1,5 +1,6 @@
 #include "output_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -253,7 +255,32 @@ int start_output(const file_place& output_place, std::filesystem::perms permissi
     return create_named(output_place, permissions, output);
 }
 
-int finish_output(pending_output& output, const file_place& output_place) {
+namespace {
+
+// The complete output renamed over the output path; flushed to the disk
+// first where it replaces an earlier output, so that a power cut cannot
+// leave the rename without the data.
+int replace_output(pending_output& output, const file_place& output_place, bool flush) {
+    const bool anonymous = output.temporary.path.empty();
+    int error = flush ? flush_to_disk(output.descriptor) : 0;
+#ifndef _WIN32
+    if (error == 0 && anonymous) error = give_name(output, output_place);
+#else
+    static_cast<void>(anonymous);
+#endif
+    if (error == 0) error = keep(output);
+    // Closed before the rename: Windows refuses to replace a file that is
+    // open, and the output path may lead to the input itself.
+    if (close_descriptor(output.descriptor) != 0 && error == 0) error = last_error();
+    output.descriptor = -1;
+    if (error == 0) error = rename_over(output.temporary, output_place);
+    if (error != 0 && !output.temporary.path.empty()) remove_quietly(output.temporary);
+    forget_name(output);
+    return error;
+}
+
+int finish(pending_output& output, const file_place& output_place, durable_batch* batch, bool& held) {
+    held = false;
     // A new output that replaces nothing takes its name at once: no
     // temporary name, no rename, and no flush, since no earlier output is at
     // stake.
@@ -267,20 +294,126 @@ int finish_output(pending_output& output, const file_place& output_place) {
             return refused;
         }
     }
-    int error = replaces_something(output_place) ? flush_to_disk(output.descriptor) : 0;
-#ifndef _WIN32
-    if (error == 0 && anonymous) error = give_name(output, output_place);
-#endif
-    if (error == 0) error = keep(output);
-    // Closed before the rename: Windows refuses to replace a file that is
-    // open, and the output path may lead to the input itself.
-    if (close_descriptor(output.descriptor) != 0 && error == 0) error = last_error();
-    output.descriptor = -1;
-    if (error == 0) error = rename_over(output.temporary, output_place);
-    if (error != 0 && !output.temporary.path.empty()) remove_quietly(output.temporary);
-    forget_name(output);
-    return error;
+    const bool replacing = replaces_something(output_place);
+    if (replacing && anonymous && batch != nullptr && batch->hold(output, output_place)) {
+        held = true;
+        return 0;
+    }
+    return replace_output(output, output_place, replacing);
 }
+
+}  // namespace
+
+int finish_output(pending_output& output, const file_place& output_place) {
+    bool held = false;
+    return finish(output, output_place, nullptr, held);
+}
+
+int finish_output(pending_output& output, const file_place& output_place, durable_batch& batch, bool& held) {
+    return finish(output, output_place, &batch, held);
+}
+
+// How large a batch grows: at most this many files, and this many bytes
+// of data (bench/README.md has the figures that chose them).
+constexpr std::size_t batch_files = 512;
+constexpr std::uint64_t batch_bytes = std::uint64_t{64} << 20;
+
+#ifdef _WIN32
+// Windows keeps one flush a file: a volume's flush needs an administrator.
+durable_batch::durable_batch() : most_files_{0} {}
+durable_batch::~durable_batch() = default;
+bool durable_batch::hold(pending_output& /*output*/, const file_place& /*output_place*/) { return false; }
+std::vector<durable_batch::failure> durable_batch::settle() { return {}; }
+#else
+namespace {
+
+// Each output held keeps its own descriptor and, at most, one of its folder:
+// the batch stays well below the process's limit on open descriptors.
+std::size_t files_the_limit_allows() {
+    constexpr rlim_t kept_for_the_rest = 64;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return batch_files;
+    if (limit.rlim_cur <= kept_for_the_rest) return 0;
+    return std::min<std::size_t>(batch_files, static_cast<std::size_t>((limit.rlim_cur - kept_for_the_rest) / 2));
+}
+
+// One flush of the batch's data on one file system. A batch of one file
+// flushes it alone, as every output was flushed before batches. Several:
+// syncfs(2) writes the data and metadata of the whole file system and then
+// flushes the disk's cache, files without a name included, at the cost of
+// one flush; the batch's fdatasync calls issued from threads cost four times
+// as much here, one after the other forty times (bench/README.md). git's
+// core.fsyncMethod=batch (git-config(1)) stages writeback with
+// sync_file_range and flushes once, but claims that safe only on macOS and
+// Windows: on Linux sync_file_range writes no metadata, so the new blocks
+// of a file without a name would not be on the disk.
+int flush_file_system(int descriptor, bool alone) {
+    if (alone) return flush_to_disk(descriptor);
+    return ::syncfs(descriptor) == 0 ? 0 : last_error();
+}
+
+}  // namespace
+
+durable_batch::durable_batch() : most_files_{files_the_limit_allows()} {}
+
+durable_batch::~durable_batch() {
+    for (const held_output& output : held_) ::close(output.descriptor);
+    for (const int folder : folders_) ::close(folder);
+}
+
+bool durable_batch::hold(pending_output& output, const file_place& output_place) {
+    if (most_files_ < 2) return false;
+    // A folder where the output should be cannot be replaced: said at once, as ever.
+    struct stat status {};
+    if (::fstatat(output_place.folder, output_place.from_folder(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(status.st_mode))
+        return false;
+    if (::fstat(output.descriptor, &status) != 0) return false;
+    int folder = current_folder;
+    if (output_place.folder != current_folder) {
+        // The walk closes the folder's descriptor when it goes on; the batch keeps its own.
+        folder = ::fcntl(output_place.folder, F_DUPFD_CLOEXEC, 0);
+        if (folder < 0) return false;
+        folders_.push_back(folder);
+    }
+    held_.push_back({output.descriptor, output_place.path, folder});
+    output.descriptor = -1;
+    bytes_ += static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+std::vector<durable_batch::failure> durable_batch::settle() {
+    std::vector<failure> failures;
+    // Each file system the batch writes to, flushed once: its device and the result.
+    std::vector<std::pair<dev_t, int>> flushed;
+    for (const held_output& output : held_) {
+        struct stat status {};
+        if (::fstat(output.descriptor, &status) != 0) continue;
+        const bool known = std::any_of(flushed.begin(), flushed.end(),
+                                       [&status](const auto& device) { return device.first == status.st_dev; });
+        if (!known) flushed.emplace_back(status.st_dev, flush_file_system(output.descriptor, held_.size() == 1));
+    }
+    for (const held_output& held : held_) {
+        struct stat status {};
+        int error = ::fstat(held.descriptor, &status) == 0 ? 0 : last_error();
+        for (const auto& [device, result] : flushed) {
+            if (error == 0 && device == status.st_dev) error = result;
+        }
+        pending_output output;
+        output.descriptor = held.descriptor;
+        // Renamed only once its data is on the disk; otherwise it goes, nameless, and the earlier output stays.
+        if (error == 0) error = replace_output(output, {held.path, held.folder}, false);
+        if (error != 0) failures.push_back({held.path, error});
+    }
+    held_.clear();
+    for (const int folder : folders_) ::close(folder);
+    folders_.clear();
+    bytes_ = 0;
+    return failures;
+}
+#endif
+
+bool durable_batch::full() const { return held_.size() >= most_files_ || bytes_ >= batch_bytes; }
 
 pending_output::~pending_output() {
     if (descriptor >= 0) close_descriptor(descriptor);

@@ -14,7 +14,9 @@
 // is a named file that deletes itself when its last handle closes, until it
 // is complete.
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "file_place.hpp"
 
@@ -28,6 +30,8 @@ struct pending_output {
     pending_output() = default;
     pending_output(const pending_output&) = delete;
     pending_output& operator=(const pending_output&) = delete;
+    pending_output(pending_output&&) = delete;
+    pending_output& operator=(pending_output&&) = delete;
     // Whatever ends its conversion early, a failure or an exception, leaves
     // no descriptor, no file and no name for the interrupt handler behind.
     ~pending_output();
@@ -48,5 +52,54 @@ int start_output(const file_place& output_place, std::filesystem::perms permissi
 // renamed over the output path. 0, or the
 // errno of the failure, after which nothing of it is left.
 int finish_output(pending_output& output, const file_place& output_place);
+
+class durable_batch;
+
+// The same, but an output that replaces an earlier one may be taken by the
+// batch, which flushes it with others and renames it later (`held` set).
+int finish_output(pending_output& output, const file_place& output_place, durable_batch& batch, bool& held);
+
+// Outputs that replace earlier ones, complete and without a name, held
+// open until one flush makes them all durable at once; only then is each
+// renamed over its earlier output. A power cut or a kill before the flush
+// leaves every earlier output as it was; the cost of waiting for the disk
+// is paid once a batch, not once a file. Linux only, where an output can
+// be held without a name (O_TMPFILE); elsewhere, and for a named temporary
+// file, finish_output flushes each output as it comes.
+class durable_batch {
+public:
+    durable_batch();
+    durable_batch(const durable_batch&) = delete;
+    durable_batch& operator=(const durable_batch&) = delete;
+    // Outputs never settled are let go: their earlier outputs stay.
+    ~durable_batch();
+
+    // Takes a complete output without a name that replaces an earlier one
+    // (finish_output asks); false where the batch cannot hold it.
+    bool hold(pending_output& output, const file_place& output_place);
+    // Whether the batch holds as many files or bytes as it may: settle() now.
+    bool full() const;
+    bool empty() const { return held_.empty(); }
+
+    struct failure {
+        std::filesystem::path output;
+        int error;
+    };
+    // The flush, then each output renamed over its earlier one. The outputs
+    // that failed, in order, each with its errno: after a failed flush,
+    // every output that it was to make durable.
+    std::vector<failure> settle();
+
+private:
+    struct held_output {
+        int descriptor;
+        std::filesystem::path path;
+        int folder;  // a descriptor of its folder, among folders_, or current_folder
+    };
+    std::vector<held_output> held_;
+    std::vector<int> folders_;  // the batch's own copies of the outputs' folders' descriptors
+    std::uint64_t bytes_ = 0;
+    std::size_t most_files_;
+};
 
 }  // namespace tavrik

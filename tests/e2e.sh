@@ -559,29 +559,35 @@ case_permissions() {
 # with its temporary file written in part; then a signal comes. Its
 # temporary file has no name (Linux's O_TMPFILE) and shows only among the
 # process's open files, or, where that is refused, a name beside the output.
-# `hold_run SIGNAL` starts such a run in $pid, its input open on descriptor 3.
+# `hold_run SIGNAL [FILE...]` starts such a run in $pid, its input open on
+# descriptor 3, the FILEs converted before it.
 hold_run() {
     # Signals that a script leaves ignored for its background jobs are reset;
     # SIGKILL cannot be ignored.
     local reset=(--default-signal="$1")
     [ "$1" == KILL ] && reset=()
-    env "${reset[@]}" "${tavrik[@]}" trip.wpt >"$console" &
+    shift
+    env "${reset[@]}" "${tavrik[@]}" "$@" trip.wpt >"$console" &
     pid=$!
     exec 3>trip.wpt
     printf '%s%s\r\n' "$header" "$one_thirty" >&3
-    local waited=0
-    until temporary_file_open "$pid" || [ $waited -ge 100 ]; do
+    # The outputs of the files before it that replace earlier ones wait in
+    # their batch without a name too.
+    local waited=0 files=$(($# + 1))
+    until temporary_file_open "$pid" "$files" || [ $waited -ge 100 ]; do
         sleep 0.05
         waited=$((waited + 1))
     done
-    temporary_file_open "$pid" || fail "SIG$1: no temporary file appeared"
+    temporary_file_open "$pid" "$files" || fail "SIG$1: no temporary file appeared"
     sleep 0.1
 }
+# Whether the run holds its temporary files: named, or `$2` without a name.
 temporary_file_open() {
     if [ -n "${TAVRIK_TEST_NAMED_TEMPORARY_FILE:-}" ]; then
         compgen -G '~tavrik-*.tmp' >/dev/null
     else
-        ! compgen -G '~tavrik-*.tmp' >/dev/null && ls -l "/proc/$1/fd" 2>/dev/null | grep -q '/#[0-9]* (deleted)$'
+        ! compgen -G '~tavrik-*.tmp' >/dev/null &&
+            [ "$(ls -l "/proc/$1/fd" 2>/dev/null | grep -c '/#[0-9]* (deleted)$')" -ge "${2:-1}" ]
     fi
 }
 
@@ -591,7 +597,7 @@ interrupt_held_runs() {
     local name number
     for name in INT TERM HUP KILL; do
         number=$(kill -l "$name")
-        hold_run "$name"
+        hold_run "$name" "$@"
         kill -s "$name" "$pid"
         { wait "$pid"; } 2>/dev/null
         status=$?
@@ -603,13 +609,28 @@ interrupt_held_runs() {
             compgen -G '~tavrik-*.tmp' >/dev/null || fail "SIGKILL: the named temporary file is gone"
             rm -f ./~tavrik-*.tmp
         fi
-        expect_entries "trip.wpt trip_.wpt "
+        expect_entries "${entries:-trip.wpt trip_.wpt }"
     done
 }
 
 case_interrupted() {
     $windows_build && { skip "POSIX signals, not under wine"; return; }
     interrupt_held_runs
+}
+
+# Outputs that wait in their batch for one flush are not renamed before it:
+# an interrupt or a kill with a batch half written leaves every earlier
+# output as it was, and nothing of its own.
+case_interrupted_with_a_batch() {
+    $windows_build && { skip "POSIX signals, not under wine"; return; }
+    local name
+    for name in a b; do
+        printf '%s%s\r\n' "$header" "$eleven" >"$name.wpt"
+        printf 'earlier output' >"${name}_.wpt"
+    done
+    entries="a.wpt a_.wpt b.wpt b_.wpt trip.wpt trip_.wpt " interrupt_held_runs a.wpt b.wpt
+    expect_bytes a_.wpt 'earlier output'
+    expect_bytes b_.wpt 'earlier output'
 }
 
 # Where O_TMPFILE is refused, the temporary file has a name: an interrupt
@@ -672,6 +693,54 @@ case_flush_fails() {
     expect_status 1
     expect_bytes trip_.wpt 'earlier output'
     expect_entries "trip.wpt trip_.wpt "
+    # A batch whose one flush fails: no output of it replaced, each named, a
+    # new output (which needs no flush) written all the same.
+    printf '%s%s\r\n' "$header" "$eleven" >hut.wpt
+    printf 'earlier output' >hut_.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >new.wpt
+    LD_PRELOAD=$TAVRIK_FAIL_FLUSH run -v trip.wpt new.wpt hut.wpt
+    expect_status 1
+    expect_console "converted trip.wpt -> trip_.wpt: 1 record(s)" "converted new.wpt -> new_.wpt: 1 record(s)" \
+        "converted hut.wpt -> hut_.wpt: 1 record(s)" \
+        "error: cannot write trip_.wpt: Input/output error" "error: cannot write hut_.wpt: Input/output error"
+    expect_bytes trip_.wpt 'earlier output'
+    expect_bytes hut_.wpt 'earlier output'
+    expect_bytes new_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries "hut.wpt hut_.wpt new.wpt new_.wpt trip.wpt trip_.wpt "
+}
+
+# The system calls of a re-run: no output renamed over an earlier one while
+# data written before it is not yet flushed, and fewer flushes than outputs
+# replaced.
+case_flushes_before_renames() {
+    $windows_build && { skip "system calls are traced on Linux, not under wine"; return; }
+    command -v strace >/dev/null || { skip "strace is missing"; return; }
+    strace -o /dev/null true 2>/dev/null || { skip "strace cannot trace here"; return; }
+    local index names=()
+    for index in $(seq 12); do
+        printf '%s%s\r\n' "$header" "$one_thirty" >"f$index.wpt"
+        printf 'earlier output' >"f${index}_.wpt"
+        names+=("f$index.wpt")
+    done
+    strace -f -o "$scratch/trace" \
+        -e trace=write,fdatasync,fsync,syncfs,sync_file_range,rename,renameat,renameat2,linkat \
+        "${tavrik[@]}" -q "${names[@]}" >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 0
+    expect_console_without_banner
+    for index in $(seq 12); do expect_bytes "f${index}_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"; done
+    # Writes to the console (descriptors 1 and 2) are no data of an output.
+    local verdict
+    verdict=$(awk '
+        / (write)\(([3-9]|[1-9][0-9]+),/ { dirty = 1 }
+        / (fdatasync|fsync|syncfs)\(.*= 0$/ { dirty = 0; flushes++ }
+        / (rename|renameat|renameat2)\(/ { renames++; if (dirty) early++ }
+        END { printf "%d %d %d", renames, flushes, early }' "$scratch/trace")
+    read -r renames flushes early <<<"$verdict"
+    [ "$renames" -eq 12 ] || fail "$renames renames over earlier outputs, expected 12"
+    [ "$early" -eq 0 ] || fail "$early renames came before the data written was flushed"
+    [ "$flushes" -lt "$renames" ] || fail "$flushes flushes for $renames outputs replaced"
 }
 
 case_missing_input() {

@@ -12,3 +12,8 @@ extern "C" int fsync(int /*descriptor*/) {
     errno = EIO;
     return -1;
 }
+
+extern "C" int syncfs(int /*descriptor*/) {
+    errno = EIO;
+    return -1;
+}

@@ -385,7 +385,7 @@ bool durable_batch::hold(pending_output& output, const file_place& output_place)
 std::vector<durable_batch::failure> durable_batch::settle() {
     std::vector<failure> failures;
     // Each file system the batch writes to, flushed once: its device and the result.
-    std::vector<std::pair<dev_t, int>> flushed;
+    std::vector<std::pair<dev_t, int> > flushed;
     for (const held_output& output : held_) {
         struct stat status {};
         if (::fstat(output.descriptor, &status) != 0) continue;

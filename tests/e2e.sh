@@ -722,7 +722,8 @@ case_flushes_before_renames() {
         printf 'earlier output' >"f${index}_.wpt"
         names+=("f$index.wpt")
     done
-    strace -f -o "$scratch/trace" \
+    # LeakSanitizer cannot run under a tracer: the sanitize build's leak check stays off here.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o "$scratch/trace" \
         -e trace=write,fdatasync,fsync,syncfs,sync_file_range,rename,renameat,renameat2,linkat \
         "${tavrik[@]}" -q "${names[@]}" >"$console.raw"
     status=$?

@@ -246,6 +246,10 @@ rlim_t mapped_bytes() {
 // Where no thread can be had, the file is converted all the same, by the
 // calling thread.
 TEST(ConvertFileDeathTest, FallsBackToTheCallingThreadWhereNoThreadCanBeHad) {
+    // An emulator (qemu-user) keeps the guest's address space apart from the
+    // process's: a limit on the process leaves the guest its threads.
+    if (std::getenv("TAVRIK_TEST_EMULATOR") != nullptr)
+        GTEST_SKIP() << "a limit on address space reaches no thread under an emulator";
     const std::string input = header + record + "\r\n" + record + "\r\nno stamp\r\n";
     EXPECT_EXIT(convert_without_threads(input, convert(input)), testing::ExitedWithCode(0), "");
 }

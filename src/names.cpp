@@ -1,6 +1,7 @@
 #include "names.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "file_identity.hpp"
@@ -10,8 +11,15 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
-bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// wchar_t is signed on some systems and unsigned on others: compared as a code unit.
+bool is_high_surrogate(wchar_t unit) {
+    const auto code = static_cast<std::uint32_t>(unit);
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+bool is_low_surrogate(wchar_t unit) {
+    const auto code = static_cast<std::uint32_t>(unit);
+    return code >= 0xDC00 && code <= 0xDFFF;
+}
 
 // Whether every surrogate of the text stands in a pair.
 bool is_utf16(std::wstring_view text) {
@@ -40,7 +48,12 @@ bool ends_in_wpt(std::basic_string_view<Char> name) {
     constexpr std::string_view ending = ".wpt";
     if (name.size() < ending.size()) return false;
     return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char wanted, Char given) { return given == wanted || given == wanted - 'a' + 'A'; });
+                      [](char wanted, Char given) {
+                          // As code units: wchar_t is unsigned on some systems.
+                          const auto unit = static_cast<std::uint32_t>(given);
+                          return unit == static_cast<std::uint32_t>(wanted) ||
+                                 unit == static_cast<std::uint32_t>(wanted - 'a' + 'A');
+                      });
 }
 
 }  // namespace

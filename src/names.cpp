@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
+#include <type_traits>
 
 #include "file_identity.hpp"
 
@@ -11,15 +12,15 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
-// wchar_t is signed on some systems and unsigned on others: compared as a code unit.
-bool is_high_surrogate(wchar_t unit) {
-    const auto code = static_cast<std::uint32_t>(unit);
-    return code >= 0xD800 && code <= 0xDBFF;
+// A character as its code unit: char and wchar_t are signed on some systems
+// and unsigned on others.
+template <class Char>
+std::uint32_t code_unit(Char unit) {
+    return static_cast<std::make_unsigned_t<Char>>(unit);
 }
-bool is_low_surrogate(wchar_t unit) {
-    const auto code = static_cast<std::uint32_t>(unit);
-    return code >= 0xDC00 && code <= 0xDFFF;
-}
+
+bool is_high_surrogate(wchar_t unit) { return code_unit(unit) >= 0xD800 && code_unit(unit) <= 0xDBFF; }
+bool is_low_surrogate(wchar_t unit) { return code_unit(unit) >= 0xDC00 && code_unit(unit) <= 0xDFFF; }
 
 // Whether every surrogate of the text stands in a pair.
 bool is_utf16(std::wstring_view text) {
@@ -49,10 +50,8 @@ bool ends_in_wpt(std::basic_string_view<Char> name) {
     if (name.size() < ending.size()) return false;
     return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
                       [](char wanted, Char given) {
-                          // As code units: wchar_t is unsigned on some systems.
-                          const auto unit = static_cast<std::uint32_t>(given);
-                          return unit == static_cast<std::uint32_t>(wanted) ||
-                                 unit == static_cast<std::uint32_t>(wanted - 'a' + 'A');
+                          const char upper = static_cast<char>(wanted - 'a' + 'A');
+                          return code_unit(given) == code_unit(wanted) || code_unit(given) == code_unit(upper);
                       });
 }
 

@@ -72,9 +72,8 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
         failure = cannot_write_error(display_name(output_place.path), sink.error());
     }
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
-    bool held = false;
-    error = batch != nullptr ? finish_output(output, output_place, *batch, held) : finish_output(output, output_place);
-    if (error != 0) return {write_error(output_place, output, error), {}};
+    if (error = finish_output(output, output_place, batch); error != 0)
+        return {write_error(output_place, output, error), {}};
     return {{}, summary};
 }
 
@@ -166,7 +165,7 @@ private:
             for (const auto& [name, error] : visit->listing.unreadable) {
                 say(passed_over_warning(display_name(visit->path / name), error));
             }
-            for (const file_step& step : planner_.plan_folder(*visit)) carry_out(step, *visit);
+            for (const file_step& step : planner_.plan_folder(*visit)) carry_out(step, &*visit);
         }
         if (walk.files_found() == 0 && !walk.had_error()) say(no_waypoint_file_warning(display_name(named)));
         if (walk.subfolders_not_entered() > 0 && !settings_.quiet)
@@ -197,9 +196,9 @@ private:
         output_descriptor_.reset();
     }
 
-    // `visit`: the folder a file was found in; nothing for a file named.
-    void carry_out(const file_step& step, const std::optional<folder_visit>& visit = std::nullopt) {
-        const bool in_folder = visit.has_value();
+    // `visit`: the folder a file was found in; none for a file named.
+    void carry_out(const file_step& step, const folder_visit* visit = nullptr) {
+        const bool in_folder = visit != nullptr;
         const std::string name = display_name(step.path);
         switch (step.what) {
             case file_step::action::no_match:
@@ -230,15 +229,16 @@ private:
         }
     }
 
-    void convert(const file_step& step, const std::string& name, const std::optional<folder_visit>& visit) {
+    void convert(const file_step& step, const std::string& name, const folder_visit* visit) {
         const bool piped = step.what == file_step::action::standard_input;
-        const int folder = visit ? visit->descriptor : current_folder;
+        const int folder = visit != nullptr ? visit->descriptor : current_folder;
         const std::string input_name = piped ? std::string{standard_input_name} : name;
         const std::string output_name = piped ? std::string{standard_output_name} : display_name(step.output);
         file_place output_place{step.output, folder};
         if (!piped && !settings_.check && !settings_.output_folder.empty()) {
             int error = 0;
-            output_place.folder = output_folder_for(visit ? visit->relative : std::filesystem::path{}, error);
+            output_place.folder =
+                output_folder_for(visit != nullptr ? visit->relative : std::filesystem::path{}, error);
             if (error != 0) {
                 fail_file(cannot_write_error(output_name, error));
                 return;
@@ -268,7 +268,7 @@ private:
             result = piped ? convert_standard_input(conversion)
                            : convert_waypoint_file({step.path, folder}, output_place, conversion, &batch_);
         }
-        if (visit && result.missing != 0) {
+        if (visit != nullptr && result.missing != 0) {
             // Gone since its folder was listed: no file of the run.
             say(passed_over_warning(name, result.missing));
             return;

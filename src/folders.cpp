@@ -173,15 +173,14 @@ std::function<void(const std::filesystem::path&)>& before_entering() {
     return hook;
 }
 
-// A path made absolute and resolved as far as it exists: links, "." and "..".
+}  // namespace
+
 std::filesystem::path resolved(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path.empty() ? "." : path, error);
     std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
     return error ? absolute.lexically_normal() : result;
 }
-
-}  // namespace
 
 void set_before_entering(std::function<void(const std::filesystem::path&)> hook) {
     before_entering() = std::move(hook);
@@ -351,9 +350,10 @@ bool folder_walk::start(const std::filesystem::path& named) {
             let_go(below);
         }
     }
-    pending_ = folder_visit{named, {}, folder.descriptor(), folder.listing};
+    // The frame keeps the subfolders still to enter; the listing goes to the visit.
     std::vector<std::filesystem::path> subfolders =
-        recursive_ ? std::move(folder.listing.subfolders) : std::vector<std::filesystem::path>{};
+        recursive_ ? folder.listing.subfolders : std::vector<std::filesystem::path>{};
+    pending_ = folder_visit{named, {}, folder.descriptor(), std::move(folder.listing)};
     open_.push_back({named, {}, std::move(folder), std::move(subfolders), 0});
     return true;
 }
@@ -386,8 +386,8 @@ std::optional<folder_visit> folder_walk::next() {
         }
         if (folder.identity) entered_.insert(*folder.identity);
         files_found_ += folder.listing.files.size();
-        folder_visit visit{path, relative, folder.descriptor(), folder.listing};
-        std::vector<std::filesystem::path> subfolders = std::move(folder.listing.subfolders);
+        std::vector<std::filesystem::path> subfolders = folder.listing.subfolders;
+        folder_visit visit{path, relative, folder.descriptor(), std::move(folder.listing)};
         open_.push_back({std::move(path), std::move(relative), std::move(folder), std::move(subfolders), 0});
         return visit;
     }

@@ -56,6 +56,9 @@ bool holds_name(const folder_listing& listing, const std::filesystem::path& name
 // command line is entered even when it is a link.
 bool is_folder(const std::filesystem::path& path);
 
+// A path made absolute and resolved as far as it exists: links, "." and "..".
+std::filesystem::path resolved(const std::filesystem::path& path);
+
 // The order of names in a listing: on Windows two names that differ only in
 // letter case come in the order the file system keeps them.
 bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right);

@@ -279,8 +279,9 @@ int replace_output(pending_output& output, const file_place& output_place, bool 
     return error;
 }
 
-int finish(pending_output& output, const file_place& output_place, durable_batch* batch, bool& held) {
-    held = false;
+}  // namespace
+
+int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch) {
     // A new output that replaces nothing takes its name at once: no
     // temporary name, no rename, and no flush, since no earlier output is at
     // stake.
@@ -295,22 +296,8 @@ int finish(pending_output& output, const file_place& output_place, durable_batch
         }
     }
     const bool replacing = replaces_something(output_place);
-    if (replacing && anonymous && batch != nullptr && batch->hold(output, output_place)) {
-        held = true;
-        return 0;
-    }
+    if (replacing && anonymous && batch != nullptr && batch->hold(output, output_place)) return 0;
     return replace_output(output, output_place, replacing);
-}
-
-}  // namespace
-
-int finish_output(pending_output& output, const file_place& output_place) {
-    bool held = false;
-    return finish(output, output_place, nullptr, held);
-}
-
-int finish_output(pending_output& output, const file_place& output_place, durable_batch& batch, bool& held) {
-    return finish(output, output_place, &batch, held);
 }
 
 // How large a batch grows: at most this many files, and this many bytes
@@ -376,7 +363,7 @@ bool durable_batch::hold(pending_output& output, const file_place& output_place)
         if (folder < 0) return false;
         folders_.push_back(folder);
     }
-    held_.push_back({output.descriptor, output_place.path, folder});
+    held_.push_back({output.descriptor, output_place.path, folder, static_cast<std::uint64_t>(status.st_dev)});
     output.descriptor = -1;
     bytes_ += static_cast<std::uint64_t>(status.st_size);
     return true;
@@ -385,24 +372,20 @@ bool durable_batch::hold(pending_output& output, const file_place& output_place)
 std::vector<durable_batch::failure> durable_batch::settle() {
     std::vector<failure> failures;
     // Each file system the batch writes to, flushed once: its device and the result.
-    std::vector<std::pair<dev_t, int> > flushed;
+    std::vector<std::pair<std::uint64_t, int> > flushed;
     for (const held_output& output : held_) {
-        struct stat status {};
-        if (::fstat(output.descriptor, &status) != 0) continue;
         const bool known = std::any_of(flushed.begin(), flushed.end(),
-                                       [&status](const auto& device) { return device.first == status.st_dev; });
-        if (!known) flushed.emplace_back(status.st_dev, flush_file_system(output.descriptor, held_.size() == 1));
+                                       [&output](const auto& device) { return device.first == output.device; });
+        if (!known) flushed.emplace_back(output.device, flush_file_system(output.descriptor, held_.size() == 1));
     }
     for (const held_output& held : held_) {
-        struct stat status {};
-        int error = ::fstat(held.descriptor, &status) == 0 ? 0 : last_error();
-        for (const auto& [device, result] : flushed) {
-            if (error == 0 && device == status.st_dev) error = result;
-        }
+        const int flush_error = std::find_if(flushed.begin(), flushed.end(), [&held](const auto& device) {
+                                    return device.first == held.device;
+                                })->second;
         pending_output output;
         output.descriptor = held.descriptor;
         // Renamed only once its data is on the disk; otherwise it goes, nameless, and the earlier output stays.
-        if (error == 0) error = replace_output(output, {held.path, held.folder}, false);
+        const int error = flush_error != 0 ? flush_error : replace_output(output, {held.path, held.folder}, false);
         if (error != 0) failures.push_back({held.path, error});
     }
     held_.clear();

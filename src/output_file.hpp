@@ -51,13 +51,10 @@ int start_output(const file_place& output_place, std::filesystem::perms permissi
 // power cut cannot leave the rename without the data, then closed and
 // renamed over the output path. 0, or the
 // errno of the failure, after which nothing of it is left.
-int finish_output(pending_output& output, const file_place& output_place);
-
+// With a batch, an output that replaces an earlier one may be taken by it
+// instead, to be flushed with others and renamed later (0 then too).
 class durable_batch;
-
-// The same, but an output that replaces an earlier one may be taken by the
-// batch, which flushes it with others and renames it later (`held` set).
-int finish_output(pending_output& output, const file_place& output_place, durable_batch& batch, bool& held);
+int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch = nullptr);
 
 // Outputs that replace earlier ones, complete and without a name, held
 // open until one flush makes them all durable at once; only then is each
@@ -79,7 +76,6 @@ public:
     bool hold(pending_output& output, const file_place& output_place);
     // Whether the batch holds as many files or bytes as it may: settle() now.
     bool full() const;
-    bool empty() const { return held_.empty(); }
 
     struct failure {
         std::filesystem::path output;
@@ -94,7 +90,8 @@ private:
     struct held_output {
         int descriptor;
         std::filesystem::path path;
-        int folder;  // a descriptor of its folder, among folders_, or current_folder
+        int folder;            // a descriptor of its folder, among folders_, or current_folder
+        std::uint64_t device;  // the file system it is on, which settle() flushes
     };
     std::vector<held_output> held_;
     std::vector<int> folders_;  // the batch's own copies of the outputs' folders' descriptors

@@ -22,14 +22,6 @@ file_key identity_key(const file_identity& identity) {
                     std::to_string(identity.file));
 }
 
-// A path made absolute and resolved as far as it exists: links, "." and "..".
-std::filesystem::path resolved(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path.empty() ? "." : path, error);
-    std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : result;
-}
-
 struct named_file {
     std::size_t step;  // its place in the plan
     file_key input;

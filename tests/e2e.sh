@@ -564,8 +564,9 @@ case_permissions() {
 hold_run() {
     # Signals that a script leaves ignored for its background jobs are reset;
     # SIGKILL cannot be ignored.
-    local reset=(--default-signal="$1")
-    [ "$1" == KILL ] && reset=()
+    local signal=$1
+    local reset=(--default-signal="$signal")
+    [ "$signal" == KILL ] && reset=()
     shift
     env "${reset[@]}" "${tavrik[@]}" "$@" trip.wpt >"$console" &
     pid=$!
@@ -578,7 +579,7 @@ hold_run() {
         sleep 0.05
         waited=$((waited + 1))
     done
-    temporary_file_open "$pid" "$files" || fail "SIG$1: no temporary file appeared"
+    temporary_file_open "$pid" "$files" || fail "SIG$signal: no temporary file appeared"
     sleep 0.1
 }
 # Whether the run holds its temporary files: named, or `$2` without a name.
@@ -933,6 +934,14 @@ case_output_folder() {
     expect_entries "2019 2020 HUT_.wpt trip_.wpt " maps/out
     expect_entries "c_.wpt " maps/out/2020
     expect_bytes maps/2020/c_.wpt 'earlier output'
+    # Nor is one that the walk meets before any output was written there.
+    mkdir -p tree/a tree/b
+    printf '%s%s\r\n' "$header" "$one_thirty" >tree/b/x.wpt
+    run -q -r -o tree/a tree
+    run -q -r -o tree/a tree
+    expect_status 0
+    expect_entries "b " tree/a
+    expect_entries "x_.wpt " tree/a/b
 }
 
 # What a folder holds that is no waypoint file to convert: a broken link, a

@@ -10,6 +10,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 // AVX2 is no part of the x86-64 baseline: compiled for one function alone
 // and used where the processor says it has it.
@@ -77,6 +79,21 @@ mark_pair mark_word(const char* bytes) {
     }
     return marks;
 }
+#elif defined(__wasm_simd128__)
+// The same with WebAssembly's SIMD, which the page's module is built with:
+// i8x16.bitmask gathers the top bit of each of sixteen bytes.
+mark_pair mark_word(const char* bytes) {
+    const v128_t commas = wasm_i8x16_splat(',');
+    const v128_t line_feeds = wasm_i8x16_splat('\n');
+    mark_pair marks;
+    for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
+        const v128_t chunk = wasm_v128_load(bytes + part * vector_size);
+        const unsigned shift = static_cast<unsigned>(part * vector_size);
+        marks.commas |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_eq(chunk, commas))} << shift;
+        marks.line_feeds |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_eq(chunk, line_feeds))} << shift;
+    }
+    return marks;
+}
 #else
 mark_pair mark_word(const char* bytes) { return mark_word_portable(bytes); }
 #endif
@@ -99,7 +116,7 @@ void mark_words(std::string_view bytes, std::uint64_t* commas, std::uint64_t* li
     line_feeds[whole_words] = marks.line_feeds;
 }
 
-// The SSE2 way, or the portable one where there is no SSE2.
+// The SSE2 way (WebAssembly SIMD in the page's module), or the portable one where there is neither.
 void mark_block_sse2(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
     mark_words<mark_word>(bytes, commas, line_feeds);
 }

@@ -15,9 +15,28 @@
 #include "names.hpp"
 #include "timestamp/time_shift.hpp"
 #include "waypoint/record.hpp"
+#include "zip_crc.hpp"
 
 namespace tavrik {
 namespace {
+
+// The output on its way to the page, its CRC-32 worked out as it passes,
+// for the page's zip: once here, rather than again in JavaScript.
+class crc_sink final : public byte_sink {
+public:
+    explicit crc_sink(byte_sink& output) : output_{output} {}
+    bool write(std::string_view data) override {
+        crc_ = zip_crc32(crc_, data);
+        if (output_.write(data)) return true;
+        fail(output_.error());
+        return false;
+    }
+    std::uint32_t crc() const { return crc_; }
+
+private:
+    byte_sink& output_;
+    std::uint32_t crc_ = 0;
+};
 
 // A field's text without the blanks around it.
 std::string_view trimmed(std::string_view text) {
@@ -253,7 +272,9 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
                                        .compare = false,
                                        .on_changed = {},
                                        .tuning = {.way = conversion_way::serial}};
-    const conversion_summary summary = convert_bytes(input, output, settings);
+    crc_sink checked{output};
+    const conversion_summary summary = convert_bytes(input, checked, settings);
+    result.output_crc = checked.crc();
     if (input.error() != 0) {
         result.error = cannot_read_error(name, input.error());
     } else if (output.error() != 0) {
@@ -321,6 +342,7 @@ std::string json_of(const page_result& result) {
            json_member("warnings", json_list(result.warnings, json_text)) + "," +
            json_member("converted_line", json_text(result.converted_line)) + "," +
            json_member("converted_records", std::to_string(result.summary.converted_records)) + "," +
+           json_member("crc", std::to_string(result.output_crc)) + "," +
            json_member("preview", json_list(result.preview, json_of_row)) + "}";
 }
 

@@ -77,6 +77,7 @@ struct page_result {
     std::vector<std::string> warnings;
     std::string converted_line;  // "converted trip.wpt -> trip_.wpt: 12 record(s)"
     conversion_summary summary;
+    std::uint32_t output_crc = 0;      // the output's CRC-32, as a zip gives it
     std::vector<preview_row> preview;  // add_preview's
 };
 

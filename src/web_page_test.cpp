@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include "zip_crc.hpp"
+
 namespace tavrik {
 namespace {
 
@@ -121,6 +123,7 @@ TEST(ConvertForPage, SaysWhatTheCommandLineSays) {
               std::vector<std::string>{
                   "warning: trip.wpt: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 6)"});
     EXPECT_EQ(result.preview.size(), 2U);
+    EXPECT_EQ(result.output_crc, zip_crc32(0, output)) << "the CRC-32 of the bytes written, for the zip";
 
     result = convert("u.wpt", "\xff\xfeH\0"s + record, output);
     EXPECT_EQ(result.warnings, std::vector<std::string>{"warning: u.wpt: it is UTF-16 text, which tavrik does not "
@@ -189,7 +192,7 @@ TEST(PageJson, EscapesWhatJsonMust) {
     result.preview[0].stamp = "\"s\"";
     EXPECT_EQ(json_of(result),
               R"({"output_name":"a\"b\\c_.wpt","error":"line\u0009end\u000a","warnings":["é","x"],)"
-              R"("converted_line":"","converted_records":3,"preview":[{"line":5,"stamp":"\"s\"","converted":false,)"
+              R"("converted_line":"","converted_records":3,"crc":0,"preview":[{"line":5,"stamp":"\"s\"","converted":false,)"
               R"("read":"","written":"","date_field":""}]})");
 }
 

@@ -10,9 +10,10 @@ mergeInto(LibraryManager.library, {
     HEAPU8.set(bytes, data);
     return bytes.length;
   },
-  // The output's next `size` bytes, copied out: 1, or 0 when they could not
-  // be kept.
+  // The output's next `size` bytes, handed over as a view of the module's
+  // memory, which the worker copies once, straight into a Blob, before it
+  // returns: 1, or 0 when they could not be kept.
   page_write: function (data, size) {
-    return Module['pageOutput'](HEAPU8.slice(data, data + size)) ? 1 : 0;
+    return Module['pageOutput'](HEAPU8.subarray(data, data + size)) ? 1 : 0;
   },
 });

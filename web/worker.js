@@ -11,27 +11,13 @@ const ready = createTavrik();
 // The first bytes of a file, for the preview of its first records.
 const previewBytes = 64 * 1024;
 // The bytes read from a file at a time: each read costs the browser
-// milliseconds, so the conversion's smaller blocks are cut from these.
-const readSize = 8 * 1024 * 1024;
+// milliseconds, so the conversion's smaller blocks are cut from these
+// (bench/README.md: 48 MB read in 8 MiB pieces took 0.34 s, in 32 MiB 0.22 s).
+const readSize = 32 * 1024 * 1024;
+// The output kept a Blob at a time of this size.
+const gatherSize = 8 * 1024 * 1024;
 // How often a long conversion says how far it is.
 const progressInterval = 100;  // milliseconds
-
-// CRC-32 (ISO 3309, as zip files need it), a byte at a time from a table.
-const crcTable = (() => {
-  const table = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    table[n] = c >>> 0;
-  }
-  return table;
-})();
-
-function crc32(crc, bytes) {
-  let c = ~crc;
-  for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-  return ~c >>> 0;
-}
 
 // A text handed to the module as a C string for the time of one call.
 function withText(module, text, use) {
@@ -93,12 +79,26 @@ function convert(module, job) {
     }
     return given;
   };
+  // The output's blocks are gathered in one buffer, copied once from the
+  // module's memory, and each full buffer becomes a Blob: a Blob a block
+  // would cost the browser far more (each is handed to its blob store), an
+  // array a block would keep a second copy of the output until the end.
   const parts = [];
-  let crc = 0;
   let size = 0;
+  // A Blob takes a copy of its bytes when it is made, so one buffer serves throughout.
+  const gathered = new Uint8Array(gatherSize);
+  let filled = 0;
   module.pageOutput = (bytes) => {
-    parts.push(bytes);
-    crc = crc32(crc, bytes);
+    for (let at = 0; at < bytes.length;) {
+      const taken = Math.min(bytes.length - at, gathered.length - filled);
+      gathered.set(bytes.subarray(at, at + taken), filled);
+      filled += taken;
+      at += taken;
+      if (filled === gathered.length) {
+        parts.push(new Blob([gathered]));
+        filled = 0;
+      }
+    }
     size += bytes.length;
     return true;
   };
@@ -108,8 +108,10 @@ function convert(module, job) {
     withBytes(module, start, (startAt) =>
       module.UTF8ToString(module._tavrik_convert(nameAt, outputAt, startAt, start.length, whole ? 1 : 0)))));
   const result = JSON.parse(json);
+  if (filled > 0) parts.push(new Blob([gathered.subarray(0, filled)]));
   const blob = result.error ? null : new Blob(parts, {type: 'application/octet-stream'});
-  postMessage({kind: 'file', id: job.id, result, blob, crc, size});
+  // The output's CRC-32, for the zip, is the module's: worked out as it was written.
+  postMessage({kind: 'file', id: job.id, result, blob, crc: result.crc, size});
 }
 
 // What becomes of each file given, in the command line's order: the plan

@@ -1,0 +1,41 @@
+// The page's module alone, for bench/page: a file already in memory is
+// handed to tavrik_convert a block at a time as the conversion asks, and
+// its output is let go of, so that only the WebAssembly conversion (and the
+// copies its two calls make) is timed. Served beside the page by bench/page.
+'use strict';
+
+importScripts('tavrik.js');
+
+function withText(module, text, use) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const at = module._malloc(size);
+  module.stringToUTF8(text, at, size);
+  try {
+    return use(at);
+  } finally {
+    module._free(at);
+  }
+}
+
+onmessage = async (event) => {
+  const bytes = new Uint8Array(event.data.bytes);
+  const module = await createTavrik();
+  withText(module, '', (forms) => withText(module, '', (shift) => module._tavrik_set_options(forms, shift)));
+  const times = [];
+  for (let round = 0; round < event.data.rounds; round++) {
+    let offset = 0; var calls = 0, outs = 0;
+    module.pageInput = (wanted) => {
+      calls++;
+      const given = bytes.subarray(offset, Math.min(offset + wanted, bytes.length));
+      offset += given.length;
+      return given;
+    };
+    module.pageOutput = () => { outs++; return true; };
+    const start = performance.now();
+    withText(module, 'trip.wpt', (name) => withText(module, 'trip_.wpt', (output) =>
+      module._tavrik_convert(name, output, 0, 0, 0)));
+    times.push(performance.now() - start);
+
+  }
+  postMessage(times);
+};

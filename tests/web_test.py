@@ -33,7 +33,11 @@ PAGE = SOURCE / "dist" / "web"
 TAVRIK = os.path.abspath(os.environ.get("TAVRIK", SOURCE / "build" / "default" / "tavrik"))
 # The page with a module too small for any conversion (scripts/test-web).
 SMALL_PAGE = SOURCE / os.environ.get("SMALL_PAGE", "build/web-small-page")
-PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.js", "/tavrik.js", "/tavrik.wasm"}
+PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.js", "/tavrik.js", "/tavrik.wasm",
+              "/service-worker.js", "/manifest.webmanifest", "/icon-192.png", "/icon-512.png"}
+# The screenshots at a desktop's and a phone's width; TAVRIK_SCREENSHOTS=doc
+# scripts/test-web refreshes the two that doc/ holds.
+SCREENSHOTS = SOURCE / os.environ.get("TAVRIK_SCREENSHOTS", "build/screenshots")
 WAIT = 60  # seconds
 
 HEADER = "Waypoint export\r\nDatum,WGS 84\r\nFields,Kind,Number,Name\r\nCount,3\r\n"
@@ -74,6 +78,35 @@ class RecordingServer(http.server.ThreadingHTTPServer):
     """Serves the page and notes each request: method, path, body length."""
 
     requests = []
+
+
+class UncachedHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the page with HTTP caching off, so that only its service worker can keep its files."""
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def start_chromium(work, downloads):
+    """Headless Chromium with a profile of its own in `work`, downloading into `downloads`."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 f"--user-data-dir={work / 'profile'}", "--window-size=1200,900"):
+        options.add_argument(flag)
+    options.add_experimental_option("prefs", {
+        "download.default_directory": str(downloads),
+        "download.prompt_for_download": False,
+        "profile.default_content_setting_values.automatic_downloads": 1,
+    })
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+    return driver
 
 
 class RecordingHandler(http.server.SimpleHTTPRequestHandler):
@@ -128,20 +161,7 @@ class WebPage(unittest.TestCase):
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/"
 
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     f"--user-data-dir={cls.work / 'profile'}", "--window-size=1200,900"):
-            options.add_argument(flag)
-        options.add_experimental_option("prefs", {
-            "download.default_directory": str(cls.downloads),
-            "download.prompt_for_download": False,
-            "profile.default_content_setting_values.automatic_downloads": 1,
-        })
-        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        cls.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                   {"behavior": "allow", "downloadPath": str(cls.downloads)})
+        cls.driver = start_chromium(cls.work, cls.downloads)
 
     @classmethod
     def tearDownClass(cls):
@@ -183,21 +203,22 @@ class WebPage(unittest.TestCase):
             })
         return results
 
-    def download(self, link):
+    def download(self, link, downloads=None):
         """The bytes of the file behind a download link, once the browser has written it."""
+        downloads = downloads or self.downloads
         name = link.get_attribute("download")
-        target = self.downloads / name
+        target = downloads / name
         if target.exists():
             target.unlink()
         link.click()
         deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline:
-            if target.exists() and not (self.downloads / (name + ".crdownload")).exists():
+            if target.exists() and not (downloads / (name + ".crdownload")).exists():
                 data = target.read_bytes()
                 target.unlink()
                 return data
             time.sleep(0.05)
-        self.fail(f"no download of {name}: {sorted(path.name for path in self.downloads.iterdir())}")
+        self.fail(f"no download of {name}: {sorted(path.name for path in downloads.iterdir())}")
 
     def expected(self, names, *options):
         folder = self.work / "expected"
@@ -251,6 +272,12 @@ class WebPage(unittest.TestCase):
                 self.assertEqual(error.text, expected)
                 self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("aria-invalid"), "true")
                 self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file"), [])
+                # Right below the field it is about, and in view.
+                self.assertEqual(self.driver.execute_script(
+                    "return document.getElementById(arguments[0]).nextElementSibling.id", field), "options-error")
+                self.assertTrue(self.driver.execute_script("""
+                    const box = document.getElementById('options-error').getBoundingClientRect();
+                    return box.top >= 0 && box.bottom <= window.innerHeight;"""))
 
     def test_several_files_at_once_and_as_one_zip(self):
         names = ["crlf.wpt", "lf.wpt", "trip.wpt", "warnings.wpt"]  # in the byte order the page takes them
@@ -432,13 +459,126 @@ class WebPage(unittest.TestCase):
         self.assertEqual(self.driver.switch_to.active_element, choose)
         for field in ("forms", "shift"):
             self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, f"label[for={field}]"), field)
+        SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+        self.convert(["trip.wpt", "warnings.wpt"])
+        self.driver.execute_script("document.getElementById('results-heading').scrollIntoView()")
+        self.driver.save_screenshot(str(SCREENSHOTS / "page-desktop.png"))
         self.driver.set_window_size(390, 800)
         try:
             self.convert(["trip.wpt"])
             width = self.driver.execute_script("return document.documentElement.scrollWidth - window.innerWidth")
             self.assertLessEqual(width, 0, "the page is wider than a phone's screen")
+            # Every preview row shows its date field within the screen, with nothing to scroll sideways.
+            date_fields = self.driver.execute_script("""
+                return [...document.querySelectorAll('table.preview tbody tr')].map((row) => {
+                  const box = row.lastElementChild.getBoundingClientRect();
+                  return [row.lastElementChild.textContent, box.left >= 0 && box.right <= window.innerWidth];
+                });""")
+            self.assertEqual(len(date_fields), 10)
+            self.assertTrue(all(shown for _, shown in date_fields), date_fields)
+            self.assertEqual(self.driver.execute_script("""
+                const box = document.querySelector('.table-scroll');
+                return box.scrollWidth - box.clientWidth;"""), 0)
+            self.driver.execute_script("document.getElementById('results-heading').scrollIntoView()")
+            self.driver.save_screenshot(str(SCREENSHOTS / "page-phone.png"))
         finally:
             self.driver.set_window_size(1200, 900)
+
+    def test_the_summary_comes_before_each_file_and_counts_warnings(self):
+        names = ["crlf.wpt", "lf.wpt", "warnings.wpt"]
+        warned = sum(1 for name in names if any(line.startswith("warning:") for line in self.expected([name])[1]))
+        self.assertEqual(warned, 1)
+        self.convert(names)
+        status = self.driver.find_element(By.ID, "status")
+        self.assertEqual(status.text, "Converted 3 file(s), 1 with warnings.")
+        first_file = self.driver.find_element(By.CSS_SELECTOR, "#results li.file")
+        zip_link = self.driver.find_element(By.CSS_SELECTOR, "#all a.download")
+        self.assertLess(status.location["y"], first_file.location["y"])
+        self.assertLess(zip_link.location["y"], first_file.location["y"])
+
+    def test_installable_and_files_from_the_launch_queue_convert(self):
+        # Headless Chromium cannot install a page: it can say what would stop it.
+        self.driver.execute_cdp_cmd("Page.enable", {})
+        self.open_page()
+        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        self.assertEqual(errors, [])
+        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertEqual(manifest["errors"], [])
+        # Files the system hands the installed page come through window.launchQueue:
+        # the page's consumer is kept, and handed file handles as the browser would.
+        outputs, _ = self.expected(["crlf.wpt", "lf.wpt"])
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            const keep = (consumer) => { window.launchConsumer = consumer; };
+            if (window.LaunchQueue) LaunchQueue.prototype.setConsumer = keep;
+            else window.launchQueue = {setConsumer: keep};"""})
+        try:
+            self.open_page()
+            self.driver.execute_script("""
+                const handles = arguments[0].map(([name, bytes]) =>
+                    ({kind: 'file', name, getFile: async () => new File([new Uint8Array(bytes)], name)}));
+                window.launchConsumer({files: handles});
+            """, [[name, list(FILES[name])] for name in ("crlf.wpt", "lf.wpt")])
+            WebDriverWait(self.driver, WAIT).until(
+                lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+            links = self.driver.find_elements(By.CSS_SELECTOR, "#results a.download")
+            self.assertEqual([self.download(link) for link in links], [outputs["crlf.wpt"], outputs["lf.wpt"]])
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+    def test_works_offline_once_opened_and_takes_a_new_version(self):
+        work = self.work / "offline"
+        shutil.rmtree(work, ignore_errors=True)
+        served = work / "served"
+        downloads = work / "downloads"
+        shutil.copytree(PAGE, served)
+        downloads.mkdir()
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                                 functools.partial(UncachedHandler, directory=str(served)))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        url = f"http://127.0.0.1:{server.server_address[1]}/"
+        driver = start_chromium(work, downloads)
+
+        def ready():
+            WebDriverWait(driver, WAIT).until(
+                lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "ready")
+
+        def kept_stores():
+            return driver.execute_async_script(
+                "const done = arguments[arguments.length - 1]; caches.keys().then(done);")
+
+        def controlled():
+            return driver.execute_script("return navigator.serviceWorker.controller !== null")
+
+        try:
+            driver.get(url)
+            ready()
+            WebDriverWait(driver, WAIT).until(lambda d: controlled())
+            [first_store] = kept_stores()
+            # A new version served: its service worker differs, as scripts/web stamps it.
+            (served / "index.html").write_text(
+                (served / "index.html").read_text().replace("<title>", '<meta name="version" content="new">\n<title>'))
+            worker_script = served / "service-worker.js"
+            worker_script.write_text(worker_script.read_text().replace(first_store, first_store + "-new"))
+            driver.get(url)  # the first visit after it is served: the browser takes the new service worker
+            ready()
+            WebDriverWait(driver, WAIT).until(lambda d: kept_stores() == [first_store + "-new"])
+            driver.get(url)  # the second: the new page
+            ready()
+            self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, 'meta[name="version"]')), 1)
+
+            server.shutdown()
+            server.server_close()
+            driver.get(url)
+            ready()
+            driver.find_element(By.ID, "files").send_keys(str(self.inputs / "crlf.wpt"))
+            WebDriverWait(driver, WAIT).until(
+                lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+            outputs, _ = self.expected(["crlf.wpt"])
+            self.assertEqual(self.download(driver.find_element(By.CSS_SELECTOR, "#results a.download"), downloads),
+                             outputs["crlf.wpt"])
+        finally:
+            driver.quit()
+            server.shutdown()
 
     def test_opened_from_the_disk_it_says_it_must_be_served(self):
         self.driver.get((PAGE / "index.html").as_uri())

@@ -39,6 +39,7 @@ let steps = new Map();  // by the file's index among those given
 // The converted files of the current conversion, in the plan's order, for the zip.
 let converted = new Map();
 let notConverted = 0;
+let warned = 0;  // converted files with a warning
 let busy = false;
 const links = [];     // object URLs to let go of when the next files come
 
@@ -99,6 +100,7 @@ function startConversion() {
   releaseLinks();
   converted = new Map();
   notConverted = 0;
+  warned = 0;
   steps = new Map();
   elements.all.hidden = true;
   elements.all.replaceChildren();
@@ -116,16 +118,24 @@ function showPlan(planned) {
   elements.status.textContent = `Converting ${toConvert} file(s)…`;
 }
 
-// The options' error, at the field it is in ('' and '': none).
+// The options' error, right below the field it is in and brought into
+// view ('' and '': none).
 function showOptionsError(error, wrongField) {
   elements.optionsError.textContent = error;
   elements.optionsError.hidden = !error;
   for (const [name, field] of [['forms', elements.forms], ['shift', elements.shift]]) {
     field.setAttribute('aria-invalid', String(name === wrongField));
-    if (name === wrongField) field.setAttribute('aria-errormessage', 'options-error');
-    else field.removeAttribute('aria-errormessage');
+    if (name === wrongField) {
+      field.setAttribute('aria-errormessage', 'options-error');
+      field.after(elements.optionsError);
+    } else {
+      field.removeAttribute('aria-errormessage');
+    }
   }
-  if (error) document.getElementById('options').open = true;
+  if (error) {
+    document.getElementById('options').open = true;
+    elements.optionsError.scrollIntoView({block: 'center'});
+  }
 }
 
 function previewTable(name, result, shifted) {
@@ -143,8 +153,12 @@ function previewTable(name, result, shifted) {
       if (shifted) cells.push('');
       cells.push('(unchanged)');
     }
-    const line = element('tr', {}, cells.map((text, index) =>
-      element(index === 0 ? 'th' : 'td', index === 0 ? {scope: 'row', textContent: text} : {textContent: text})));
+    // Each cell says what it is, for the narrow screen's stacked rows (style.css).
+    const line = element('tr', {}, cells.map((text, index) => {
+      const cell = element(index === 0 ? 'th' : 'td', index === 0 ? {scope: 'row', textContent: text} : {textContent: text});
+      cell.dataset.label = head[index];
+      return cell;
+    }));
     if (!row.converted) line.className = 'unchanged';
     return line;
   });
@@ -169,6 +183,7 @@ function showResult(message) {
     // The download keeps the name alone; the zip keeps the folders too.
     const name = step.output.slice(step.output.lastIndexOf('/') + 1);
     for (const warning of result.warnings) parts.push(element('p', {className: 'warning', textContent: warning}));
+    if (result.warnings.length > 0) warned++;
     parts.push(element('p', {className: 'converted', textContent: result.converted_line}));
     parts.push(element('p', {}, [downloadLink(message.blob, name, `Download ${name}`)]));
     if (result.preview.length > 0) parts.push(previewTable(item.dataset.name, result, shownOptions.shift.trim() !== ''));
@@ -202,7 +217,9 @@ function finish() {
   // In the plan's order, whatever order the results came in.
   const done = [...steps.keys()].filter((entry) => converted.has(entry)).map((entry) => converted.get(entry));
   const failed = notConverted;
-  elements.status.textContent = `Converted ${done.length} file(s)` + (failed > 0 ? `; ${failed} not converted.` : '.');
+  // The summary, above every file's result: what was converted, what has a warning, what was not.
+  elements.status.textContent = `Converted ${done.length} file(s)` +
+    (warned > 0 ? `, ${warned} with warnings` : '') + (failed > 0 ? `; ${failed} not converted.` : '.');
   if (done.length > 1) {
     const zip = makeZip(done);
     elements.all.replaceChildren(zip ?
@@ -339,5 +356,21 @@ if (worker) {
 
   for (const field of [elements.forms, elements.shift]) field.addEventListener('change', optionsChanged);
 
+  // Files opened with the installed page from the system's file manager
+  // (the manifest's file_handlers), where the browser supports it.
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(async (launch) => {
+      if (!launch.files || launch.files.length === 0) return;
+      const files = await Promise.all(launch.files.map((handle) => handle.getFile()));
+      useFiles(files.map((file) => ({file, path: file.name, inFolder: false})));
+    });
+  }
+
   setState('ready');
+}
+
+// The page's own files kept for use without the network (service-worker.js);
+// the page works as well without it.
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('service-worker.js').catch(() => {});
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "messages.hpp"
 #include "zip_crc.hpp"
 
 namespace tavrik {
@@ -133,7 +134,8 @@ TEST(ConvertForPage, SaysWhatTheCommandLineSays) {
     failing_source failing;
     text_sink sink;
     result = convert_for_page("trip.wpt", "trip_.wpt", failing, sink, {});
-    EXPECT_EQ(result.error, "error: cannot read trip.wpt: Input/output error");
+    // The system's own words for EIO: "Input/output error" here, "I/O error" in the page's module.
+    EXPECT_EQ(result.error, "error: cannot read trip.wpt: " + reason(EIO));
     EXPECT_EQ(result.converted_line, "");
 }
 

@@ -3,6 +3,7 @@
 // its output is let go of, so that only the WebAssembly conversion (and the
 // copies its two calls make) is timed. Served beside the page by bench/page.
 'use strict';
+/* global createTavrik */  // from tavrik.js, which importScripts loads
 
 importScripts('tavrik.js');
 
@@ -23,19 +24,17 @@ onmessage = async (event) => {
   withText(module, '', (forms) => withText(module, '', (shift) => module._tavrik_set_options(forms, shift)));
   const times = [];
   for (let round = 0; round < event.data.rounds; round++) {
-    let offset = 0; var calls = 0, outs = 0;
+    let offset = 0;
     module.pageInput = (wanted) => {
-      calls++;
       const given = bytes.subarray(offset, Math.min(offset + wanted, bytes.length));
       offset += given.length;
       return given;
     };
-    module.pageOutput = () => { outs++; return true; };
+    module.pageOutput = () => true;
     const start = performance.now();
     withText(module, 'trip.wpt', (name) => withText(module, 'trip_.wpt', (output) =>
       module._tavrik_convert(name, output, 0, 0, 0)));
     times.push(performance.now() - start);
-
   }
   postMessage(times);
 };

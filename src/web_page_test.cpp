@@ -192,10 +192,11 @@ TEST(PageJson, EscapesWhatJsonMust) {
     result.preview.push_back({});
     result.preview[0].line_number = 5;
     result.preview[0].stamp = "\"s\"";
-    EXPECT_EQ(json_of(result),
-              R"({"output_name":"a\"b\\c_.wpt","error":"line\u0009end\u000a","warnings":["é","x"],)"
-              R"("converted_line":"","converted_records":3,"crc":0,"preview":[{"line":5,"stamp":"\"s\"","converted":false,)"
-              R"("read":"","written":"","date_field":""}]})");
+    EXPECT_EQ(
+        json_of(result),
+        R"({"output_name":"a\"b\\c_.wpt","error":"line\u0009end\u000a","warnings":["é","x"],)"
+        R"("converted_line":"","converted_records":3,"crc":0,"preview":[{"line":5,"stamp":"\"s\"","converted":false,)"
+        R"("read":"","written":"","date_field":""}]})");
 }
 
 }  // namespace

@@ -8,22 +8,22 @@ namespace {
 
 using crc_tables = std::array<std::array<std::uint32_t, 256>, 8>;
 
-// tables[0] is the usual table of one byte; tables[k] carries a byte k
-// places further on through the polynomial.
+// made[0] is the usual table of one byte; made[k] carries a byte k places
+// further on through the polynomial.
 constexpr crc_tables make_tables() {
-    crc_tables tables{};
+    crc_tables made{};
     for (std::uint32_t byte = 0; byte < 256; ++byte) {
         std::uint32_t crc = byte;
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 1U) != 0 ? 0xedb88320U ^ (crc >> 1U) : crc >> 1U;
-        tables[0][byte] = crc;
+        made[0][byte] = crc;
     }
-    for (std::size_t k = 1; k < tables.size(); ++k) {
+    for (std::size_t k = 1; k < made.size(); ++k) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
-            const std::uint32_t before = tables[k - 1][byte];
-            tables[k][byte] = (before >> 8U) ^ tables[0][before & 0xffU];
+            const std::uint32_t before = made[k - 1][byte];
+            made[k][byte] = (before >> 8U) ^ made[0][before & 0xffU];
         }
     }
-    return tables;
+    return made;
 }
 
 constexpr crc_tables tables = make_tables();

@@ -7,6 +7,11 @@
 #
 # TAVRIK may put an emulator in front of the program ("wine tavrik.exe");
 # it is split at spaces. Without a CASE, every case runs.
+#
+# Each case_NAME function is called by a name made from its own
+# (case_names, at the end), which shellcheck cannot follow: it would call
+# every line of every case unreachable.
+# shellcheck disable=SC2317
 set -u
 
 # Absolute, since the cases run in a folder of their own.
@@ -87,7 +92,7 @@ expect_console() {
     local expected=$banner
     local line
     for line in "$@"; do expected+=$'\n'$line; done
-    [ "$(cat "$console")" == "$expected" ] && [ "$(wc -l <"$console")" -eq $(($# + 2)) ] ||
+    { [ "$(cat "$console")" == "$expected" ] && [ "$(wc -l <"$console")" -eq $(($# + 2)) ]; } ||
         fail "console shows:"$'\n'"$(cat "$console")"$'\n'"expected:"$'\n'"$expected"
 }
 
@@ -103,8 +108,8 @@ expect_console_without_banner() {
 expect_console_line() {
     local shown
     shown=$(cat "$console")
-    [ "$(wc -l <"$console")" -eq 3 ] && [ "$(head -n 2 "$console")" == "$banner" ] &&
-        [[ "$(tail -n 1 "$console")" =~ $1 ]] || fail "console shows:"$'\n'"$shown"$'\n'"expected a line like: $1"
+    { [ "$(wc -l <"$console")" -eq 3 ] && [ "$(head -n 2 "$console")" == "$banner" ] &&
+        [[ "$(tail -n 1 "$console")" =~ $1 ]]; } || fail "console shows:"$'\n'"$shown"$'\n'"expected a line like: $1"
 }
 
 # The file holds exactly the bytes that printf makes of the format.
@@ -119,7 +124,7 @@ expect_bytes() {
 # The folder holds exactly these entries: nothing created, nothing left behind.
 expect_entries() {
     local shown
-    shown=$(cd "${2:-.}" && LC_ALL=C ls -A | tr '\n' ' ')
+    shown=$(find "${2:-.}" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
     [ "$shown" == "$1" ] || fail "folder holds '$shown', expected '$1'"
 }
 
@@ -394,6 +399,8 @@ case_names_in_any_case() {
 from_pipe() {
     local input=$1
     shift
+    # A pipe on both sides, not the files: what this helper exists to give tavrik.
+    # shellcheck disable=SC2002
     cat "$input" | "${tavrik[@]}" "$@" 2>"$console.raw" | cat >"$scratch/stdout"
     status=${PIPESTATUS[1]}
     take_console_line_ends
@@ -575,20 +582,29 @@ hold_run() {
     # The outputs of the files before it that replace earlier ones wait in
     # their batch without a name too.
     local waited=0 files=$(($# + 1))
-    until temporary_file_open "$pid" "$files" || [ $waited -ge 100 ]; do
+    until temporary_file_open "$pid" "$files" || [ "$waited" -ge 100 ]; do
         sleep 0.05
         waited=$((waited + 1))
     done
     temporary_file_open "$pid" "$files" || fail "SIG$signal: no temporary file appeared"
     sleep 0.1
 }
+# How many files without a name (O_TMPFILE) the process `$1` holds open.
+unnamed_files_open() {
+    local descriptor count=0
+    for descriptor in "/proc/$1/fd/"*; do
+        [[ "$(readlink "$descriptor" 2>/dev/null)" =~ /#[0-9]+\ \(deleted\)$ ]] && count=$((count + 1))
+    done
+    echo "$count"
+}
+
 # Whether the run holds its temporary files: named, or `$2` without a name.
 temporary_file_open() {
     if [ -n "${TAVRIK_TEST_NAMED_TEMPORARY_FILE:-}" ]; then
         compgen -G '~tavrik-*.tmp' >/dev/null
     else
         ! compgen -G '~tavrik-*.tmp' >/dev/null &&
-            [ "$(ls -l "/proc/$1/fd" 2>/dev/null | grep -c '/#[0-9]* (deleted)$')" -ge "${2:-1}" ]
+            [ "$(unnamed_files_open "$1")" -ge "${2:-1}" ]
     fi
 }
 
@@ -655,7 +671,7 @@ case_killed_windows() {
     exec 3<>trip.wpt
     printf '%s%s\r\n' "$header" "$one_thirty" >&3
     local waited=0
-    until compgen -G '~tavrik-*.tmp' >/dev/null || [ $waited -ge 200 ]; do
+    until compgen -G '~tavrik-*.tmp' >/dev/null || [ "$waited" -ge 200 ]; do
         sleep 0.05
         waited=$((waited + 1))
     done
@@ -664,7 +680,7 @@ case_killed_windows() {
     { wait "$pid"; } 2>/dev/null
     exec 3>&-
     waited=0
-    while compgen -G '~tavrik-*.tmp' >/dev/null && [ $waited -lt 100 ]; do
+    while compgen -G '~tavrik-*.tmp' >/dev/null && [ "$waited" -lt 100 ]; do
         sleep 0.05
         waited=$((waited + 1))
     done
@@ -972,6 +988,8 @@ case_folder_entries_passed_over() {
 case_standard_streams_same_file() {
     printf '%s%s\r\n' "$header" "$one_thirty" >g.wpt
     cp g.wpt before.wpt
+    # The same file on both sides is what this case is about.
+    # shellcheck disable=SC2094
     "${tavrik[@]}" - <g.wpt >>g.wpt 2>"$console.raw"
     status=$?
     take_console_line_ends
@@ -1456,7 +1474,7 @@ case_large_file() {
     local line count=0
     {
         printf '%s' "$header"
-        while [ $count -lt 40000 ]; do
+        while [ "$count" -lt 40000 ]; do
             printf '%s\r\n%s\n%s\r\n' "$one_thirty" "$eleven" "no stamp"
             count=$((count + 1))
         done
@@ -1547,7 +1565,10 @@ case_example_file() {
     cmp -s trip.wpt "$source_dir/examples/trip.wpt" || fail "the input changed"
 }
 
-[ $# -gt 0 ] || set -- $(case_names)
+if [ $# -eq 0 ]; then
+    mapfile -t every_case < <(case_names)
+    set -- "${every_case[@]}"
+fi
 [ $# -gt 0 ] || { echo "no cases found in $script"; exit 1; }
 for case_name in "$@"; do
     rm -rf "$scratch/files" && mkdir "$scratch/files" && cd "$scratch/files" || exit 1

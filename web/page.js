@@ -3,6 +3,7 @@
 // the command line would say it, with a preview of the first records and
 // the converted file to download. Nothing is sent anywhere.
 'use strict';
+/* global makeZip */  // from zip.js, which index.html loads before this file
 
 // A page opened from the disk (file://) may start no worker: it must be served.
 let worker = null;
@@ -350,6 +351,8 @@ if (worker) {
     try {
       useFiles(await droppedFiles(dropped(event.dataTransfer)));
     } catch (error) {
+      // The status is set, not built on its earlier value: the rule misreads the assignment after an await.
+      // eslint-disable-next-line require-atomic-updates
       elements.status.textContent = `error: the browser could not read what was dropped: ${error.message}`;
     }
   });

@@ -1,6 +1,12 @@
 // The two calls through which the WebAssembly module reads the file it
 // converts and writes its output (module.cpp). The worker sets
 // Module.pageInput and Module.pageOutput for each file.
+//
+// Emscripten reads this file into the module's JavaScript: the names below
+// are its own (mergeInto, LibraryManager, Module, HEAPU8), and the strict
+// mode is that of the code it lands in, so no directive of its own here.
+/* global mergeInto, LibraryManager, Module, HEAPU8 */
+/* eslint strict: "off" */
 mergeInto(LibraryManager.library, {
   // At most `size` bytes of the file into memory at `data`: the count, 0 at
   // the end, -1 when the browser could not read them.

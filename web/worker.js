@@ -4,6 +4,7 @@
 // at a time as the conversion asks for it, and its output kept as the
 // blocks come, so that a file of any size the browser holds goes through.
 'use strict';
+/* global createTavrik */  // from tavrik.js, which importScripts loads
 
 importScripts('tavrik.js');
 
@@ -134,6 +135,9 @@ async function freshModule() {
 
 onmessage = async (event) => {
   try {
+    // One message is handled at a time (the page starts a new worker for new
+    // files), so nothing else can set the module while this waits.
+    // eslint-disable-next-line require-atomic-updates
     if (module === null) module = await ready;
   } catch (error) {
     postMessage({kind: 'failed', error: String(error)});

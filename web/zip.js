@@ -8,6 +8,7 @@
 // Without the Zip64 extension, an archive holds less than 4 GiB and fewer
 // than 65,536 files.
 'use strict';
+/* exported makeZip */  // called by page.js, which index.html loads after this file
 
 const zipLimit = 0xffffffff;
 

@@ -8,37 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "bytes.hpp"
 #include "web_page.hpp"
-
-namespace {
-
-class memory_input final : public tavrik::byte_source {
-public:
-    explicit memory_input(const std::string& bytes) : bytes_{bytes} {}
-    std::size_t read(char* data, std::size_t size) override {
-        const std::size_t count = std::min(size, bytes_.size() - at_);
-        std::memcpy(data, bytes_.data() + at_, count);
-        at_ += count;
-        return count;
-    }
-
-private:
-    const std::string& bytes_;
-    std::size_t at_ = 0;
-};
-
-class discarding_output final : public tavrik::byte_sink {
-public:
-    bool write(std::string_view /*data*/) override { return true; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -53,8 +28,8 @@ int main(int argc, char** argv) {
     }
     const tavrik::page_options options = tavrik::read_page_options("", "");
     for (int round = 0; round < std::atoi(argv[2]); ++round) {
-        memory_input input{bytes};
-        discarding_output output;
+        tavrik::text_source input{bytes};
+        tavrik::no_sink output;
         const auto start = std::chrono::steady_clock::now();
         const tavrik::page_result result = tavrik::convert_for_page("trip.wpt", "trip_.wpt", input, output, options);
         const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;

@@ -47,53 +47,51 @@ struct mark_pair {
     std::uint64_t line_feeds = 0;
 };
 
-// The marks of 64 bytes, gathered in registers: written through pointers,
-// each part would go to memory, since the bytes might lie under them.
-mark_pair mark_word_portable(const char* bytes) {
+// The marks of 64 bytes, sixteen at a time by `sixteen` (the marks of
+// sixteen bytes, in their low bits), gathered in registers: written through
+// pointers, each part would go to memory, since the bytes might lie under
+// them.
+template <mark_pair (*sixteen)(const char*)>
+mark_pair mark_sixteens(const char* bytes) {
     mark_pair marks;
     for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
-        byte_vector chunk;
-        std::memcpy(&chunk, bytes + part * vector_size, vector_size);
+        const mark_pair found = sixteen(bytes + part * vector_size);
         const unsigned shift = static_cast<unsigned>(part * vector_size);
-        marks.commas |= flag_bits(bytes_equal(chunk, ',')) << shift;
-        marks.line_feeds |= flag_bits(bytes_equal(chunk, '\n')) << shift;
+        marks.commas |= found.commas << shift;
+        marks.line_feeds |= found.line_feeds << shift;
     }
     return marks;
 }
 
+// Sixteen bytes by the code of every target.
+mark_pair sixteen_portable(const char* bytes) {
+    byte_vector chunk;
+    std::memcpy(&chunk, bytes, vector_size);
+    return {flag_bits(bytes_equal(chunk, ',')), flag_bits(bytes_equal(chunk, '\n'))};
+}
+
+mark_pair mark_word_portable(const char* bytes) { return mark_sixteens<sixteen_portable>(bytes); }
+
 #if defined(__SSE2__)
 // The same with SSE2, which every x86-64 processor has: one instruction
 // gathers the top bit of each of sixteen bytes (_mm_movemask_epi8).
-mark_pair mark_word(const char* bytes) {
-    const __m128i commas = _mm_set1_epi8(',');
-    const __m128i line_feeds = _mm_set1_epi8('\n');
-    mark_pair marks;
-    for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + part * vector_size));
-        const unsigned shift = static_cast<unsigned>(part * vector_size);
-        const auto bits = [](__m128i flags) {
-            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(flags))};
-        };
-        marks.commas |= bits(_mm_cmpeq_epi8(chunk, commas)) << shift;
-        marks.line_feeds |= bits(_mm_cmpeq_epi8(chunk, line_feeds)) << shift;
-    }
-    return marks;
+mark_pair sixteen_sse2(const char* bytes) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const auto bits = [](__m128i flags) { return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(flags))}; };
+    return {bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))), bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')))};
 }
+
+mark_pair mark_word(const char* bytes) { return mark_sixteens<sixteen_sse2>(bytes); }
 #elif defined(__wasm_simd128__)
 // The same with WebAssembly's SIMD, which the page's module is built with:
 // i8x16.bitmask gathers the top bit of each of sixteen bytes.
-mark_pair mark_word(const char* bytes) {
-    const v128_t commas = wasm_i8x16_splat(',');
-    const v128_t line_feeds = wasm_i8x16_splat('\n');
-    mark_pair marks;
-    for (std::size_t part = 0; part < bytes_per_mark_word / vector_size; ++part) {
-        const v128_t chunk = wasm_v128_load(bytes + part * vector_size);
-        const unsigned shift = static_cast<unsigned>(part * vector_size);
-        marks.commas |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_eq(chunk, commas))} << shift;
-        marks.line_feeds |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_eq(chunk, line_feeds))} << shift;
-    }
-    return marks;
+mark_pair sixteen_wasm(const char* bytes) {
+    const v128_t chunk = wasm_v128_load(bytes);
+    const auto bits = [](v128_t flags) { return std::uint64_t{wasm_i8x16_bitmask(flags)}; };
+    return {bits(wasm_i8x16_eq(chunk, wasm_i8x16_splat(','))), bits(wasm_i8x16_eq(chunk, wasm_i8x16_splat('\n')))};
 }
+
+mark_pair mark_word(const char* bytes) { return mark_sixteens<sixteen_wasm>(bytes); }
 #else
 mark_pair mark_word(const char* bytes) { return mark_word_portable(bytes); }
 #endif

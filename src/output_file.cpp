@@ -296,9 +296,8 @@ int finish_output(pending_output& output, const file_place& output_place, durabl
         }
     }
     // The link refused by EEXIST has said already that something stands there.
-    const bool replacing = anonymous || replaces_something(output_place);
-    if (replacing && anonymous && batch != nullptr && batch->hold(output, output_place)) return 0;
-    return replace_output(output, output_place, replacing);
+    if (anonymous && batch != nullptr && batch->hold(output, output_place)) return 0;
+    return replace_output(output, output_place, anonymous || replaces_something(output_place));
 }
 
 // How large a batch grows: at most this many files, and this many bytes

@@ -1,26 +1,17 @@
 // The page's module alone, for bench/page: a file already in memory is
 // handed to tavrik_convert a block at a time as the conversion asks, and
 // its output is let go of, so that only the WebAssembly conversion (and the
-// copies its two calls make) is timed. Served beside the page by bench/page.
+// copies its two calls make) is timed. Served beside the page by bench/page;
+// it loads the page's own worker for its module and its helpers, and takes
+// the worker's messages for itself.
 'use strict';
-/* global createTavrik */  // from tavrik.js, which importScripts loads
+/* global ready, withText */  // from the page's worker.js, which importScripts loads
 
-importScripts('tavrik.js');
-
-function withText(module, text, use) {
-  const size = module.lengthBytesUTF8(text) + 1;
-  const at = module._malloc(size);
-  module.stringToUTF8(text, at, size);
-  try {
-    return use(at);
-  } finally {
-    module._free(at);
-  }
-}
+importScripts('worker.js');
 
 onmessage = async (event) => {
   const bytes = new Uint8Array(event.data.bytes);
-  const module = await createTavrik();
+  const module = await ready;
   withText(module, '', (forms) => withText(module, '', (shift) => module._tavrik_set_options(forms, shift)));
   const times = [];
   for (let round = 0; round < event.data.rounds; round++) {

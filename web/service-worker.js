@@ -1,14 +1,13 @@
 // Keeps the page's own files once it has been opened, so that it opens and
-// converts with the network gone. The store's name carries a hash of the
-// page's files (stamped by scripts/web), so that a new version of the page
-// brings a new service worker: the browser fetches it on the next visit,
+// converts with the network gone. scripts/web stamps the names of the
+// page's files and, in the store's name, a hash of them, so that a new
+// version of the page brings a new service worker: the browser fetches it on the next visit,
 // it takes the new files and lets go of the old, and takes over at once, so
 // the visit after that is served the new page.
 'use strict';
 
 const store = 'tavrik-@PAGE_HASH@';
-const pageFiles = ['./', 'index.html', 'style.css', 'page.js', 'worker.js', 'zip.js', 'tavrik.js', 'tavrik.wasm',
-  'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+const pageFiles = ['./', ...'@PAGE_FILES@'.split(' ')];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(store).then((cache) => cache.addAll(pageFiles)).then(() => self.skipWaiting()));

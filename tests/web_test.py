@@ -63,10 +63,10 @@ FILES = {
 }
 
 
-def large_file():
+def large_file(records=40000):
     """More than a few of the conversion's 256 KiB blocks, with every kind of line."""
     lines = [HEADER.rstrip("\r\n")]
-    for number in range(1, 40001):
+    for number in range(1, records + 1):
         stamp = f"{number % 28 + 1:02d}-MAY-09 {number % 12 + 1}:{number % 60:02d}:{number % 59:02d}PM"
         if number % 997 == 0:
             stamp = "no stamp"
@@ -154,6 +154,8 @@ class WebPage(unittest.TestCase):
         for name, content in FILES.items():
             (cls.inputs / name).write_bytes(content)
         (cls.inputs / "large.wpt").write_bytes(large_file())
+        # About 21 MB: the output fills the worker's pieces of 8 MiB twice and more.
+        (cls.inputs / "huge.wpt").write_bytes(large_file(300000))
         shutil.copy(SOURCE / "examples" / "trip.wpt", cls.inputs / "trip.wpt")
 
         handler = functools.partial(RecordingHandler, directory=str(PAGE))
@@ -232,7 +234,7 @@ class WebPage(unittest.TestCase):
 
     def test_each_file_converts_as_tavrik_converts_it(self):
         for name in ("trip.wpt", "crlf.wpt", "lf.wpt", "warnings.wpt", "utf16.wpt", "cr.wpt", "header.wpt",
-                     "large.wpt"):
+                     "large.wpt", "huge.wpt"):
             with self.subTest(name):
                 outputs, messages = self.expected([name])
                 [result] = self.convert([name])
@@ -592,7 +594,7 @@ class WebPage(unittest.TestCase):
             self.assertEqual(method, "GET", path)
             self.assertIn(path, PAGE_FILES)
             self.assertEqual(length, 0, path)
-        for name in list(FILES) + ["trip", "large"]:
+        for name in list(FILES) + ["trip", "large", "huge"]:
             self.assertFalse(any(name.split(".")[0] in path for _, path, _ in self.server.requests))
 
 

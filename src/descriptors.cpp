@@ -9,8 +9,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "file_identity.hpp"
-
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -65,6 +63,11 @@ descriptor_source::descriptor_source(int descriptor) : descriptor_{descriptor} {
 #endif
     if (regular) size_ = static_cast<std::uint64_t>(status.st_size);
     permissions_ = static_cast<std::filesystem::perms>(status.st_mode) & std::filesystem::perms::all;
+#ifdef _WIN32
+    identity_ = regular_file_identity(descriptor_);
+#else
+    identity_ = file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+#endif
 }
 
 bool descriptor_sink::write(std::string_view data) {
@@ -80,29 +83,13 @@ bool descriptor_sink::write(std::string_view data) {
     return true;
 }
 
+int open_for_reading(const file_place& file, bool found) {
 #ifdef _WIN32
-std::filesystem::path system_path(const std::filesystem::path& path) {
-    // MAX_PATH less the 12 characters that the old limit keeps free in a
-    // folder's path for an 8.3 name inside it.
-    constexpr std::size_t long_path = MAX_PATH - 12;
-    const std::wstring_view text = path.native();
-    if (text.starts_with(L"\\\\?\\") || (path.is_absolute() && text.size() < long_path)) return path;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error).make_preferred();
-    if (error || absolute.native().size() < long_path) return path;
-    const std::wstring_view whole = absolute.native();
-    if (whole.starts_with(L"\\\\")) return std::wstring{L"\\\\?\\UNC\\"} + std::wstring{whole.substr(2)};
-    return std::wstring{L"\\\\?\\"} + std::wstring{whole};
-}
-#else
-std::filesystem::path system_path(const std::filesystem::path& path) { return path; }
-#endif
-
-int open_for_reading(const file_place& file) {
-#ifdef _WIN32
+    static_cast<void>(found);  // a name in a Windows folder cannot become a FIFO
     return _wopen(system_path(file.path).c_str(), _O_RDONLY | _O_BINARY);
 #else
-    return ::openat(file.folder, file.from_folder(), O_RDONLY | O_CLOEXEC);
+    // A regular file's reads never wait, O_NONBLOCK or not: the flag stays.
+    return ::openat(file.folder, file.from_folder(), O_RDONLY | O_CLOEXEC | (found ? O_NONBLOCK : 0));
 #endif
 }
 
@@ -153,22 +140,5 @@ int standard_output() {
 #endif
     return 1;
 }
-
-#ifdef _WIN32
-bool same_file(int left, int right) {
-    const auto handle = [](int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); };
-    if (GetFileType(handle(left)) != FILE_TYPE_DISK || GetFileType(handle(right)) != FILE_TYPE_DISK) return false;
-    const auto left_identity = identity_of_handle(handle(left));
-    return left_identity && left_identity == identity_of_handle(handle(right));
-}
-#else
-bool same_file(int left, int right) {
-    struct stat left_status {};
-    struct stat right_status {};
-    if (::fstat(left, &left_status) != 0 || ::fstat(right, &right_status) != 0) return false;
-    return S_ISREG(left_status.st_mode) && S_ISREG(right_status.st_mode) && left_status.st_dev == right_status.st_dev &&
-           left_status.st_ino == right_status.st_ino;
-}
-#endif
 
 }  // namespace tavrik

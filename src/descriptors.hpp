@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "bytes.hpp"
+#include "file_identity.hpp"
 #include "file_place.hpp"
 
 namespace tavrik {
@@ -21,11 +23,16 @@ public:
     std::uint64_t size_hint() const override { return size_; }
     // Its permission bits; unknown when they cannot be had.
     std::filesystem::perms permissions() const { return permissions_; }
+    // What the file is: nothing when it cannot be had.
+    const std::optional<file_identity>& identity() const { return identity_; }
+    // Whether it is a regular file, not a pipe, a terminal or a device.
+    bool regular() const { return size_ != unknown_size; }
 
 private:
     int descriptor_;
     std::uint64_t size_ = unknown_size;
     std::filesystem::perms permissions_ = std::filesystem::perms::unknown;
+    std::optional<file_identity> identity_;
 };
 
 class descriptor_sink final : public byte_sink {
@@ -37,15 +44,11 @@ private:
     int descriptor_;
 };
 
-// The path as the system is handed it. On Windows a path that is long, or
-// becomes long once made absolute, is made absolute with the \\?\ prefix,
-// with which the system takes a path of any length whole; the executable's
-// manifest declares it long-path aware too, which Windows honours only
-// where its LongPathsEnabled policy is on. Elsewhere it is the path itself.
-std::filesystem::path system_path(const std::filesystem::path& path);
-
-// A descriptor that reads the file, or -1 with errno set.
-int open_for_reading(const file_place& file);
+// A descriptor that reads the file, or -1 with errno set. `found`: a file
+// found in a folder, which may have been swapped for a FIFO or a device
+// since the listing: opened without waiting for a writer (O_NONBLOCK), so
+// that the caller can ask whether it is a regular file before it reads.
+int open_for_reading(const file_place& file, bool found = false);
 // 0, or -1 with errno set.
 int close_descriptor(int descriptor);
 
@@ -59,9 +62,5 @@ int error_number_of(unsigned long windows_error);
 // of a waypoint file pass as they are.
 int standard_input();
 int standard_output();
-
-// Whether two descriptors write and read one regular file (never so for
-// pipes, terminals and devices such as /dev/null).
-bool same_file(int left, int right);
 
 }  // namespace tavrik

@@ -27,10 +27,41 @@ std::filesystem::perms permissions_of(const descriptor_source& input) {
     return input.permissions() | std::filesystem::perms::owner_write;
 }
 
-// A write refused because the earlier output is read-only says what to do.
-std::string write_error(const file_place& output_place, const pending_output& output, int error) {
-    return output.kept_read_only ? read_only_output_error(display_name(output_place.path), error)
-                                 : cannot_write_error(display_name(output_place.path), error);
+// A write refused by what stands at the output's name says what it is.
+std::string write_error(const file_place& input_place, const file_place& output_place, const pending_output& output,
+                        int error) {
+    const std::string output_name = display_name(output_place.path);
+    switch (output.refused) {
+        case pending_output::refusal::read_only:
+            return read_only_output_error(output_name, error);
+        case pending_output::refusal::input_of_run:
+            return output_is_input_error(display_name(input_place.path), output_name);
+        case pending_output::refusal::output_of_run:
+            return same_output_error(display_name(input_place.path), display_name(output.first), output_name);
+        case pending_output::refusal::none:
+            break;
+    }
+    return cannot_write_error(output_name, error);
+}
+
+std::function<void(const std::filesystem::path&)>& before_opening() {
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
+// The input opened; `found` in a folder, where only a regular file is read.
+struct opened_input {
+    int descriptor = -1;
+    file_result failure;  // when it is not to be read
+};
+opened_input open_input(const file_place& input_place, bool found) {
+    if (found && before_opening()) before_opening()(input_place.path);
+    const int input = open_for_reading(input_place, found);
+    if (input < 0) {
+        const int error = errno;
+        return {-1, {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0}};
+    }
+    return {input, {}};
 }
 
 // Standard input converted into `sink` as it arrives, on one thread,
@@ -48,18 +79,21 @@ file_result from_standard_input(byte_sink& sink, const conversion_settings& sett
 }  // namespace
 
 file_result convert_waypoint_file(const file_place& input_place, const file_place& output_place,
-                                  const conversion_settings& settings, durable_batch* batch) {
-    const int input = open_for_reading(input_place);
-    if (input < 0) {
-        const int error = errno;
-        return {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0};
-    }
+                                  const conversion_settings& settings, const file_context& context) {
+    const opened_input opened = open_input(input_place, context.found);
+    if (opened.descriptor < 0) return opened.failure;
+    const int input = opened.descriptor;
     descriptor_source source{input};
+    if (context.found && !source.regular()) {
+        close_descriptor(input);
+        return {{}, {}, 0, true};
+    }
+    if (context.ledger != nullptr && source.identity()) context.ledger->record_input(*source.identity());
     pending_output output;
     int error = start_output(output_place, permissions_of(source), output);
     if (error != 0) {
         close_descriptor(input);
-        return {write_error(output_place, output, error), {}};
+        return {write_error(input_place, output_place, output, error), {}};
     }
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_bytes(source, sink, settings);
@@ -72,18 +106,25 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
         failure = cannot_write_error(display_name(output_place.path), sink.error());
     }
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
-    if (error = finish_output(output, output_place, batch); error != 0)
-        return {write_error(output_place, output, error), {}};
+    const auto written = context.ledger != nullptr ? regular_file_identity(output.descriptor) : std::nullopt;
+    if (error = finish_output(output, output_place, context.batch, context.ledger); error != 0)
+        return {write_error(input_place, output_place, output, error), {}};
+    if (context.ledger != nullptr) {
+        if (written) context.ledger->record_output(*written, input_place.path);
+        if (output.replaced) context.ledger->record_output(*output.replaced, input_place.path);
+    }
     return {{}, summary};
 }
 
-file_result check_waypoint_file(const file_place& input_place, const conversion_settings& settings) {
-    const int input = open_for_reading(input_place);
-    if (input < 0) {
-        const int error = errno;
-        return {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0};
-    }
+file_result check_waypoint_file(const file_place& input_place, const conversion_settings& settings, bool found) {
+    const opened_input opened = open_input(input_place, found);
+    if (opened.descriptor < 0) return opened.failure;
+    const int input = opened.descriptor;
     descriptor_source source{input};
+    if (found && !source.regular()) {
+        close_descriptor(input);
+        return {{}, {}, 0, true};
+    }
     no_sink nothing;
     const conversion_summary summary = convert_bytes(source, nothing, settings);
     close_descriptor(input);
@@ -104,7 +145,8 @@ int exit_status(const run_outcome& outcome, bool check) {
 
 file_result convert_standard_input(const conversion_settings& settings) {
     // Appending to the file it reads, the conversion would never end.
-    if (same_file(standard_input(), standard_output())) return {same_stream_error(), {}};
+    const auto input = regular_file_identity(standard_input());
+    if (input && input == regular_file_identity(standard_output())) return {same_stream_error(), {}};
     descriptor_sink sink{standard_output()};
     return from_standard_input(sink, settings);
 }
@@ -122,6 +164,8 @@ public:
         if (settings_.verbose && settings_.shift != 0) print_line(shift_line(settings_.shift));
         // An output folder inside a folder walked is not walked.
         if (!settings_.output_folder.empty()) keep_output_folder_out();
+        if (!settings_.check && std::any_of(arguments.begin(), arguments.end(), is_standard_input))
+            enter_standard_streams();
         const std::vector<file_step> plan = planner_.plan_named(arguments);
         for (const file_step& step : plan) carry_out(step);
         settle_batch();
@@ -162,6 +206,8 @@ private:
                 continue;
             }
             ++folders_;
+            // Each folder entered holds a descriptor while the walk is below it.
+            if (batch_.full(walk.depth())) settle_batch();
             for (const auto& [name, error] : visit->listing.unreadable) {
                 say(passed_over_warning(display_name(visit->path / name), error));
             }
@@ -170,6 +216,13 @@ private:
         if (walk.files_found() == 0 && !walk.had_error()) say(no_waypoint_file_warning(display_name(named)));
         if (walk.subfolders_not_entered() > 0 && !settings_.quiet)
             say(subfolders_not_entered_note(display_name(named), walk.subfolders_not_entered()));
+    }
+
+    // A run that names "-" reads standard input's file and writes standard
+    // output's: no output takes the place of either.
+    void enter_standard_streams() {
+        if (const auto input = regular_file_identity(standard_input())) planner_.ledger().record_input(*input);
+        if (const auto output = regular_file_identity(standard_output())) planner_.set_standard_output(*output);
     }
 
     void keep_output_folder_out() {
@@ -219,6 +272,9 @@ private:
             case file_step::action::same_output:
                 fail_file(same_output_error(name, display_name(step.source), display_name(step.output)));
                 return;
+            case file_step::action::output_is_standard_output:
+                fail_file(output_is_standard_output_error(name, display_name(step.output)));
+                return;
             case file_step::action::folder:
                 convert_folder(step.path);
                 return;
@@ -261,15 +317,22 @@ private:
                 say(changed_record_line(input_name, line_number, old_field, new_field));
             };
         }
+        const bool found = visit != nullptr;
         file_result result;
         if (settings_.check) {
-            result = piped ? check_standard_input(conversion) : check_waypoint_file({step.path, folder}, conversion);
+            result = piped ? check_standard_input(conversion)
+                           : check_waypoint_file({step.path, folder}, conversion, found);
         } else {
             result = piped ? convert_standard_input(conversion)
-                           : convert_waypoint_file({step.path, folder}, output_place, conversion, &batch_);
+                           : convert_waypoint_file({step.path, folder}, output_place, conversion,
+                                                   {.batch = &batch_, .ledger = &planner_.ledger(), .found = found});
         }
-        if (visit != nullptr && result.missing != 0) {
-            // Gone since its folder was listed: no file of the run.
+        // Gone since its folder was listed, or swapped for a FIFO or a device: no file of the run.
+        if (result.not_regular) {
+            say(not_regular_file_warning(name));
+            return;
+        }
+        if (found && result.missing != 0) {
             say(passed_over_warning(name, result.missing));
             return;
         }
@@ -286,7 +349,7 @@ private:
         }
         if (settings_.verbose && !settings_.check)
             print_line(converted_line(input_name, output_name, result.summary.converted_records));
-        if (batch_.full()) settle_batch();
+        if (batch_.full(planner_.walk().depth())) settle_batch();
     }
 
     // The outputs waiting in the batch made durable and renamed; each that
@@ -318,5 +381,7 @@ private:
 run_outcome convert_files(const std::vector<std::filesystem::path>& arguments, const run_settings& settings) {
     return run{settings}.convert_all(arguments);
 }
+
+void set_before_opening(std::function<void(const std::filesystem::path&)> hook) { before_opening() = std::move(hook); }
 
 }  // namespace tavrik

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "descriptors.hpp"
-
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -31,6 +30,16 @@ std::optional<file_identity> identity_of_handle(void* handle) {
     if (GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
     return file_identity{information.dwVolumeSerialNumber,
                          (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow};
+}
+
+std::optional<file_identity> regular_file_identity(int descriptor) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0 ||
+        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    return identity_of_handle(handle);
 }
 
 namespace {
@@ -67,6 +76,12 @@ std::wstring folded_name(std::wstring_view name) {
     return folded;
 }
 #else
+std::optional<file_identity> regular_file_identity(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 namespace {
 
 file_look look(const file_place& place, links how) {

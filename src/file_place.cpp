@@ -4,9 +4,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "descriptors.hpp"
-
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -19,6 +20,24 @@ const std::filesystem::path::value_type* file_place::from_folder() const {
     const auto separator = whole.find_last_of(std::filesystem::path::preferred_separator);
     return whole.c_str() + (separator == std::filesystem::path::string_type::npos ? 0 : separator + 1);
 }
+
+#ifdef _WIN32
+std::filesystem::path system_path(const std::filesystem::path& path) {
+    // MAX_PATH less the 12 characters that the old limit keeps free in a
+    // folder's path for an 8.3 name inside it.
+    constexpr std::size_t long_path = MAX_PATH - 12;
+    const std::wstring_view text = path.native();
+    if (text.starts_with(L"\\\\?\\") || (path.is_absolute() && text.size() < long_path)) return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).make_preferred();
+    if (error || absolute.native().size() < long_path) return path;
+    const std::wstring_view whole = absolute.native();
+    if (whole.starts_with(L"\\\\")) return std::wstring{L"\\\\?\\UNC\\"} + std::wstring{whole.substr(2)};
+    return std::wstring{L"\\\\?\\"} + std::wstring{whole};
+}
+#else
+std::filesystem::path system_path(const std::filesystem::path& path) { return path; }
+#endif
 
 #ifdef _WIN32
 void close_folder(int /*descriptor*/) {}
@@ -44,10 +63,14 @@ int open_or_make(int parent, const char* name, int how) {
 }  // namespace
 
 int open_output_folder(const std::filesystem::path& root, const std::filesystem::path& relative, int& error) {
-    int descriptor = -1;
     std::error_code made;
     std::filesystem::create_directories(root, made);  // -o's own folder, named by the user: links followed
-    descriptor = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int descriptor = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        // A folder that could not be made says why (EACCES, EROFS), not only that it is missing.
+        error = made ? made.value() : errno;
+        return -1;
+    }
     for (auto part = relative.begin(); descriptor >= 0 && part != relative.end(); ++part) {
         if (part->empty() || *part == ".") continue;
         const int below = open_or_make(descriptor, part->c_str(), O_NOFOLLOW);

@@ -36,6 +36,13 @@ struct file_place {
     file_place beside(std::filesystem::path other) const { return {std::move(other), folder}; }
 };
 
+// The path as the system is handed it. On Windows a path that is long, or
+// becomes long once made absolute, is made absolute with the \\?\ prefix,
+// with which the system takes a path of any length whole; the executable's
+// manifest declares it long-path aware too, which Windows honours only
+// where its LongPathsEnabled policy is on. Elsewhere it is the path itself.
+std::filesystem::path system_path(const std::filesystem::path& path);
+
 // Lets go of a folder's descriptor (nothing to do for current_folder).
 void close_folder(int descriptor);
 

@@ -317,6 +317,8 @@ struct folder_walk::frame {
 
 folder_walk::folder_walk(bool recursive) : recursive_{recursive} {}
 
+std::size_t folder_walk::depth() const { return open_.size(); }
+
 folder_walk::~folder_walk() {
     while (!open_.empty()) let_go_of_top();
 }

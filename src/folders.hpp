@@ -99,6 +99,8 @@ public:
     // tell the user that -r was meant.
     std::uint64_t files_found() const { return files_found_; }
     bool had_error() const { return had_error_; }
+    // The folders the walk holds open now: the one visited and those above it.
+    std::size_t depth() const;
     std::uint64_t subfolders_not_entered() const { return not_entered_; }
 
     // Whether a walk of the folders named comes to this folder: it is one of

@@ -23,6 +23,7 @@ using path_text = std::filesystem::path::string_type;
 // while it is watched: the run's own path may be cleared or freed at any
 // moment. The copy is changed only while nothing is watched.
 path_text watched_name;
+int watched_folder = current_folder;
 std::atomic<bool> watching{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -45,11 +46,11 @@ BOOL WINAPI on_console_event(DWORD event) {
 #else
 constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Only async-signal-safe calls: unlink, signal, raise. The worker threads
+// Only async-signal-safe calls: unlinkat, signal, raise. The worker threads
 // block these signals (interrupts_blocked), so the handler interrupts the
 // thread that changes the copy, never runs beside it.
 extern "C" void on_signal(int signal_number) {
-    if (watching.load()) unlink(watched_name.c_str());
+    if (watching.load()) unlinkat(watched_folder, watched_name.c_str(), 0);
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -61,13 +62,18 @@ void handle(int signal_number) {
 }
 #endif
 
-void set_watched(const path_text* name) {
+void set_watched(const file_place* place) {
 #ifdef _WIN32
     const std::lock_guard lock{watched_lock};
 #endif
     watching.store(false);
-    if (name == nullptr) return;
-    watched_name = *name;
+    if (place == nullptr) return;
+#ifdef _WIN32
+    watched_name = system_path(place->path).native();
+#else
+    watched_name = place->from_folder();
+    watched_folder = place->folder;
+#endif
     watching.store(true);
 }
 
@@ -81,7 +87,7 @@ void remove_temporary_file_on_interrupt() {
 #endif
 }
 
-void watch_temporary_file(const std::filesystem::path& path) { set_watched(&path.native()); }
+void watch_temporary_file(const file_place& place) { set_watched(&place); }
 
 void forget_temporary_file() { set_watched(nullptr); }
 

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "file_place.hpp"
+
 #ifndef _WIN32
 #include <signal.h>
 #endif
@@ -19,8 +21,11 @@ namespace tavrik {
 void remove_temporary_file_on_interrupt();
 
 // The file an interruption would remove from now on, until
-// forget_temporary_file; the handler keeps a copy of the name.
-void watch_temporary_file(const std::filesystem::path& path);
+// forget_temporary_file; the handler keeps a copy of its name. On POSIX
+// systems it removes the name from the descriptor of its folder, which
+// stays open while the file is watched: at any depth, and wherever the
+// folder was moved meanwhile. On Windows by its whole path (\\?\ when long).
+void watch_temporary_file(const file_place& place);
 void forget_temporary_file();
 
 // Threads started while one lives take no interrupt, so that the handler

@@ -149,6 +149,16 @@ std::string read_only_output_error(std::string_view output, int error_number) {
 std::string output_is_itself_error(std::string_view file, std::string_view output) {
     return "error: cannot convert " + text(file) + ": its output " + text(output) + " is the file itself";
 }
+std::string output_is_input_error(std::string_view file, std::string_view output) {
+    return "error: cannot convert " + text(file) + ": its output " + text(output) + " is an input of this run";
+}
+std::string output_is_standard_output_error(std::string_view file, std::string_view output) {
+    return "error: cannot convert " + text(file) + ": its output " + text(output) + " is " +
+           std::string{standard_output_name};
+}
+std::string not_regular_file_warning(std::string_view file) {
+    return "warning: " + text(file) + ": cannot be read: not a regular file (passed over)";
+}
 std::string output_of_another_note(std::string_view file, std::string_view source) {
     return "skipped " + text(file) + ": it is the output of " + text(source);
 }

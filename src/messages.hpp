@@ -46,10 +46,16 @@ std::string short_name_error(std::string_view file);
 std::string no_match_error(std::string_view pattern);
 std::string same_output_error(std::string_view file, std::string_view first, std::string_view output);
 std::string output_is_itself_error(std::string_view file, std::string_view output);
+// An output that would take the place of a file the run read, or of the
+// file behind standard output.
+std::string output_is_input_error(std::string_view file, std::string_view output);
+std::string output_is_standard_output_error(std::string_view file, std::string_view output);
 // `tavrik - <g.wpt >>g.wpt`: the output would grow with what it reads.
 std::string same_stream_error();
 // A waypoint name in a folder that leads to nothing that can be read: no file of the run.
 std::string passed_over_warning(std::string_view file, int error_number);
+// A name in a folder that, once open, is a FIFO, a device or a socket.
+std::string not_regular_file_warning(std::string_view file);
 // An earlier output that the user may not write is kept.
 std::string read_only_output_error(std::string_view output, int error_number);
 std::string output_of_another_note(std::string_view file, std::string_view source);

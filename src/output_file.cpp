@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +40,17 @@ file_place temporary_place_beside(const file_place& output) {
 }
 
 int last_error() { return known_error(errno); }
+
+// What stands at an output's name, looked at once, as the output is about
+// to take the name: whether anything does (then it is replaced, after a
+// flush), a folder (which no rename replaces), what it is, and the errno
+// that forbids writing it (EACCES for a read-only file), 0 when none does.
+struct standing_file {
+    bool something = false;
+    bool folder = false;
+    std::optional<file_identity> identity;
+    int access = 0;
+};
 
 void remove_quietly(const file_place& place) {
 #ifdef _WIN32
@@ -63,24 +76,13 @@ int claim_fresh_name(pending_output& output, const file_place& output_place, mak
         output.temporary = temporary_place_beside(output_place);
 #ifndef _WIN32
         // On Windows the file deletes itself until it is complete.
-        watch_temporary_file(output.temporary.path);
+        watch_temporary_file(output.temporary);
 #endif
         const int error = make(output.temporary);
         if (error == 0) return 0;
         forget_name(output);
         if (error != EEXIST) return error;
     }
-}
-
-// Whether an earlier output, or anything else, stands at the path: a link
-// there is replaced too.
-bool replaces_something(const file_place& output) {
-#ifdef _WIN32
-    return GetFileAttributesW(system_path(output.path).c_str()) != INVALID_FILE_ATTRIBUTES;
-#else
-    struct stat status {};
-    return ::fstatat(output.folder, output.from_folder(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
-#endif
 }
 
 #ifdef _WIN32
@@ -121,15 +123,21 @@ int flush_to_disk(int descriptor) { return FlushFileBuffers(handle_of(descriptor
 // the rename only the interrupt handler can remove it.
 int keep(const pending_output& output) {
     if (!delete_on_close(handle_of(output.descriptor), false)) return error_number_of(GetLastError());
-    watch_temporary_file(output.temporary.path);
+    watch_temporary_file(output.temporary);
     return 0;
 }
 
-int check_replaceable(const file_place& output) {
+// What stands at an output's name (standing_file, below): a read-only
+// file keeps its attribute, a folder is never one.
+standing_file look_at_output(const file_place& output) {
     const DWORD attributes = GetFileAttributesW(system_path(output.path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // nothing there, or nothing to tell yet
-    const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    return read_only ? EACCES : 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};  // nothing there, or nothing to tell yet
+    standing_file standing;
+    standing.something = true;
+    standing.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    standing.identity = identity_of(output, links::replaced);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && !standing.folder) standing.access = EACCES;
+    return standing;
 }
 
 int create_anonymous(const file_place& /*output*/, std::filesystem::perms /*permissions*/) {
@@ -210,12 +218,25 @@ int rename_over(const file_place& from, const file_place& to) {
 
 int keep(const pending_output& /*output*/) { return 0; }
 
-// As the kernel decides an open for writing, with the effective user's
-// privilege (root may write a file of mode 444).
-int check_replaceable(const file_place& output) {
-    if (::faccessat(output.folder, output.from_folder(), W_OK, AT_EACCESS) == 0) return 0;
-    const int error = last_error();
-    return error == ENOENT ? 0 : error;
+// What stands at an output's name (standing_file, below), the entry
+// itself: a link there is what the rename replaces. Whether it may be
+// written is asked as the kernel decides an open for writing, with the
+// effective user's privilege (root may write a file of mode 444).
+standing_file look_at_output(const file_place& output) {
+    struct stat status {};
+    if (::fstatat(output.folder, output.from_folder(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return {};
+        return {.something = true, .folder = false, .identity = std::nullopt, .access = last_error()};
+    }
+    standing_file standing{
+        .something = true,
+        .folder = S_ISDIR(status.st_mode),
+        .identity =
+            file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+        .access = 0};
+    if (::faccessat(output.folder, output.from_folder(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        standing.access = last_error();
+    return standing;
 }
 #endif
 
@@ -240,18 +261,14 @@ int close_linked_output(pending_output& output, const file_place& output_place) 
 }  // namespace
 
 int start_output(const file_place& output_place, std::filesystem::perms permissions, pending_output& output) {
-    // A file without a name leaves nothing behind: whether an earlier output
-    // may be replaced is asked once the new one is complete, and only where
-    // one stands (finish_output).
+    // Whether an earlier output may be replaced is asked once the new one
+    // is complete, and only where one stands (finish_output); a refused
+    // output leaves nothing behind.
     output.descriptor = create_anonymous(output_place, permissions);
     if (output.descriptor >= 0) return 0;
 #ifndef _WIN32
     if (!anonymous_refused(errno)) return last_error();
 #endif
-    if (const int refused = check_replaceable(output_place); refused != 0) {
-        output.kept_read_only = refused == EACCES;
-        return refused;
-    }
     return create_named(output_place, permissions, output);
 }
 
@@ -281,23 +298,51 @@ int replace_output(pending_output& output, const file_place& output_place, bool 
 
 }  // namespace
 
-int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch) {
+namespace {
+
+// Whether what stands at an output's name forbids the output to take it:
+// a file of the run's ledger (EEXIST), or one the user may not write; 0
+// when nothing does.
+int refusal_of(const standing_file& standing, const run_ledger* ledger, pending_output& output) {
+    if (ledger != nullptr && standing.identity) {
+        const run_ledger::refusal refusal = ledger->refusal_for(*standing.identity);
+        switch (refusal.what) {
+            case run_ledger::refusal::kind::input:
+                output.refused = pending_output::refusal::input_of_run;
+                return EEXIST;
+            case run_ledger::refusal::kind::output:
+                output.refused = pending_output::refusal::output_of_run;
+                output.first = *refusal.first;
+                return EEXIST;
+            case run_ledger::refusal::kind::none:
+                break;
+        }
+    }
+    if (standing.access == EACCES) output.refused = pending_output::refusal::read_only;
+    return standing.access;
+}
+
+}  // namespace
+
+int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch,
+                  const run_ledger* ledger) {
     // A new output that replaces nothing takes its name at once: no
     // temporary name, no rename, and no flush, since no earlier output is at
     // stake.
     const bool anonymous = output.temporary.path.empty();
-    const int linked = anonymous ? link_as_output(output, output_place) : EEXIST;
-    if (linked == 0) return close_linked_output(output, output_place);
-    if (linked != EEXIST) return linked;
     if (anonymous) {
-        if (const int refused = check_replaceable(output_place); refused != 0) {
-            output.kept_read_only = refused == EACCES;
-            return refused;
-        }
+        const int linked = link_as_output(output, output_place);
+        if (linked == 0) return close_linked_output(output, output_place);
+        if (linked != EEXIST) return linked;
     }
-    // The link refused by EEXIST has said already that something stands there.
-    if (anonymous && batch != nullptr && batch->hold(output, output_place)) return 0;
-    return replace_output(output, output_place, anonymous || replaces_something(output_place));
+    // Every other way to the name (renamed over, batched, the named file,
+    // Windows) looks once at what stands there.
+    const standing_file standing = look_at_output(output_place);
+    if (const int refused = refusal_of(standing, ledger, output); refused != 0) return refused;
+    output.replaced = standing.identity;
+    if (anonymous && standing.something && !standing.folder && batch != nullptr && batch->hold(output, output_place))
+        return 0;
+    return replace_output(output, output_place, standing.something);
 }
 
 // How large a batch grows: at most this many files, and this many bytes
@@ -305,64 +350,91 @@ int finish_output(pending_output& output, const file_place& output_place, durabl
 constexpr std::size_t batch_files = 512;
 constexpr std::uint64_t batch_bytes = std::uint64_t{64} << 20;
 
+bool syncfs_reports_errors(std::string_view release) {
+    unsigned major = 0;
+    unsigned minor = 0;
+    const char* const end = release.data() + release.size();
+    const auto [after_major, major_error] = std::from_chars(release.data(), end, major);
+    if (major_error != std::errc{} || after_major == end || *after_major != '.') return false;
+    const auto [after_minor, minor_error] = std::from_chars(after_major + 1, end, minor);
+    if (minor_error != std::errc{}) return false;
+    return major > 5 || (major == 5 && minor >= 8);
+}
+
 #ifdef _WIN32
 // Windows keeps one flush a file: a volume's flush needs an administrator.
-durable_batch::durable_batch() : most_files_{0} {}
+durable_batch::durable_batch() : most_descriptors_{0} {}
 durable_batch::~durable_batch() = default;
 bool durable_batch::hold(pending_output& /*output*/, const file_place& /*output_place*/) { return false; }
 std::vector<durable_batch::failure> durable_batch::settle() { return {}; }
 #else
 namespace {
 
-// Each output held keeps its own descriptor and, at most, one of its folder:
-// the batch stays well below the process's limit on open descriptors.
-std::size_t files_the_limit_allows() {
+// The descriptors the batch may hold: those the process may open, less
+// room for the conversion's own files, the console and the libraries.
+std::size_t descriptors_the_limit_allows() {
     constexpr rlim_t kept_for_the_rest = 64;
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return batch_files;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
     if (limit.rlim_cur <= kept_for_the_rest) return 0;
-    return std::min<std::size_t>(batch_files, static_cast<std::size_t>((limit.rlim_cur - kept_for_the_rest) / 2));
+    return static_cast<std::size_t>(limit.rlim_cur - kept_for_the_rest);
 }
 
-// One flush of the batch's data on one file system. A batch of one file
-// flushes it alone, as every output was flushed before batches. Several:
-// syncfs(2) writes the data and metadata of the whole file system and then
-// flushes the disk's cache, files without a name included, at the cost of
-// one flush; the batch's fdatasync calls issued from threads cost four times
-// as much here, one after the other forty times (bench/README.md). git's
+// One flush of the batch's data on one file system. syncfs(2) writes the
+// data and metadata of the whole file system and then flushes the disk's
+// cache, files without a name included, at the cost of one flush; the
+// batch's fdatasync calls issued from threads cost four times as much
+// here, one after the other forty times (bench/README.md). git's
 // core.fsyncMethod=batch (git-config(1)) stages writeback with
 // sync_file_range and flushes once, but claims that safe only on macOS and
 // Windows: on Linux sync_file_range writes no metadata, so the new blocks
 // of a file without a name would not be on the disk.
-int flush_file_system(int descriptor, bool alone) {
-    if (alone) return flush_to_disk(descriptor);
-    return ::syncfs(descriptor) == 0 ? 0 : last_error();
+int flush_file_system(int descriptor) { return ::syncfs(descriptor) == 0 ? 0 : last_error(); }
+
+// Before Linux 5.8 syncfs(2) said nothing of a failed write-back: there, a
+// file flushed alone is the only flush whose failure is heard.
+bool one_flush_for_many() {
+    static const bool reports = [] {
+        struct utsname system {};
+        return ::uname(&system) == 0 && syncfs_reports_errors(system.release);
+    }();
+    return reports;
 }
+
+constexpr std::size_t in_current_folder = SIZE_MAX;
 
 }  // namespace
 
-durable_batch::durable_batch() : most_files_{files_the_limit_allows()} {}
+durable_batch::durable_batch() : most_descriptors_{descriptors_the_limit_allows()} {}
 
 durable_batch::~durable_batch() {
     for (const held_output& output : held_) ::close(output.descriptor);
-    for (const int folder : folders_) ::close(folder);
+    for (const held_folder& folder : folders_) ::close(folder.descriptor);
+}
+
+// The batch's copy of the folder's descriptor, made for the first output
+// held in that folder: the walk closes its own when it goes on.
+std::size_t durable_batch::folder_of(int descriptor) {
+    if (descriptor == current_folder) return in_current_folder;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return SIZE_MAX - 1;
+    const file_identity identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    const auto known = std::find_if(folders_.rbegin(), folders_.rend(),
+                                    [&identity](const held_folder& folder) { return folder.identity == identity; });
+    if (known != folders_.rend()) return static_cast<std::size_t>(folders_.rend() - known) - 1;
+    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return SIZE_MAX - 1;
+    folders_.push_back({copy, identity});
+    return folders_.size() - 1;
 }
 
 bool durable_batch::hold(pending_output& output, const file_place& output_place) {
-    if (most_files_ < 2) return false;
-    // A folder where the output should be cannot be replaced: said at once, as ever.
+    // Its own descriptor, and perhaps one of a folder new to the batch.
+    if (held_.size() + folders_.size() + 2 > most_descriptors_) return false;
     struct stat status {};
-    if (::fstatat(output_place.folder, output_place.from_folder(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(status.st_mode))
-        return false;
     if (::fstat(output.descriptor, &status) != 0) return false;
-    int folder = current_folder;
-    if (output_place.folder != current_folder) {
-        // The walk closes the folder's descriptor when it goes on; the batch keeps its own.
-        folder = ::fcntl(output_place.folder, F_DUPFD_CLOEXEC, 0);
-        if (folder < 0) return false;
-        folders_.push_back(folder);
-    }
+    const std::size_t folder = folder_of(output_place.folder);
+    if (folder == SIZE_MAX - 1) return false;
     held_.push_back({output.descriptor, output_place.path, folder, static_cast<std::uint64_t>(status.st_dev)});
     output.descriptor = -1;
     bytes_ += static_cast<std::uint64_t>(status.st_size);
@@ -371,32 +443,47 @@ bool durable_batch::hold(pending_output& output, const file_place& output_place)
 
 std::vector<durable_batch::failure> durable_batch::settle() {
     std::vector<failure> failures;
-    // Each file system the batch writes to, flushed once: its device and the result.
+    // Every flush before any rename: each file system the batch writes to
+    // once, its device and the result; or, where one flush cannot speak for
+    // many, each file alone.
+    const bool alone = held_.size() == 1 || !one_flush_for_many();
     std::vector<std::pair<std::uint64_t, int> > flushed;
+    std::vector<int> flush_errors;
+    flush_errors.reserve(held_.size());
     for (const held_output& output : held_) {
-        const bool known = std::any_of(flushed.begin(), flushed.end(),
-                                       [&output](const auto& device) { return device.first == output.device; });
-        if (!known) flushed.emplace_back(output.device, flush_file_system(output.descriptor, held_.size() == 1));
+        if (alone) {
+            flush_errors.push_back(flush_to_disk(output.descriptor));
+            continue;
+        }
+        auto device = std::find_if(flushed.begin(), flushed.end(),
+                                   [&output](const auto& known) { return known.first == output.device; });
+        if (device == flushed.end())
+            device = flushed.insert(flushed.end(), {output.device, flush_file_system(output.descriptor)});
+        flush_errors.push_back(device->second);
     }
-    for (const held_output& held : held_) {
-        const int flush_error = std::find_if(flushed.begin(), flushed.end(), [&held](const auto& device) {
-                                    return device.first == held.device;
-                                })->second;
+    for (std::size_t index = 0; index < held_.size(); ++index) {
+        const held_output& held = held_[index];
         pending_output output;
         output.descriptor = held.descriptor;
+        const int folder = held.folder == in_current_folder ? current_folder : folders_[held.folder].descriptor;
         // Renamed only once its data is on the disk; otherwise it goes, nameless, and the earlier output stays.
-        const int error = flush_error != 0 ? flush_error : replace_output(output, {held.path, held.folder}, false);
+        const int error =
+            flush_errors[index] != 0 ? flush_errors[index] : replace_output(output, {held.path, folder}, false);
         if (error != 0) failures.push_back({held.path, error});
     }
     held_.clear();
-    for (const int folder : folders_) ::close(folder);
+    for (const held_folder& folder : folders_) ::close(folder.descriptor);
     folders_.clear();
     bytes_ = 0;
     return failures;
 }
 #endif
 
-bool durable_batch::full() const { return held_.size() >= most_files_ || bytes_ >= batch_bytes; }
+bool durable_batch::full(std::size_t walk_depth) const {
+    if (held_.empty()) return false;
+    return held_.size() >= batch_files || bytes_ >= batch_bytes ||
+           held_.size() + folders_.size() + walk_depth >= most_descriptors_;
+}
 
 pending_output::~pending_output() {
     if (descriptor >= 0) close_descriptor(descriptor);

@@ -16,16 +16,30 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "file_identity.hpp"
 #include "file_place.hpp"
+#include "ledger.hpp"
 
 namespace tavrik {
 
 struct pending_output {
     int descriptor = -1;
-    file_place temporary;         // its name while it has one
-    bool kept_read_only = false;  // refused: the earlier output is read-only to the user
+    file_place temporary;  // its name while it has one
+    // Why the output did not take its name, when something standing there forbade it.
+    enum class refusal {
+        none,
+        read_only,     // an earlier output the user may not write
+        input_of_run,  // a file the run read
+        output_of_run  // an output the run wrote, or holds in its batch
+    };
+    refusal refused = refusal::none;
+    std::filesystem::path first;  // output_of_run: the file whose output stands there
+    // What stood at the output's name and was replaced (or, from the batch, will be).
+    std::optional<file_identity> replaced;
 
     pending_output() = default;
     pending_output(const pending_output&) = delete;
@@ -39,22 +53,29 @@ struct pending_output {
 
 // Creates the temporary file beside the output, with `permissions` less the
 // umask from the start; a name it has is watched by the interrupt handler.
-// 0, or the errno of the failure. An earlier output that the user may not
-// write (the read-only attribute on Windows; the permission bits, with
-// root's privilege, elsewhere) is kept: EACCES, here or from finish_output,
-// before anything replaces it.
+// 0, or the errno of the failure.
 int start_output(const file_place& output_place, std::filesystem::perms permissions, pending_output& output);
 
 // Makes the complete file the output: a new output that replaces nothing
 // is linked to its name where the system allows it; otherwise it is
 // flushed to the disk first when it replaces an earlier output, so that a
 // power cut cannot leave the rename without the data, then closed and
-// renamed over the output path. 0, or the
-// errno of the failure, after which nothing of it is left.
+// renamed over the output path. 0, or the errno of the failure, after
+// which nothing of it is left.
 // With a batch, an output that replaces an earlier one may be taken by it
 // instead, to be flushed with others and renamed later (0 then too).
+// What stands at the name is kept, and the output refused (EEXIST, or
+// EACCES for a read-only one, with `refused` saying why), when it is an
+// earlier output the user may not write (the read-only attribute on
+// Windows; the permission bits, with root's privilege, elsewhere) or a
+// file in the run's ledger.
 class durable_batch;
-int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch = nullptr);
+int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch = nullptr,
+                  const run_ledger* ledger = nullptr);
+
+// Whether syncfs(2) of a kernel of this release (uname's) reports a
+// failed write-back of the file system, which Linux does from 5.8 on.
+bool syncfs_reports_errors(std::string_view release);
 
 // Outputs that replace earlier ones, complete and without a name, held
 // open until one flush makes them all durable at once; only then is each
@@ -74,8 +95,10 @@ public:
     // Takes a complete output without a name that replaces an earlier one
     // (finish_output asks); false where the batch cannot hold it.
     bool hold(pending_output& output, const file_place& output_place);
-    // Whether the batch holds as many files or bytes as it may: settle() now.
-    bool full() const;
+    // Whether the batch holds as many files or bytes as it may, or as many
+    // descriptors as leave room for the `walk_depth` folders a walk holds
+    // open and for the run's other files: settle() now.
+    bool full(std::size_t walk_depth = 0) const;
 
     struct failure {
         std::filesystem::path output;
@@ -90,13 +113,20 @@ private:
     struct held_output {
         int descriptor;
         std::filesystem::path path;
-        int folder;            // a descriptor of its folder, among folders_, or current_folder
+        std::size_t folder;    // its folder among folders_; folders_.size(): the current folder
         std::uint64_t device;  // the file system it is on, which settle() flushes
     };
+    // The batch's own copy of a folder's descriptor, one for all the outputs held in it.
+    struct held_folder {
+        int descriptor;
+        file_identity identity;
+    };
+    std::size_t folder_of(int descriptor);
+
     std::vector<held_output> held_;
-    std::vector<int> folders_;  // the batch's own copies of the outputs' folders' descriptors
+    std::vector<held_folder> folders_;
     std::uint64_t bytes_ = 0;
-    std::size_t most_files_;
+    std::size_t most_descriptors_;
 };
 
 }  // namespace tavrik

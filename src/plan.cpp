@@ -22,29 +22,9 @@ file_key identity_key(const file_identity& identity) {
                     std::to_string(identity.file));
 }
 
-struct named_file {
-    std::size_t step;  // its place in the plan
-    file_key input;
-    file_key output;
-};
-
 // Whether the file system takes two names for one: on Windows, in any letter case.
 bool same_name(const std::filesystem::path& left, const std::filesystem::path& right) {
     return compared_name(left) == compared_name(right);
-}
-
-// The files of a plan that are still to be converted: the first to give an
-// output keeps it, and each later one is an error that names it. `taken`
-// may hold outputs that files planned earlier keep; it points at paths in
-// `plan` and among the named files' outputs, which stay where they are.
-void give_each_output_once(std::vector<file_step>& plan, const std::vector<named_file>& files,
-                           std::unordered_map<file_key, const std::filesystem::path*>& taken) {
-    for (const named_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        const auto [first, fresh] = taken.emplace(file.output, &step.path);
-        if (!fresh) step = {file_step::action::same_output, step.path, *first->second, step.output};
-    }
 }
 
 }  // namespace
@@ -80,8 +60,45 @@ std::size_t key_pair_hash::operator()(const std::pair<file_key, file_key>& keys)
     return hash(keys.first) ^ (hash(keys.second) * 31U);
 }
 
+void pass_over_earlier_outputs(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
+                               const std::unordered_map<file_key, std::filesystem::path>& written_from) {
+    if (written_from.empty()) return;
+    for (const keyed_file& file : files) {
+        file_step& step = plan[file.step];
+        if (step.what != file_step::action::convert) continue;
+        const auto source = written_from.find(file.input);
+        if (source != written_from.end()) step = {file_step::action::output_of_another, step.path, source->second, {}};
+    }
+}
+
+void give_each_output_once(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
+                           std::unordered_map<file_key, const std::filesystem::path*>& taken) {
+    for (const keyed_file& file : files) {
+        file_step& step = plan[file.step];
+        if (step.what != file_step::action::convert) continue;
+        const auto [first, fresh] = taken.emplace(file.output, &step.path);
+        if (!fresh) step = {file_step::action::same_output, step.path, *first->second, step.output};
+    }
+}
+
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments) {
     return run_planner{}.plan_named(arguments);
+}
+
+void run_planner::set_standard_output(const file_identity& identity) {
+    standard_output_ = keys_.of(std::filesystem::path{}, identity);
+}
+
+std::optional<file_step::action> run_planner::refused_output(const keyed_file& file) const {
+    if (file.input == file.output) return file_step::action::output_is_itself;
+    if (!standard_output_.empty() && file.output == standard_output_)
+        return file_step::action::output_is_standard_output;
+    return std::nullopt;
+}
+
+void run_planner::note_output_beside(const std::filesystem::path& file, const file_key& beside,
+                                     std::unordered_map<file_key, std::filesystem::path>& written_from) {
+    written_from.emplace(beside, file);
 }
 
 std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem::path>& arguments) {
@@ -89,7 +106,7 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
     // A name merges with an earlier one only when both read one file and
     // write one output: a link in another folder has an output of its own.
     std::unordered_map<file_key, std::filesystem::path> written_from;  // output key: the first file that writes it
-    std::vector<named_file> converted;
+    std::vector<keyed_file> converted;
     for (const auto& argument : arguments) {
         if (is_standard_input(argument)) {
             plan.push_back({file_step::action::standard_input, argument, {}, {}});
@@ -121,30 +138,28 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 continue;
             }
             const std::filesystem::path output = output_path_of(file, output_folder_);
-            named_file keyed{plan.size(), keys_.of(file, look.identity), keys_.of(file_place{output}, links::replaced)};
+            keyed_file keyed{plan.size(), keys_.of(file, look.identity), keys_.of(file_place{output}, links::replaced)};
             if (!named_.emplace(keyed.input, keyed.output).second) continue;
-            if (keyed.input == keyed.output) {
-                // Its output would replace the very file it reads.
-                plan.push_back({file_step::action::output_is_itself, file, {}, output});
+            if (const auto refused = refused_output(keyed)) {
+                plan.push_back({*refused, file, {}, output});
                 continue;
             }
             written_from.emplace(keyed.output, file);
-            // With -o too, the output an earlier run wrote beside a file is no file to convert.
-            if (!output_folder_.empty())
-                written_from.emplace(keys_.of(file_place{output_path_for(file)}, links::replaced), file);
+            note_output_beside(file,
+                               output_folder_.empty() ? keyed.output
+                                                      : keys_.of(file_place{output_path_for(file)}, links::replaced),
+                               written_from);
             converted.push_back(std::move(keyed));
             plan.push_back({file_step::action::convert, file, {}, output});
         }
     }
     // Only now that every file is known: the output of one may be named before it.
-    for (const named_file& file : converted) {
+    pass_over_earlier_outputs(plan, converted, written_from);
+    for (const keyed_file& file : converted) {
         file_step& step = plan[file.step];
-        const auto source = written_from.find(file.input);
-        if (source != written_from.end()) {
-            step = {file_step::action::output_of_another, step.path, source->second, {}};
-        } else if (auto folder_source = source_in_folder(step.path)) {
+        if (step.what != file_step::action::convert) continue;
+        if (auto folder_source = source_in_folder(step.path))
             step = {file_step::action::output_of_another, step.path, std::move(*folder_source), {}};
-        }
     }
     std::unordered_map<file_key, const std::filesystem::path*> taken;
     give_each_output_once(plan, converted, taken);
@@ -157,11 +172,12 @@ void run_planner::remember_named(const std::vector<file_step>& plan) {
     for (const file_step& step : plan) {
         switch (step.what) {
             case file_step::action::convert:
-                if (!checking_) named_outputs_.emplace(keys_.entry_key(step.output), step.path);
+                if (!checking_) ledger_.record_output_entry(keys_.entry_key(step.output), step.path);
                 [[fallthrough]];
             case file_step::action::output_of_another:
             case file_step::action::same_output:
             case file_step::action::output_is_itself:
+            case file_step::action::output_is_standard_output:
                 named_entries_.insert(keys_.entry_key(step.path));
                 break;
             case file_step::action::standard_input:
@@ -180,8 +196,8 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
     const bool elsewhere = !output_folder_.empty();
     std::vector<file_step> plan;
     std::unordered_map<file_key, std::filesystem::path> written_from;
-    std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs the files named keep
-    std::vector<named_file> found;
+    std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs that files planned before keep
+    std::vector<keyed_file> found;
     for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
         if (checking_) {
@@ -189,11 +205,12 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
                 plan.push_back({file_step::action::convert, file, {}, {}});
             continue;
         }
-        if (!named_entries_.empty()) {
+        if (!named_entries_.empty() || ledger_.has_entries()) {
             const file_key entry = keys_.entry_key(file);
             if (named_entries_.count(entry) > 0) continue;  // converted at its place among the names
-            if (const auto source = named_outputs_.find(entry); source != named_outputs_.end()) {
-                plan.push_back({file_step::action::output_of_another, file, source->second, {}});
+            // An output of this run, written or waiting in the batch: never read.
+            if (const std::filesystem::path* source = ledger_.source_of_entry(entry)) {
+                plan.push_back({file_step::action::output_of_another, file, *source, {}});
                 continue;
             }
         }
@@ -204,35 +221,29 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
         // outputs to match.
         const bool listed = holds_name(listing, beside.filename());
         const file_key beside_key = listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
-        named_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
+        keyed_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
                          elsewhere ? keys_.of(file_place{output}, links::replaced) : beside_key};
         // Before anything else: the output beside it is no file to convert, whatever becomes of it.
-        if (listed) written_from.emplace(beside_key, file);
-        if (keyed.input == keyed.output) {
-            plan.push_back({file_step::action::output_is_itself, file, {}, output});
+        if (listed) note_output_beside(file, beside_key, written_from);
+        if (const auto refused = refused_output(keyed)) {
+            plan.push_back({*refused, file, {}, output});
             continue;
         }
-        if (!named_outputs_.empty()) {
-            const auto writer = named_outputs_.find(keys_.entry_key(output));
-            if (writer != named_outputs_.end()) taken.emplace(keyed.output, &writer->second);
+        if (ledger_.has_entries()) {
+            if (const std::filesystem::path* writer = ledger_.source_of_entry(keys_.entry_key(output)))
+                taken.emplace(keyed.output, writer);
         }
         found.push_back(std::move(keyed));
         plan.push_back({file_step::action::convert, file, {}, output});
     }
-    for (const named_file& file : found) {
-        if (written_from.empty()) break;
-        const auto source = written_from.find(file.input);
-        if (source != written_from.end()) {
-            file_step& step = plan[file.step];
-            step = {file_step::action::output_of_another, step.path, source->second, {}};
-        }
-    }
+    pass_over_earlier_outputs(plan, found, written_from);
     give_each_output_once(plan, found, taken);
-    // Under -o the files of two folders may share an output: the first keeps it.
+    // Under -o the files of two folders may share an output, and a folder
+    // walked later may hold it: the first keeps it, and no walk reads it.
     if (elsewhere) {
         for (const file_step& step : plan) {
             if (step.what == file_step::action::convert)
-                named_outputs_.emplace(keys_.entry_key(step.output), step.path);
+                ledger_.record_output_entry(keys_.entry_key(step.output), step.path);
         }
     }
     return plan;

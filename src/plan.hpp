@@ -15,6 +15,7 @@
 
 #include "file_identity.hpp"
 #include "folders.hpp"
+#include "ledger.hpp"
 #include "names.hpp"
 
 namespace tavrik {
@@ -29,15 +30,16 @@ struct file_step {
         no_match,
         output_of_another,
         same_output,
-        output_is_itself,  // its output path leads to the file itself (x.wpt a link to x_.wpt)
+        output_is_itself,           // its output path leads to the file itself (x.wpt a link to x_.wpt)
+        output_is_standard_output,  // its output is the file behind standard output, in a run that names "-"
     };
     action what = action::convert;
     std::filesystem::path path;
     // For output_of_another: the file it is written from; for same_output:
     // the file named before it that gives the same output.
     std::filesystem::path source;
-    // Where it is written (convert, same_output, output_is_itself): beside
-    // it, or under the output folder of -o.
+    // Where it is written (convert, same_output, output_is_itself,
+    // output_is_standard_output): beside it, or under the output folder of -o.
     std::filesystem::path output{};
 };
 
@@ -55,8 +57,6 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
 // folder below the folder named.
 std::filesystem::path output_path_of(const std::filesystem::path& file, const std::filesystem::path& output_folder,
                                      const std::filesystem::path& relative = {});
-
-using file_key = std::filesystem::path::string_type;
 
 // The keys that tell the files of a run apart: the identity of what exists,
 // else the folder's identity and the folded name. Each folder is looked at
@@ -85,6 +85,30 @@ struct key_pair_hash {
     std::size_t operator()(const std::pair<file_key, file_key>& keys) const;
 };
 
+// The rules that decide a group of files planned together (the files
+// named, one folder's files, the page's files), whatever tells its files
+// apart: identities and entries here, paths on the page, where one path is
+// one file. Each file is its step in the plan and the keys of what it
+// reads and what it writes.
+struct keyed_file {
+    std::size_t step;  // its place in the plan
+    file_key input;
+    file_key output;
+};
+
+// An earlier output is a file that a file of the run writes (`written_from`:
+// the output's key and that file): it is no file to convert, since its
+// output would depend on the order of the names.
+void pass_over_earlier_outputs(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
+                               const std::unordered_map<file_key, std::filesystem::path>& written_from);
+
+// Of the files still to be converted, the first to give an output keeps
+// it, and each later one is an error that names it. `taken` may hold
+// outputs that files planned earlier keep; it points at paths in `plan`
+// and elsewhere that stay where they are.
+void give_each_output_once(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
+                           std::unordered_map<file_key, const std::filesystem::path*>& taken);
+
 // The plan of a run that may name folders: the files named are planned at
 // once, with the rules of plan_run; each folder's files when the run comes
 // to the folder, with the same rules, against the files named as well.
@@ -99,6 +123,11 @@ public:
 
     // The walk of the folders named, which the plan asks which folders the run enters.
     folder_walk& walk() { return walk_; }
+    // What the run reads and writes, which the plan fills with the outputs
+    // a later folder may meet and the run with the files it reads and writes.
+    run_ledger& ledger() { return ledger_; }
+    // The file behind standard output, in a run that names "-": no output takes its place.
+    void set_standard_output(const file_identity& identity);
 
     // The arguments' steps, a folder among them one step of its own. A file
     // named that the waypoint file beside it in a folder of the run writes
@@ -116,6 +145,13 @@ public:
 private:
     void remember_named(const std::vector<file_step>& plan);
     std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
+    // A file planned for conversion whose output may not be written: it
+    // leads to the file itself, or to standard output's file.
+    std::optional<file_step::action> refused_output(const keyed_file& file) const;
+    // The output that a run without -o writes beside a file (`beside`, its
+    // key) is an earlier output, no file to convert, with -o as without.
+    static void note_output_beside(const std::filesystem::path& file, const file_key& beside,
+                                   std::unordered_map<file_key, std::filesystem::path>& written_from);
 
     bool checking_;
     std::filesystem::path output_folder_;
@@ -125,13 +161,14 @@ private:
     // The pairs of input and output keys of the files named. A folder is
     // planned after earlier conversions may have renamed new files onto
     // outputs, so it meets the files named by their entries (entry_key),
-    // which no rename changes: the entries of all the files named, and the
-    // output entries of those converted, with the file that writes each;
-    // with -o, where the files of two folders may share an output, those of
-    // every folder's files converted too.
+    // which no rename changes: the entries of all the files named here, and
+    // in the ledger the output entries of those converted, with the file
+    // that writes each; with -o, where the files of two folders may share
+    // an output, those of every folder's files converted too.
     std::unordered_set<std::pair<file_key, file_key>, key_pair_hash> named_;
     std::unordered_set<file_key> named_entries_;
-    std::unordered_map<file_key, std::filesystem::path> named_outputs_;
+    run_ledger ledger_;
+    file_key standard_output_;  // its identity's key; empty: none
     // The last folder source_in_folder listed, and its waypoint files.
     bool listed_ = false;
     std::filesystem::path::string_type listed_folder_;

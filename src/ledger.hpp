@@ -1,0 +1,66 @@
+#pragma once
+
+// The ledger of a run: the files it reads and the outputs it writes, so
+// that no output takes the place of a file the run read or wrote, and no
+// walk reads what the run wrote. It records, as the run goes:
+// - the identity of each file read, standard input's file among them;
+// - the entry of each output that a later folder of the run may meet (the
+//   outputs of the files named, and with -o every output), from the moment
+//   it is planned: its folder's identity and its name;
+// - the identity of each output once written, and of the earlier output
+//   that one waiting in the batch is to replace.
+// Its memory grows with the files of the run: a few tens of bytes each, and
+// the path of each output's input.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "file_identity.hpp"
+
+namespace tavrik {
+
+// What tells one file of a run from another where no identity can be had:
+// the identity of its folder and its name, folded as the file system folds
+// names (file_keys in plan.hpp makes them).
+using file_key = std::filesystem::path::string_type;
+
+struct identity_hash {
+    std::size_t operator()(const file_identity& identity) const;
+};
+
+class run_ledger {
+public:
+    void record_input(const file_identity& identity);
+    // An output planned, by its entry, with the file it is written from.
+    void record_output_entry(const file_key& entry, const std::filesystem::path& source);
+    // A file at an output's name once written: the output itself, or the
+    // earlier output that an output waiting in the batch replaces.
+    void record_output(const file_identity& identity, const std::filesystem::path& source);
+
+    bool has_entries() const { return !entries_.empty(); }
+    // The file whose output the entry is; nothing when it is none.
+    const std::filesystem::path* source_of_entry(const file_key& entry) const;
+
+    // Why an output may not take the place of the file standing at its name.
+    struct refusal {
+        enum class kind { none, input, output };
+        kind what = kind::none;
+        const std::filesystem::path* first = nullptr;  // output: the file whose output stands there
+    };
+    refusal refusal_for(const file_identity& standing) const;
+
+private:
+    std::size_t source_index(const std::filesystem::path& source);
+
+    std::unordered_set<file_identity, identity_hash> inputs_;
+    // Each output's input, kept once however many entries name it.
+    std::vector<std::filesystem::path> sources_;
+    std::unordered_map<file_key, std::size_t> entries_;
+    std::unordered_map<file_identity, std::size_t, identity_hash> outputs_;
+};
+
+}  // namespace tavrik

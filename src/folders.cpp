@@ -22,12 +22,6 @@
 namespace tavrik {
 namespace {
 
-// The folder itself and its parent, passed over whatever the rule for hidden
-// names: entering them would walk the whole file system.
-bool is_self_or_parent(std::basic_string_view<std::filesystem::path::value_type> name) {
-    return name.size() <= 2 && !name.empty() && name.find_first_not_of('.') == decltype(name)::npos;
-}
-
 void sort_by_name(std::vector<std::filesystem::path>& names) { std::sort(names.begin(), names.end(), comes_before); }
 
 // Whether names sorted by comes_before hold one the file system takes for `name`.
@@ -88,7 +82,7 @@ folder_listing read_listing(DIR* stream) {
             listing.error = errno;
             break;
         }
-        if (is_self_or_parent(entry->d_name) || is_hidden_name(entry->d_name)) continue;
+        if (walk_passes_over(entry->d_name)) continue;
         const bool waypoint_name = is_waypoint_file_name(entry->d_name);
         const entry_look look = kind_of(descriptor, *entry, waypoint_name);
         switch (look.kind) {
@@ -217,8 +211,7 @@ folder_listing list_folder(const std::filesystem::path& folder) {
     }
     do {
         const DWORD attributes = entry.dwFileAttributes;
-        if (is_self_or_parent(entry.cFileName) || is_hidden_name(entry.cFileName) ||
-            (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+        if (walk_passes_over(entry.cFileName) || (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
             continue;
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) listing.subfolders.emplace_back(entry.cFileName);
@@ -318,6 +311,15 @@ struct folder_walk::frame {
 folder_walk::folder_walk(bool recursive) : recursive_{recursive} {}
 
 std::size_t folder_walk::depth() const { return open_.size(); }
+
+bool comes_first_in_walk(const std::vector<std::string>& left, const std::vector<std::string>& right) {
+    std::size_t at = 0;
+    while (at + 1 < left.size() && at + 1 < right.size() && left[at] == right[at]) ++at;
+    const bool left_is_file = at + 1 == left.size();
+    const bool right_is_file = at + 1 == right.size();
+    if (left_is_file != right_is_file) return left_is_file;
+    return left[at] < right[at];  // std::string compares bytes as unsigned
+}
 
 folder_walk::~folder_walk() {
     while (!open_.empty()) let_go_of_top();

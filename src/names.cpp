@@ -44,6 +44,12 @@ bool begins_with_dot(std::basic_string_view<Char> name) {
     return !name.empty() && name.front() == '.';
 }
 
+// The folder itself and its parent.
+template <class Char>
+bool is_self_or_parent(std::basic_string_view<Char> name) {
+    return name.size() <= 2 && !name.empty() && name.find_first_not_of(Char{'.'}) == std::basic_string_view<Char>::npos;
+}
+
 template <class Char>
 bool ends_in_wpt(std::basic_string_view<Char> name) {
     constexpr std::string_view ending = ".wpt";
@@ -143,6 +149,9 @@ bool is_standard_input(const std::filesystem::path& file) {
 
 bool is_hidden_name(std::string_view name) { return begins_with_dot(name); }
 bool is_hidden_name(std::wstring_view name) { return begins_with_dot(name); }
+
+bool walk_passes_over(std::string_view name) { return is_self_or_parent(name) || is_hidden_name(name); }
+bool walk_passes_over(std::wstring_view name) { return is_self_or_parent(name) || is_hidden_name(name); }
 
 bool is_waypoint_file_name(std::string_view name) { return ends_in_wpt(name); }
 bool is_waypoint_file_name(std::wstring_view name) { return ends_in_wpt(name); }

@@ -49,6 +49,13 @@ bool is_standard_input(const std::filesystem::path& file);
 bool is_hidden_name(std::string_view name);
 bool is_hidden_name(std::wstring_view name);
 
+// Whether a folder's walk passes over an entry by its name alone, file or
+// folder: a hidden one, and the folder itself and its parent whatever the
+// rule for hidden names, since entering them would walk the whole file
+// system. Of the files it takes, only those with a waypoint name count.
+bool walk_passes_over(std::string_view name);
+bool walk_passes_over(std::wstring_view name);
+
 // Whether a file name ends in .wpt in any letter case.
 bool is_waypoint_file_name(std::string_view name);
 bool is_waypoint_file_name(std::wstring_view name);

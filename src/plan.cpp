@@ -96,8 +96,8 @@ std::optional<file_step::action> run_planner::refused_output(const keyed_file& f
     return std::nullopt;
 }
 
-void run_planner::note_output_beside(const std::filesystem::path& file, const file_key& beside,
-                                     std::unordered_map<file_key, std::filesystem::path>& written_from) {
+void note_output_beside(const std::filesystem::path& file, const file_key& beside,
+                        std::unordered_map<file_key, std::filesystem::path>& written_from) {
     written_from.emplace(beside, file);
 }
 

@@ -96,6 +96,11 @@ struct keyed_file {
     file_key output;
 };
 
+// The output that a run without -o writes beside a file (`beside`, its
+// key) is an earlier output, no file to convert, with -o as without.
+void note_output_beside(const std::filesystem::path& file, const file_key& beside,
+                        std::unordered_map<file_key, std::filesystem::path>& written_from);
+
 // An earlier output is a file that a file of the run writes (`written_from`:
 // the output's key and that file): it is no file to convert, since its
 // output would depend on the order of the names.
@@ -148,10 +153,6 @@ private:
     // A file planned for conversion whose output may not be written: it
     // leads to the file itself, or to standard output's file.
     std::optional<file_step::action> refused_output(const keyed_file& file) const;
-    // The output that a run without -o writes beside a file (`beside`, its
-    // key) is an earlier output, no file to convert, with -o as without.
-    static void note_output_beside(const std::filesystem::path& file, const file_key& beside,
-                                   std::unordered_map<file_key, std::filesystem::path>& written_from);
 
     bool checking_;
     std::filesystem::path output_folder_;

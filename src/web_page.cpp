@@ -4,15 +4,17 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "command_line.hpp"
 #include "console.hpp"
 #include "convert_file.hpp"
 #include "marks.hpp"
 #include "messages.hpp"
+#include "folders.hpp"
 #include "names.hpp"
+#include "plan.hpp"
 #include "timestamp/time_shift.hpp"
 #include "waypoint/record.hpp"
 #include "zip_crc.hpp"
@@ -128,18 +130,6 @@ std::vector<std::string> parts_of(std::string_view path) {
     }
 }
 
-// The order of -r, as if the files given alone lay in one folder with the
-// folders given: a folder's files first, then its subfolders, each by the
-// bytes of its name (std::string compares bytes as unsigned).
-bool comes_first_in_walk(const std::vector<std::string>& left, const std::vector<std::string>& right) {
-    std::size_t at = 0;
-    while (at + 1 < left.size() && at + 1 < right.size() && left[at] == right[at]) ++at;
-    const bool left_is_file = at + 1 == left.size();
-    const bool right_is_file = at + 1 == right.size();
-    if (left_is_file != right_is_file) return left_is_file;
-    return left[at] < right[at];
-}
-
 struct page_file {
     std::size_t entry;
     std::vector<std::string> parts;  // the folders, then the name
@@ -153,14 +143,15 @@ struct page_file {
     }
 };
 
-// What a folder's walk takes: no hidden entry at any depth, only waypoint files.
+// What a folder's walk takes, at every depth.
 bool walk_takes(const page_file& file) {
     return std::none_of(file.parts.begin(), file.parts.end(),
-                        [](const std::string& part) { return is_hidden_name(part); }) &&
+                        [](const std::string& part) { return walk_passes_over(part); }) &&
            is_waypoint_file_name(file.name());
 }
 
-std::string shown(std::string_view path) { return display_name(std::filesystem::path{std::string{path}}); }
+// On the page one path is one file: its bytes are its key.
+file_key key_of(std::string_view path) { return {path.begin(), path.end()}; }
 
 }  // namespace
 
@@ -185,53 +176,69 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
             entries[entry].in_folder};
         if (!file.in_folder || walk_takes(file)) files.push_back(std::move(file));
     }
+    // As if the files given alone lay in one folder with the folders given.
     std::stable_sort(files.begin(), files.end(), [](const page_file& left, const page_file& right) {
         return comes_first_in_walk(left.parts, right.parts);
     });
-    std::vector<page_step> plan;
-    std::map<std::string, std::string> taken;  // output: the first file that writes it
-    // The files of one folder (or those given alone) lie together in that order.
+    // The command's plan, group by group: the files given alone, then each
+    // folder's files, which lie together in that order.
+    std::vector<file_step> plan;
+    std::vector<std::string> outputs;  // each step's output, as the page names it
+    std::vector<keyed_file> keyed;
     for (auto group = files.begin(); group != files.end();) {
         const std::string folder = group->folder();
         const bool in_folder = group->in_folder;
         const auto end = std::find_if(group, files.end(), [&](const page_file& file) {
             return file.folder() != folder || file.in_folder != in_folder;
         });
-        std::map<std::string, std::string> written_from;  // the output beside a file: that file's name
+        std::unordered_map<file_key, std::filesystem::path> written_from;
+        std::vector<keyed_file> group_files;
         for (auto file = group; file != end; ++file) {
-            const std::string output = output_name_for(file->name());
-            if (!output.empty()) written_from.emplace(output, file->name());
+            const std::filesystem::path path{folder + file->name()};
+            outputs.push_back(folder + output_name_for(file->name()));
+            if (has_short_name(std::filesystem::path{file->name()})) {
+                plan.push_back({file_step::action::name_too_short, path, {}, {}});
+                continue;
+            }
+            group_files.push_back({plan.size(), key_of(folder + file->name()), key_of(outputs.back())});
+            note_output_beside(path, group_files.back().output, written_from);
+            plan.push_back({file_step::action::convert, path, {}, std::filesystem::path{outputs.back()}});
         }
-        for (auto file = group; file != end; ++file) {
-            const std::string path = folder + file->name();
-            if (const auto source = written_from.find(file->name()); source != written_from.end()) {
-                // In a folder, an earlier run's output: passed over without a word.
-                if (!in_folder)
-                    plan.push_back({file->entry,
-                                    page_step::action::skipped,
-                                    {},
-                                    output_of_another_note(shown(path), shown(folder + source->second))});
-                continue;
-            }
-            const std::string output_name = output_name_for(file->name());
-            if (output_name.empty()) {
-                plan.push_back({file->entry, page_step::action::error, {}, short_name_error(shown(path))});
-                continue;
-            }
-            const std::string output = folder + output_name;
-            const auto [first, fresh] = taken.emplace(output, path);
-            if (!fresh) {
-                plan.push_back({file->entry,
-                                page_step::action::error,
-                                {},
-                                same_output_error(shown(path), shown(first->second), shown(output))});
-                continue;
-            }
-            plan.push_back({file->entry, page_step::action::convert, output, {}});
-        }
+        pass_over_earlier_outputs(plan, group_files, written_from);
+        keyed.insert(keyed.end(), group_files.begin(), group_files.end());
         group = end;
     }
-    return plan;
+    std::unordered_map<file_key, const std::filesystem::path*> taken;
+    give_each_output_once(plan, keyed, taken);
+
+    std::vector<page_step> steps;
+    for (std::size_t index = 0; index < plan.size(); ++index) {
+        const file_step& step = plan[index];
+        const page_file& file = files[index];
+        const std::string name = display_name(step.path);
+        switch (step.what) {
+            case file_step::action::convert:
+                steps.push_back({file.entry, page_step::action::convert, outputs[index],
+                                 output_name_for(file.name()), {}});
+                break;
+            case file_step::action::output_of_another:
+                // In a folder, an earlier run's output: passed over without a word.
+                if (!file.in_folder)
+                    steps.push_back({file.entry, page_step::action::skipped, {}, {},
+                                     output_of_another_note(name, display_name(step.source))});
+                break;
+            case file_step::action::same_output:
+                steps.push_back({file.entry, page_step::action::error, {}, {},
+                                 same_output_error(name, display_name(step.source), display_name(step.output))});
+                break;
+            case file_step::action::name_too_short:
+                steps.push_back({file.entry, page_step::action::error, {}, {}, short_name_error(name)});
+                break;
+            default:
+                break;  // nothing else can come of the page's files
+        }
+    }
+    return steps;
 }
 
 page_options read_page_options(std::string_view forms, std::string_view shift) {
@@ -323,8 +330,8 @@ std::string json_of(const std::vector<page_step>& plan) {
         const char* const actions[] = {"convert", "skipped", "error"};
         return "{" + json_member("entry", std::to_string(step.entry)) + "," +
                json_member("action", json_text(actions[static_cast<int>(step.what)])) + "," +
-               json_member("output", json_text(step.output)) + "," + json_member("message", json_text(step.message)) +
-               "}";
+               json_member("output", json_text(step.output)) + "," + json_member("download", json_text(step.download)) +
+               "," + json_member("message", json_text(step.message)) + "}";
     });
 }
 

@@ -43,18 +43,20 @@ struct page_step {
     enum class action { convert, skipped, error };
     std::size_t entry = 0;  // its index among the entries given
     action what = action::convert;
-    std::string output;   // convert: the output's path, unique among the steps ("maps/2019/hut_.wpt")
-    std::string message;  // skipped, error: the line the command line prints
+    std::string output;    // convert: the output's path, unique among the steps ("maps/2019/hut_.wpt")
+    std::string download;  // convert: the name its download is given ("hut_.wpt")
+    std::string message;   // skipped, error: the line the command line prints
 };
 
-// The plan of the page's files, as the command line plans a run: files
-// given together, which have no order of their own, and folders in the
-// byte order of their names; a folder as -r takes it, its files first,
-// then its subfolders, each by the bytes of its name, hidden entries and
-// names that do not end in .wpt passed over. A file given alone that is the
+// The plan of the page's files, with the command's own rules (plan.hpp,
+// folders.hpp, names.hpp), a path standing for a file's identity: files
+// given together, which have no order of their own, and folders as the
+// walk of -r orders them (comes_first_in_walk), hidden entries and names
+// that do not end in .wpt passed over. A file given alone that is the
 // output of another is skipped with the command line's line; in a folder,
 // an earlier output beside its input is passed over without one. Of two
-// files with one output, the first is converted and the second is an error.
+// files with one output, the first is converted and the second is an
+// error; a name too short is one too.
 std::vector<page_step> plan_page(const std::vector<page_entry>& entries);
 
 // The entries as the page hands them over: each a kind ('f' a file given

@@ -88,8 +88,9 @@ TEST(PlanPage, ReadsTheEntriesAsThePageHandsThemOver) {
     EXPECT_FALSE(entries[0].in_folder);
     EXPECT_EQ(entries[1].path, "maps/a b.wpt");
     EXPECT_TRUE(entries[1].in_folder);
-    EXPECT_EQ(json_of(plan_page(entries)), R"([{"entry":0,"action":"convert","output":"trip_.wpt","message":""},)"
-                                           R"({"entry":1,"action":"convert","output":"maps/a b_.wpt","message":""}])");
+    EXPECT_EQ(json_of(plan_page(entries)),
+              R"([{"entry":0,"action":"convert","output":"trip_.wpt","download":"trip_.wpt","message":""},)"
+              R"({"entry":1,"action":"convert","output":"maps/a b_.wpt","download":"a b_.wpt","message":""}])");
 }
 
 // A source whose every read fails.

@@ -182,7 +182,7 @@ function showResult(message) {
     notConverted++;
   } else {
     // The download keeps the name alone; the zip keeps the folders too.
-    const name = step.output.slice(step.output.lastIndexOf('/') + 1);
+    const name = step.download;
     for (const warning of result.warnings) parts.push(element('p', {className: 'warning', textContent: warning}));
     if (result.warnings.length > 0) warned++;
     parts.push(element('p', {className: 'converted', textContent: result.converted_line}));
@@ -222,10 +222,16 @@ function finish() {
   elements.status.textContent = `Converted ${done.length} file(s)` +
     (warned > 0 ? `, ${warned} with warnings` : '') + (failed > 0 ? `; ${failed} not converted.` : '.');
   if (done.length > 1) {
-    const zip = makeZip(done);
-    elements.all.replaceChildren(zip ?
-      downloadLink(zip, 'converted.zip', `Download all ${done.length} converted files as one .zip`) :
-      'The converted files are too large together for one .zip: download them one by one.');
+    const {zip, twice} = makeZip(done);
+    if (zip) {
+      elements.all.replaceChildren(
+        downloadLink(zip, 'converted.zip', `Download all ${done.length} converted files as one .zip`));
+    } else if (twice) {
+      elements.all.replaceChildren(`two files would share ${twice} in the zip`);
+    } else {
+      elements.all.replaceChildren(
+        'The converted files are too large together for one .zip: download them one by one.');
+    }
     elements.all.hidden = false;
   }
   setState('done');

@@ -31,8 +31,10 @@ function littleEndian(values) {
   return new Uint8Array(view.buffer);
 }
 
-// entries: [{name, blob, crc, size}]. The archive as a Blob, or null when
-// it would be too large for a zip file without Zip64.
+// entries: [{name, blob, crc, size}]. {zip}: the archive as a Blob;
+// {tooLarge: true} when it would be too large for a zip file without
+// Zip64; {twice: name} for two entries of one name, which the plan never
+// gives (an unzip would keep one of them).
 function makeZip(entries, date = new Date()) {
   const {time, day} = dosDateTime(date);
   const utf8Names = 0x0800;
@@ -43,23 +45,22 @@ function makeZip(entries, date = new Date()) {
   const names = new Set();
   let offset = 0;
   for (const entry of entries) {
-    // Two entries of one name: an unzip would keep one of them.
-    if (names.has(entry.name)) return null;
+    if (names.has(entry.name)) return {twice: entry.name};
     names.add(entry.name);
     const name = new TextEncoder().encode(entry.name);
     const common = [[20, 2], [utf8Names, 2], [0, 2], [time, 2], [day, 2], [entry.crc, 4], [entry.size, 4],
       [entry.size, 4], [name.length, 2], [0, 2]];
     const local = littleEndian([[0x04034b50, 4], ...common]);
-    if (offset + local.length + name.length + entry.size > zipLimit) return null;
+    if (offset + local.length + name.length + entry.size > zipLimit) return {tooLarge: true};
     parts.push(local, name, entry.blob);
     directory.push(littleEndian([[0x02014b50, 4], [madeOnUnix, 2], ...common, [0, 2], [0, 2], [0, 2],
       [regularFile644, 4], [offset, 4]]), name);
     offset += local.length + name.length + entry.size;
   }
-  if (entries.length > 0xffff) return null;
+  if (entries.length > 0xffff) return {tooLarge: true};
   const directorySize = directory.reduce((sum, part) => sum + part.length, 0);
-  if (offset + directorySize > zipLimit) return null;
+  if (offset + directorySize > zipLimit) return {tooLarge: true};
   const end = littleEndian([[0x06054b50, 4], [0, 2], [0, 2], [entries.length, 2], [entries.length, 2],
     [directorySize, 4], [offset, 4], [0, 2]]);
-  return new Blob([...parts, ...directory, end], {type: 'application/zip'});
+  return {zip: new Blob([...parts, ...directory, end], {type: 'application/zip'})};
 }

@@ -9,6 +9,10 @@
 
 #include "folders.hpp"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace tavrik {
 namespace {
 
@@ -60,6 +64,46 @@ TEST(ConvertFiles, NothingWrittenOutsideTheTreeWhenASubfolderBecomesALink) {
     EXPECT_TRUE(converted_inside);
     EXPECT_FALSE(outcome.all_converted);  // the folder that could not be entered is said
 }
+
+#ifndef _WIN32
+// A file of a folder swapped, between the listing and its opening, for
+// something that is no regular file, or removed: passed over, each with its
+// warning, and never read (a FIFO would wait for ever, /dev/zero never end;
+// /dev/null stands for the devices here, so that a fault cannot fill the disk).
+TEST(ConvertFiles, PassesOverWhatAFileOfAFolderBecameAfterTheListing) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root);
+    for (const char* name : {"a.wpt", "fifo.wpt", "gone.wpt", "device.wpt"}) std::ofstream{root / name} << "H1\nH2\nH3\nH4\n";
+    set_before_opening([](const std::filesystem::path& file) {
+        if (file.filename() == "a.wpt") return;
+        std::filesystem::remove(file);
+        if (file.filename() == "fifo.wpt") ::mkfifo(file.c_str(), 0644);
+        if (file.filename() == "device.wpt") std::filesystem::create_symlink("/dev/null", file);
+    });
+    testing::internal::CaptureStdout();
+    const run_outcome outcome = convert_files({root}, {});
+    const std::string console = testing::internal::GetCapturedStdout();
+    set_before_opening({});
+    const bool converted = std::filesystem::exists(root / "a_.wpt");
+    const bool wrote_others = std::filesystem::exists(root / "fifo_.wpt") || std::filesystem::exists(root / "device_.wpt");
+    std::filesystem::remove_all(root);
+    const std::string folder = root.string();
+    EXPECT_NE(console.find("warning: " + folder + "/fifo.wpt: cannot be read: not a regular file (passed over)\n"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("warning: " + folder + "/device.wpt: cannot be read: not a regular file (passed over)\n"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("warning: " + folder + "/gone.wpt: cannot be read: No such file or directory (passed over)\n"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("converted 1 file(s) from 1 folder(s)\n"), std::string::npos) << console;
+    EXPECT_TRUE(converted);
+    EXPECT_FALSE(wrote_others);
+    EXPECT_TRUE(outcome.all_converted);
+}
+#endif
 
 }  // namespace
 }  // namespace tavrik

@@ -51,6 +51,34 @@ TEST(ListFolder, TakesTheWaypointFilesAndSubfoldersInNameOrder) {
     EXPECT_EQ(listing.subfolders, subfolders);
 }
 
+#ifndef _WIN32
+// The page orders the files it was given by comes_first_in_walk: the walk
+// of a real tree meets them in that order.
+TEST(FolderWalk, MeetsFilesInTheOrderOfComesFirstInWalk) {
+    const scratch_tree tree;
+    for (const char* folder : {"b", "b/c", "B", "a"}) std::filesystem::create_directory(tree.path / folder);
+    for (const char* file : {"z.wpt", "B.wpt", "b/y.wpt", "b/c/x.wpt", "B/w.wpt", "a/v.wpt", "b/_.wpt"})
+        tree.file(file);
+    std::vector<std::vector<std::string>> met;
+    folder_walk walk{true};
+    ASSERT_TRUE(walk.start(tree.path));
+    while (auto visit = walk.next()) {
+        for (const auto& name : visit->listing.files) {
+            std::vector<std::string> parts;
+            for (const auto& part : visit->relative) parts.push_back(part.string());
+            parts.push_back(name.string());
+            met.push_back(parts);
+        }
+    }
+    ASSERT_EQ(met.size(), 7U);
+    EXPECT_TRUE(std::is_sorted(met.begin(), met.end(), comes_first_in_walk));
+    std::vector<std::vector<std::string>> sorted = met;
+    std::reverse(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end(), comes_first_in_walk);
+    EXPECT_EQ(sorted, met);
+}
+#endif
+
 TEST(ListFolder, SaysWhyAFolderCannotBeRead) {
     const scratch_tree tree;
     tree.file("trip.wpt");

@@ -724,6 +724,14 @@ case_flush_fails() {
     expect_bytes hut_.wpt 'earlier output'
     expect_bytes new_.wpt '%s%s\r\n' "$header" "$eleven_converted"
     expect_entries "hut.wpt hut_.wpt new.wpt new_.wpt trip.wpt trip_.wpt "
+    # A folder's summary counts the files of a failed batch as not converted.
+    mkdir maps
+    mv hut.wpt hut_.wpt trip.wpt trip_.wpt maps
+    LD_PRELOAD=$TAVRIK_FAIL_FLUSH run maps
+    expect_status 1
+    expect_console "error: cannot write maps/hut_.wpt: Input/output error" \
+        "error: cannot write maps/trip_.wpt: Input/output error" "converted 0 file(s) from 1 folder(s), 2 not converted"
+    expect_bytes maps/trip_.wpt 'earlier output'
 }
 
 # The system calls of a re-run: no output renamed over an earlier one while
@@ -1036,6 +1044,229 @@ case_same_inode_on_two_file_systems() {
         skip "the two file systems gave their files different inode numbers"
     fi
     umount one two
+}
+
+# The run's ledger: no output takes the place of a file the run read, and a
+# walk never reads an output of the run. With -o into a folder that is also
+# walked, the order of the arguments decides which of the two comes first.
+case_output_folder_also_walked() {
+    mkdir src d
+    printf '%s%s\r\n' "$header" "$one_thirty" >src/x.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >d/x_.wpt
+    run -v -o d src d
+    expect_status 0
+    expect_console "converted $(shown src/x.wpt) -> $(shown d/x_.wpt): 1 record(s)" \
+        "skipped $(shown d/x_.wpt): it is the output of $(shown src/x.wpt)" "converted 1 file(s) from 2 folder(s)"
+    expect_bytes d/x_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "x_.wpt " d
+    printf '%s%s\r\n' "$header" "$eleven" >d/x_.wpt
+    run -q -o d d src
+    expect_status 1
+    expect_console_without_banner \
+        "error: cannot convert $(shown src/x.wpt): its output $(shown d/x_.wpt) is an input of this run"
+    expect_bytes d/x_.wpt '%s%s\r\n' "$header" "$eleven"
+    expect_bytes d/x__.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    expect_entries "x_.wpt x__.wpt " d
+    $windows_build && return
+    # An output whose name holds a hard link to a file the run read is that file.
+    mkdir h1 h2
+    printf '%s%s\r\n' "$header" "$one_thirty" >h1/a.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >h2/b.wpt
+    ln h1/a.wpt h2/b_.wpt
+    run h1 h2
+    expect_status 1
+    expect_console "error: cannot convert h2/b.wpt: its output h2/b_.wpt is an input of this run" \
+        "converted 1 file(s) from 2 folder(s), 1 not converted"
+    expect_bytes h2/b_.wpt '%s%s\r\n' "$header" "$one_thirty"
+    [ "$(stat -c %h h1/a.wpt)" -eq 2 ] || fail "h1/a.wpt is no longer linked to h2/b_.wpt"
+}
+
+# The file behind standard output, in a run that names "-", is no output to
+# replace: wherever "-" stands, standard output keeps its conversion.
+case_standard_output_is_an_output() {
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >b.wpt
+    local order
+    for order in "- a.wpt" "a.wpt -"; do
+        # shellcheck disable=SC2086 # the two arguments, split
+        "${tavrik[@]}" $order <b.wpt >a_.wpt 2>"$console.raw"
+        status=$?
+        take_console_line_ends
+        expect_status 1
+        expect_console "error: cannot convert a.wpt: its output a_.wpt is standard output"
+        expect_bytes a_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+    done
+}
+
+# On a mount that folds letter case (a receiver's FAT card), x_.wpt and
+# X_.wpt are one file: the second output is refused, whatever the names say.
+case_case_insensitive_mount() {
+    $windows_build && { skip "mounts are Linux ones, not under wine"; return; }
+    command -v mkfs.vfat >/dev/null || { skip "mkfs.vfat is missing"; return; }
+    truncate -s 4M "$scratch/card.img" && mkfs.vfat "$scratch/card.img" >/dev/null 2>&1 || {
+        skip "no FAT image can be made here"
+        return
+    }
+    mkdir card
+    mount -o loop "$scratch/card.img" card 2>/dev/null || { skip "no FAT file system can be mounted here"; return; }
+    printf '%s%s\r\n' "$header" "$one_thirty" >card/x.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >card/X.txt
+    (cd card && "${tavrik[@]}" x.wpt X.txt) >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 1
+    expect_console "error: cannot convert X.txt: x.wpt gives the same output X_.wpt"
+    expect_bytes card/x_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    umount card
+}
+
+# A tree whose deepest folder holds many files with earlier outputs, at the
+# usual limit of 1024 open descriptors: the batch keeps one descriptor a
+# folder and leaves room for the walk's.
+case_deep_tree_at_the_descriptor_limit() {
+    $windows_build && { skip "descriptor limits are POSIX ones, not under wine"; return; }
+    local deep=tree index
+    for index in $(seq 70); do deep+=/f$index; done
+    mkdir -p "$deep"
+    for index in $(seq 490); do
+        printf '%s%s\r\n' "$header" "$one_thirty" >"$deep/w$index.wpt"
+        printf 'earlier output' >"$deep/w${index}_.wpt"
+    done
+    (ulimit -n 1024 && "${tavrik[@]}" -q -r tree) >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 0
+    expect_console_without_banner
+    for index in 1 245 490; do expect_bytes "$deep/w${index}_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"; done
+    [ "$(grep -lc 'earlier output' "$deep"/*_.wpt | wc -l)" -eq 0 ] || fail "an earlier output was not replaced"
+}
+
+# A tree deeper than PATH_MAX, made and read a folder at a time.
+make_deep_tree() {
+    (
+        cd "$1" || exit 1
+        local index
+        for index in $(seq 90); do
+            mkdir "folder-$index-of-a-tree-far-deeper-than-any-path-the-system-takes" && cd "$_" || exit 1
+        done
+        printf '%s%s\r\n' "$header" "$one_thirty" >trip.wpt
+        printf 'earlier output' >trip_.wpt
+    )
+}
+# Runs a command in the deepest folder of the tree, entered a folder at a time.
+in_deep_tree() {
+    (
+        cd "$1" || exit 1
+        local below=(folder-*)
+        while [ -d "${below[0]}" ]; do
+            cd "${below[0]}" || exit 1
+            below=(folder-*)
+        done
+        "${@:2}"
+    )
+}
+
+case_folder_deeper_than_path_max() {
+    $windows_build && { skip "PATH_MAX is a POSIX limit, not under wine"; return; }
+    mkdir tree
+    make_deep_tree tree
+    run -r tree
+    expect_status 0
+    expect_console "converted 1 file(s) from 91 folder(s)"
+    in_deep_tree tree cmp -s trip_.wpt <(printf '%s%s\r\n' "$header" "$one_thirty_converted") ||
+        fail "the deepest output is not the converted file"
+}
+
+# Ctrl-C in a folder deeper than PATH_MAX, while the named temporary file
+# waits for its flush (held there by strace): the file goes, from its
+# folder's descriptor, and the earlier output stays.
+case_interrupted_deeper_than_path_max() {
+    $windows_build && { skip "POSIX signals, not under wine"; return; }
+    command -v strace >/dev/null || { skip "strace is missing"; return; }
+    strace -o /dev/null true 2>/dev/null || { skip "strace cannot trace here"; return; }
+    mkdir tree
+    make_deep_tree tree
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 TAVRIK_TEST_NAMED_TEMPORARY_FILE=1 \
+        env --default-signal=INT strace -f -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_enter=2000000 \
+        "${tavrik[@]}" -q -r tree >"$console" 2>&1 &
+    local tracer=$! waited=0 traced=""
+    until [ -n "$(find tree -name '~tavrik-*.tmp')" ] || [ "$waited" -ge 200 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    [ -n "$(find tree -name '~tavrik-*.tmp')" ] || fail "no temporary file appeared"
+    traced=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
+    [ -n "$traced" ] && kill -s INT $traced
+    wait "$tracer" 2>/dev/null
+    [ -z "$(find tree -name '~tavrik-*.tmp')" ] || fail "the temporary file was left behind"
+    in_deep_tree tree cmp -s trip_.wpt <(printf 'earlier output') || fail "the earlier output changed"
+}
+
+# A batch that writes to two file systems flushes both before it renames.
+case_batch_on_two_file_systems() {
+    $windows_build && { skip "mounts are Linux ones, not under wine"; return; }
+    command -v strace >/dev/null || { skip "strace is missing"; return; }
+    strace -o /dev/null true 2>/dev/null || { skip "strace cannot trace here"; return; }
+    mkdir one two
+    mount -t tmpfs tavrik-test one 2>/dev/null || { skip "no file system can be mounted here"; return; }
+    mount -t tmpfs tavrik-test two 2>/dev/null || { umount one; skip "no file system can be mounted here"; return; }
+    local folder
+    for folder in one two; do
+        printf '%s%s\r\n' "$header" "$one_thirty" >$folder/a.wpt
+        printf 'earlier output' >$folder/a_.wpt
+    done
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o "$scratch/trace" -e trace=syncfs,fdatasync \
+        "${tavrik[@]}" -q one/a.wpt two/a.wpt >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 0
+    expect_bytes one/a_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_bytes two/a_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    # One flush of each file system, or one of each file on a kernel whose syncfs says nothing of failures.
+    local flushed
+    flushed=$(grep -cE '(syncfs|fdatasync)\(.*= 0$' "$scratch/trace")
+    [ "$flushed" -eq 2 ] || fail "$flushed flushes for a batch on two file systems"
+    umount one two
+}
+
+# An output folder that the run makes inside a folder it walks later is
+# not walked, and -o keeps each file's own subfolder.
+case_output_folder_made_in_a_folder_walked_later() {
+    mkdir a b
+    printf '%s%s\r\n' "$header" "$one_thirty" >a/x.wpt
+    run -r -o b/out a b
+    expect_status 0
+    expect_console "warning: b: it holds no waypoint file (*.wpt)" "converted 1 file(s) from 2 folder(s)"
+    expect_entries "x_.wpt " b/out
+    mkdir -p maps/2019 maps/2020
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/2019/a.wpt
+    printf '%s%s\r\n' "$header" "$eleven" >maps/2020/a.wpt
+    run -q -r -o out maps
+    expect_status 0
+    expect_bytes out/2019/a_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_bytes out/2020/a_.wpt '%s%s\r\n' "$header" "$eleven_converted"
+}
+
+# -o into a folder the user cannot make says why it could not be made.
+case_output_folder_cannot_be_made() {
+    $windows_build && { skip "file permissions are POSIX ones, not under wine"; return; }
+    local as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        chmod 755 "$scratch"
+        chmod 777 .
+    fi
+    mkdir ro
+    chmod 555 ro
+    printf '%s%s\r\n' "$header" "$one_thirty" >x.wpt
+    chmod 644 x.wpt
+    "${as_user[@]}" "${tavrik[@]}" -o ro/new/deeper x.wpt >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 1
+    expect_console "error: cannot write ro/new/deeper/x_.wpt: Permission denied"
+    expect_entries "" ro
 }
 
 # Records far longer than a receiver writes, the stamp near their end, are converted whole.

@@ -55,13 +55,13 @@ descriptor_source::descriptor_source(int descriptor) : descriptor_{descriptor} {
 #ifdef _WIN32
     struct _stat64 status {};
     if (_fstat64(descriptor_, &status) != 0) return;
-    const bool regular = (status.st_mode & _S_IFMT) == _S_IFREG;
+    const bool regular_file = (status.st_mode & _S_IFMT) == _S_IFREG;
 #else
     struct stat status {};
     if (fstat(descriptor_, &status) != 0) return;
-    const bool regular = S_ISREG(status.st_mode);
+    const bool regular_file = S_ISREG(status.st_mode);
 #endif
-    if (regular) size_ = static_cast<std::uint64_t>(status.st_size);
+    if (regular_file) size_ = static_cast<std::uint64_t>(status.st_size);
     permissions_ = static_cast<std::filesystem::perms>(status.st_mode) & std::filesystem::perms::all;
 #ifdef _WIN32
     identity_ = regular_file_identity(descriptor_);

@@ -320,8 +320,8 @@ private:
         const bool found = visit != nullptr;
         file_result result;
         if (settings_.check) {
-            result = piped ? check_standard_input(conversion)
-                           : check_waypoint_file({step.path, folder}, conversion, found);
+            result =
+                piped ? check_standard_input(conversion) : check_waypoint_file({step.path, folder}, conversion, found);
         } else {
             result = piped ? convert_standard_input(conversion)
                            : convert_waypoint_file({step.path, folder}, output_place, conversion,

@@ -47,8 +47,7 @@ file_result convert_standard_input(const conversion_settings& settings = {});
 
 // Reads the file, or standard input, through a conversion that writes
 // nothing: the summary counts the records whose date field would change.
-file_result check_waypoint_file(const file_place& input, const conversion_settings& settings = {},
-                                bool found = false);
+file_result check_waypoint_file(const file_place& input, const conversion_settings& settings = {}, bool found = false);
 file_result check_standard_input(const conversion_settings& settings = {});
 
 struct run_settings {

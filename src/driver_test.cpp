@@ -74,7 +74,8 @@ TEST(ConvertFiles, PassesOverWhatAFileOfAFolderBecameAfterTheListing) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root);
-    for (const char* name : {"a.wpt", "fifo.wpt", "gone.wpt", "device.wpt"}) std::ofstream{root / name} << "H1\nH2\nH3\nH4\n";
+    for (const char* name : {"a.wpt", "fifo.wpt", "gone.wpt", "device.wpt"})
+        std::ofstream{root / name} << "H1\nH2\nH3\nH4\n";
     set_before_opening([](const std::filesystem::path& file) {
         if (file.filename() == "a.wpt") return;
         std::filesystem::remove(file);
@@ -86,7 +87,8 @@ TEST(ConvertFiles, PassesOverWhatAFileOfAFolderBecameAfterTheListing) {
     const std::string console = testing::internal::GetCapturedStdout();
     set_before_opening({});
     const bool converted = std::filesystem::exists(root / "a_.wpt");
-    const bool wrote_others = std::filesystem::exists(root / "fifo_.wpt") || std::filesystem::exists(root / "device_.wpt");
+    const bool wrote_others =
+        std::filesystem::exists(root / "fifo_.wpt") || std::filesystem::exists(root / "device_.wpt");
     std::filesystem::remove_all(root);
     const std::string folder = root.string();
     EXPECT_NE(console.find("warning: " + folder + "/fifo.wpt: cannot be read: not a regular file (passed over)\n"),
@@ -95,8 +97,9 @@ TEST(ConvertFiles, PassesOverWhatAFileOfAFolderBecameAfterTheListing) {
     EXPECT_NE(console.find("warning: " + folder + "/device.wpt: cannot be read: not a regular file (passed over)\n"),
               std::string::npos)
         << console;
-    EXPECT_NE(console.find("warning: " + folder + "/gone.wpt: cannot be read: No such file or directory (passed over)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        console.find("warning: " + folder + "/gone.wpt: cannot be read: No such file or directory (passed over)\n"),
+        std::string::npos)
         << console;
     EXPECT_NE(console.find("converted 1 file(s) from 1 folder(s)\n"), std::string::npos) << console;
     EXPECT_TRUE(converted);

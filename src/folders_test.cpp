@@ -65,7 +65,8 @@ TEST(FolderWalk, MeetsFilesInTheOrderOfComesFirstInWalk) {
     while (auto visit = walk.next()) {
         for (const auto& name : visit->listing.files) {
             std::vector<std::string> parts;
-            for (const auto& part : visit->relative) parts.push_back(part.string());
+            std::transform(visit->relative.begin(), visit->relative.end(), std::back_inserter(parts),
+                           [](const std::filesystem::path& part) { return part.string(); });
             parts.push_back(name.string());
             met.push_back(parts);
         }

@@ -19,7 +19,8 @@ std::size_t run_ledger::source_index(const std::filesystem::path& source) {
 }
 
 void run_ledger::record_output_entry(const file_key& entry, const std::filesystem::path& source) {
-    if (entries_.count(entry) == 0) entries_.emplace(entry, source_index(source));
+    const auto [at, fresh] = entries_.try_emplace(entry, 0);
+    if (fresh) at->second = source_index(source);
 }
 
 // The last file recorded with an identity is the one that has it: the

@@ -231,8 +231,7 @@ standing_file look_at_output(const file_place& output) {
     standing_file standing{
         .something = true,
         .folder = S_ISDIR(status.st_mode),
-        .identity =
-            file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+        .identity = file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
         .access = 0};
     if (::faccessat(output.folder, output.from_folder(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         standing.access = last_error();

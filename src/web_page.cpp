@@ -10,9 +10,9 @@
 #include "command_line.hpp"
 #include "console.hpp"
 #include "convert_file.hpp"
+#include "folders.hpp"
 #include "marks.hpp"
 #include "messages.hpp"
-#include "folders.hpp"
 #include "names.hpp"
 #include "plan.hpp"
 #include "timestamp/time_shift.hpp"
@@ -218,17 +218,23 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
         const std::string name = display_name(step.path);
         switch (step.what) {
             case file_step::action::convert:
-                steps.push_back({file.entry, page_step::action::convert, outputs[index],
-                                 output_name_for(file.name()), {}});
+                steps.push_back(
+                    {file.entry, page_step::action::convert, outputs[index], output_name_for(file.name()), {}});
                 break;
             case file_step::action::output_of_another:
                 // In a folder, an earlier run's output: passed over without a word.
                 if (!file.in_folder)
-                    steps.push_back({file.entry, page_step::action::skipped, {}, {},
+                    steps.push_back({file.entry,
+                                     page_step::action::skipped,
+                                     {},
+                                     {},
                                      output_of_another_note(name, display_name(step.source))});
                 break;
             case file_step::action::same_output:
-                steps.push_back({file.entry, page_step::action::error, {}, {},
+                steps.push_back({file.entry,
+                                 page_step::action::error,
+                                 {},
+                                 {},
                                  same_output_error(name, display_name(step.source), display_name(step.output))});
                 break;
             case file_step::action::name_too_short:

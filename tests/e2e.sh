@@ -1103,10 +1103,10 @@ case_standard_output_is_an_output() {
 case_case_insensitive_mount() {
     $windows_build && { skip "mounts are Linux ones, not under wine"; return; }
     command -v mkfs.vfat >/dev/null || { skip "mkfs.vfat is missing"; return; }
-    truncate -s 4M "$scratch/card.img" && mkfs.vfat "$scratch/card.img" >/dev/null 2>&1 || {
+    if ! truncate -s 4M "$scratch/card.img" || ! mkfs.vfat "$scratch/card.img" >/dev/null 2>&1; then
         skip "no FAT image can be made here"
         return
-    }
+    fi
     mkdir card
     mount -o loop "$scratch/card.img" card 2>/dev/null || { skip "no FAT file system can be mounted here"; return; }
     printf '%s%s\r\n' "$header" "$one_thirty" >card/x.wpt
@@ -1196,7 +1196,7 @@ case_interrupted_deeper_than_path_max() {
     done
     [ -n "$(find tree -name '~tavrik-*.tmp')" ] || fail "no temporary file appeared"
     traced=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
-    [ -n "$traced" ] && kill -s INT $traced
+    [ -n "$traced" ] && kill -s INT "$traced"
     wait "$tracer" 2>/dev/null
     [ -z "$(find tree -name '~tavrik-*.tmp')" ] || fail "the temporary file was left behind"
     in_deep_tree tree cmp -s trip_.wpt <(printf 'earlier output') || fail "the earlier output changed"
@@ -1212,8 +1212,8 @@ case_batch_on_two_file_systems() {
     mount -t tmpfs tavrik-test two 2>/dev/null || { umount one; skip "no file system can be mounted here"; return; }
     local folder
     for folder in one two; do
-        printf '%s%s\r\n' "$header" "$one_thirty" >$folder/a.wpt
-        printf 'earlier output' >$folder/a_.wpt
+        printf '%s%s\r\n' "$header" "$one_thirty" >"$folder/a.wpt"
+        printf 'earlier output' >"$folder/a_.wpt"
     done
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o "$scratch/trace" -e trace=syncfs,fdatasync \
         "${tavrik[@]}" -q one/a.wpt two/a.wpt >"$console.raw"

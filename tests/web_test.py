@@ -586,6 +586,34 @@ class WebPage(unittest.TestCase):
         self.driver.get((PAGE / "index.html").as_uri())
         status = self.driver.find_element(By.ID, "status").text
         self.assertTrue(status.startswith("error: this page cannot convert from where it was opened"), status)
+        self.assertIn("open tavrik.html instead", status)
+
+    def test_an_option_typed_applies_and_no_download_gives_another_conversion(self):
+        outputs, _ = self.expected(["trip.wpt"], "--shift", "+2")
+        unshifted, _ = self.expected(["trip.wpt"])
+        [result] = self.convert(["trip.wpt"])
+        self.driver.find_element(By.CSS_SELECTOR, "#options summary").click()
+        self.driver.find_element(By.ID, "shift").send_keys("+2")
+        # Clicked at once: the list shown is the unshifted conversion's, and the click gives nothing.
+        self.assertEqual(self.driver.find_element(By.ID, "results").get_attribute("class"), "stale")
+        result["link"].click()
+        time.sleep(1.5)
+        self.assertFalse((self.downloads / "trip_.wpt").exists(), "a click on a link not ready downloaded")
+        WebDriverWait(self.driver, WAIT).until(lambda driver: driver.execute_script(
+            "return document.body.dataset.state === 'done' && !document.getElementById('results').classList"
+            ".contains('stale') && document.querySelector('#results a.download') !== null"))
+        link = self.driver.find_element(By.CSS_SELECTOR, "#results a.download")
+        data = self.download(link)
+        self.assertEqual(data, outputs["trip.wpt"])
+        self.assertNotEqual(data, unshifted["trip.wpt"])
+        # Typed without leaving the field, it applies once typing rests: a value that cannot be read
+        # keeps the list, not ready, with its error below the field.
+        self.driver.find_element(By.ID, "shift").send_keys("x")
+        WebDriverWait(self.driver, WAIT).until(
+            lambda driver: driver.find_element(By.ID, "options-error").is_displayed())
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "shift")
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file")), 1)
+        self.assertEqual(self.driver.find_element(By.ID, "results").get_attribute("class"), "stale")
 
     def test_zz_no_request_but_for_the_page_files(self):
         # Named to run last, after every other case has used the page.

@@ -5,11 +5,19 @@
 'use strict';
 /* global makeZip */  // from zip.js, which index.html loads before this file
 
-// A page opened from the disk (file://) may start no worker: it must be served.
+// The one-file page (tavrik.html) holds its worker, with the module, in
+// itself and starts it from a Blob: it works opened from the disk. The
+// served page starts worker.js, which a page opened from the disk (file://)
+// may not: it says so.
+const inlineWorker = document.getElementById('tavrik-worker');
+let workerSource = null;
 let worker = null;
 
 function startWorker() {
-  worker = new Worker('worker.js');
+  if (inlineWorker && !workerSource) {
+    workerSource = URL.createObjectURL(new Blob([inlineWorker.textContent], {type: 'text/javascript'}));
+  }
+  worker = new Worker(workerSource || 'worker.js');
   worker.onmessage = workerMessage;
   worker.onerror = workerError;
 }
@@ -18,7 +26,8 @@ try {
   startWorker();
 } catch (error) {
   document.getElementById('status').textContent =
-    'error: this page cannot convert from where it was opened: serve it from a web server (see the README).';
+    'error: this page cannot convert from where it was opened: open tavrik.html instead, the page in one file, ' +
+    'which works from the disk, or serve this page from a web server (see the README).';
 }
 const elements = {
   choose: document.getElementById('choose'),
@@ -43,6 +52,13 @@ let notConverted = 0;
 let warned = 0;  // converted files with a warning
 let busy = false;
 const links = [];     // object URLs to let go of when the next files come
+// The list and its links no longer show what the fields say: an option was
+// typed since, or its new conversion has not given its plan yet. A click on
+// such a link downloads nothing.
+let stale = false;
+// How long the fields stay untouched before a change applies.
+const typingPause = 400;  // milliseconds
+let typingTimer = null;
 
 function element(tag, properties = {}, children = []) {
   const made = Object.assign(document.createElement(tag), properties);
@@ -82,10 +98,40 @@ function optionsOfFields() {
   return {forms: elements.forms.value, shift: elements.shift.value};
 }
 
-function optionsChanged() {
+function setStale(value) {
+  stale = value;
+  for (const list of [elements.results, elements.all]) list.classList.toggle('stale', value);
+  for (const link of document.querySelectorAll('#results a.download, #all a.download')) {
+    if (value) link.setAttribute('aria-disabled', 'true');
+    else link.removeAttribute('aria-disabled');
+  }
+}
+
+// Whether the conversion shown was made with what the fields say now.
+function fieldsShown() {
   const options = optionsOfFields();
-  if (shownOptions && options.forms === shownOptions.forms && options.shift === shownOptions.shift) return;
+  return shownOptions !== null && options.forms === shownOptions.forms && options.shift === shownOptions.shift;
+}
+
+function refuseStaleDownload(event) {
+  if ((stale || !fieldsShown()) && event.target.closest('a.download')) event.preventDefault();
+}
+
+function optionsChanged() {
+  clearTimeout(typingTimer);
+  if (fieldsShown()) {
+    if (!busy) setStale(false);
+    return;
+  }
   startConversion();
+}
+
+// A change typed applies once the fields rest; until then the list shown
+// is another conversion's.
+function optionsTyped() {
+  if (given.length > 0) setStale(true);
+  clearTimeout(typingTimer);
+  typingTimer = setTimeout(optionsChanged, typingPause);
 }
 
 // Files or options that come while a conversion runs start it anew: the
@@ -98,20 +144,22 @@ function startConversion() {
   }
   busy = true;
   setState('busy');
-  releaseLinks();
+  // The list stays until the new plan comes, marked as not ready.
+  setStale(elements.results.childElementCount > 0);
   converted = new Map();
   notConverted = 0;
   warned = 0;
   steps = new Map();
-  elements.all.hidden = true;
-  elements.all.replaceChildren();
-  elements.results.replaceChildren();
   elements.status.textContent = `Converting ${given.length} file(s)…`;
   shownOptions = optionsOfFields();
   worker.postMessage({files: given, ...shownOptions});
 }
 
 function showPlan(planned) {
+  releaseLinks();
+  setStale(!fieldsShown());
+  elements.all.hidden = true;
+  elements.all.replaceChildren();
   steps = new Map(planned.map((step) => [step.entry, step]));
   notConverted = planned.filter((step) => step.action === 'error').length;
   elements.results.replaceChildren(...planned.map(fileItem));
@@ -186,7 +234,9 @@ function showResult(message) {
     for (const warning of result.warnings) parts.push(element('p', {className: 'warning', textContent: warning}));
     if (result.warnings.length > 0) warned++;
     parts.push(element('p', {className: 'converted', textContent: result.converted_line}));
-    parts.push(element('p', {}, [downloadLink(message.blob, name, `Download ${name}`)]));
+    const link = downloadLink(message.blob, name, `Download ${name}`);
+    if (stale) link.setAttribute('aria-disabled', 'true');
+    parts.push(element('p', {}, [link]));
     if (result.preview.length > 0) parts.push(previewTable(item.dataset.name, result, shownOptions.shift.trim() !== ''));
     converted.set(message.id, {name: step.output, blob: message.blob, crc: message.crc, size: message.size});
   }
@@ -240,9 +290,9 @@ function finish() {
 function workerMessage(event) {
   const message = event.data;
   if (message.kind === 'options') {
+    // The list of the last options that could be read stays, not ready.
     busy = false;
     showOptionsError(message.error, message.field);
-    elements.results.replaceChildren();
     elements.status.textContent = 'Nothing converted: an option is wrong.';
     setState('done');
   } else if (message.kind === 'progress') {
@@ -363,7 +413,15 @@ if (worker) {
     }
   });
 
-  for (const field of [elements.forms, elements.shift]) field.addEventListener('change', optionsChanged);
+  // A change applies once typing rests, and at once when the field is left or on Enter.
+  for (const field of [elements.forms, elements.shift]) {
+    field.addEventListener('input', optionsTyped);
+    field.addEventListener('change', optionsChanged);
+    field.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') optionsChanged();
+    });
+  }
+  for (const list of [elements.results, elements.all]) list.addEventListener('click', refuseStaleDownload);
 
   // Files opened with the installed page from the system's file manager
   // (the manifest's file_handlers), where the browser supports it.
@@ -380,6 +438,6 @@ if (worker) {
 
 // The page's own files kept for use without the network (service-worker.js);
 // the page works as well without it.
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+if (!inlineWorker && 'serviceWorker' in navigator && location.protocol !== 'file:') {
   navigator.serviceWorker.register('service-worker.js').catch(() => {});
 }

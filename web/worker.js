@@ -4,11 +4,16 @@
 // at a time as the conversion asks for it, and its output kept as the
 // blocks come, so that a file of any size the browser holds goes through.
 'use strict';
-/* global createTavrik */  // from tavrik.js, which importScripts loads
+/* global createTavrik, tavrikWasm */  // from tavrik.js; in the one-file page, both come before this file
 
-importScripts('tavrik.js');
+// The one-file page (tavrik.html) starts this worker from a Blob that holds
+// tavrik.js and the module's bytes (tavrikWasm) before this file; the
+// served page's worker loads tavrik.js from beside it, and tavrik.js the
+// module.
+if (typeof createTavrik === 'undefined') importScripts('tavrik.js');
+const moduleOptions = typeof tavrikWasm === 'undefined' ? {} : {wasmBinary: tavrikWasm};
 
-const ready = createTavrik();
+const ready = createTavrik(moduleOptions);
 // The first bytes of a file, for the preview of its first records.
 const previewBytes = 64 * 1024;
 // The bytes read from a file at a time: each read costs the browser
@@ -129,7 +134,7 @@ function planOf(module, files) {
 let module = null;
 
 async function freshModule() {
-  module = await createTavrik();
+  module = await createTavrik(moduleOptions);
   return module;
 }
 

@@ -94,6 +94,8 @@ bool asks_to_check(int argc, const argument_char* const argv[], int index) {
 // --shift is an error too, since the two could not both hold.
 std::vector<std::string> set_shift(std::basic_string_view<argument_char> argument, command_line& command) {
     if (command.shift) return usage_error(given_twice_error("--shift"));
+    // At the end of the command line, or --shift= alone.
+    if (argument.empty()) return usage_error(missing_shift_error("--shift"));
     const std::filesystem::path given{argument};
     const auto seconds = read_time_shift(utf8_text(given));
     if (!seconds) return usage_error(bad_shift_error(display_name(given)));

@@ -137,6 +137,15 @@ TEST(CommandLine, CheckAndShift) {
          std::nullopt,
          {"error: bad shift \"+2h\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
           "usage: tavrik.exe file.wpt"}},
+        // Nothing after it, at the end or after its =: what it needs.
+        {paths({"a.wpt", "--shift"}),
+         false,
+         std::nullopt,
+         {"error: --shift needs an offset, such as +2 or -5:30", "usage: tavrik.exe file.wpt"}},
+        {paths({"--check", "--shift=", "a.wpt"}),
+         true,
+         std::nullopt,
+         {"error: --shift needs an offset, such as +2 or -5:30", "usage: tavrik.exe file.wpt"}},
         // Both shifts are valid: the second is refused for being a second.
         {paths({"--shift=+1", "--shift=+2", "a.wpt"}),
          false,
@@ -161,11 +170,6 @@ TEST(CommandLine, CheckAndShift) {
         // In a check a short name is read as any other file.
         {paths({"--check", "a.w"}), true, std::nullopt, {}},
         {paths({"a.w"}), false, std::nullopt, {"error: no file"}},
-        {paths({"a.wpt", "--shift"}),
-         false,
-         std::nullopt,
-         {"error: bad shift \"\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
-          "usage: tavrik.exe file.wpt"}},
         // A check's wrong command line is a check's, wherever --check stands.
         {paths({"--shift", "5", "--check", "a.wpt"}),
          true,

@@ -105,6 +105,9 @@ std::string unknown_option_error(std::string_view option) { return "error: unkno
 std::string missing_form_error(std::string_view option) {
     return "error: " + text(option) + " needs a time-stamp form, such as \"%d/%m/%Y %H:%M\"";
 }
+std::string missing_shift_error(std::string_view option) {
+    return "error: " + text(option) + " needs an offset, such as +2 or -5:30";
+}
 std::string missing_folder_error(std::string_view option) {
     return "error: " + text(option) + " needs a folder, such as converted";
 }

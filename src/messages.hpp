@@ -29,6 +29,7 @@ std::string no_file_error();
 std::string unknown_option_error(std::string_view option);
 std::string missing_form_error(std::string_view option);
 std::string missing_folder_error(std::string_view option);
+std::string missing_shift_error(std::string_view option);
 std::string bad_form_error(std::string_view form, std::string_view reason);
 std::string standard_input_twice_error();
 std::string bad_shift_error(std::string_view offset);

@@ -1046,6 +1046,26 @@ case_same_inode_on_two_file_systems() {
     umount one two
 }
 
+# Root may read and write any file: the cases about permissions run tavrik
+# as nobody then, in `as_user`, and as the user running the tests
+# otherwise. nobody runs a copy of the program in the case's own folder, so
+# that it reaches the program however the clone's folders are set (a clone
+# in a folder only its owner may enter, as root's home is); an emulator in
+# front of it (qemu-user) stays where it is.
+as_another_user() {
+    as_user=("${tavrik[@]}")
+    [ "$(id -u)" -eq 0 ] || return 0
+    command -v setpriv >/dev/null || { fail "setpriv is missing"; return 1; }
+    chmod 755 "$scratch"
+    chmod 777 .
+    if ! cp "${tavrik[-1]}" "$scratch/tavrik-as-nobody" || ! chmod 755 "$scratch/tavrik-as-nobody"; then
+        fail "the program cannot be copied for nobody"
+        return 1
+    fi
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${tavrik[@]:0:${#tavrik[@]}-1}"
+        "$scratch/tavrik-as-nobody")
+}
+
 # The run's ledger: no output takes the place of a file the run read, and a
 # walk never reads an output of the run. With -o into a folder that is also
 # walked, the order of the arguments decides which of the two comes first.
@@ -1250,18 +1270,12 @@ case_output_folder_made_in_a_folder_walked_later() {
 # -o into a folder the user cannot make says why it could not be made.
 case_output_folder_cannot_be_made() {
     $windows_build && { skip "file permissions are POSIX ones, not under wine"; return; }
-    local as_user=()
-    if [ "$(id -u)" -eq 0 ]; then
-        command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
-        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-        chmod 755 "$scratch"
-        chmod 777 .
-    fi
+    as_another_user || return
     mkdir ro
     chmod 555 ro
     printf '%s%s\r\n' "$header" "$one_thirty" >x.wpt
     chmod 644 x.wpt
-    "${as_user[@]}" "${tavrik[@]}" -o ro/new/deeper x.wpt >"$console.raw"
+    "${as_user[@]}" -o ro/new/deeper x.wpt >"$console.raw"
     status=$?
     take_console_line_ends
     expect_status 1
@@ -1285,17 +1299,11 @@ case_long_records() {
 # A subfolder that cannot be read is an error; the rest of the run goes on.
 case_folder_unreadable() {
     $windows_build && { skip "file permissions are POSIX ones, not under wine"; return; }
-    local as_user=()
-    if [ "$(id -u)" -eq 0 ]; then
-        command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
-        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-        chmod 755 "$scratch"
-        chmod 777 .
-    fi
+    as_another_user || return
     make_tree
     chmod -R a+rwX maps
     chmod 000 maps/2019
-    "${as_user[@]}" "${tavrik[@]}" -r maps >"$console.raw"
+    "${as_user[@]}" -r maps >"$console.raw"
     status=$?
     take_console_line_ends
     chmod 755 maps/2019
@@ -1305,7 +1313,7 @@ case_folder_unreadable() {
     expect_entries "a.wpt deep " maps/2019
     # A folder named that cannot be read gets its error alone.
     chmod 000 maps/2019
-    "${as_user[@]}" "${tavrik[@]}" maps/2019 >"$console.raw"
+    "${as_user[@]}" maps/2019 >"$console.raw"
     status=$?
     take_console_line_ends
     chmod 755 maps/2019
@@ -1415,6 +1423,18 @@ case_shift() {
     run --shift +1 --shift +2 late.wpt
     expect_status 1
     expect_entries "late.wpt late_.wpt "
+    # A --shift with nothing after it says what it needs, with a usage error's status.
+    run --check late.wpt --shift
+    expect_status 2
+    expect_console "error: --shift needs an offset, such as +2 or -5:30" "usage: tavrik.exe file.wpt"
+    run --shift= late.wpt
+    expect_status 1
+    expect_console "error: --shift needs an offset, such as +2 or -5:30" "usage: tavrik.exe file.wpt"
+    # Before 30 December 1899 the serial is negative: the day, then the time of day as the fraction.
+    printf '%s%s\r\n' "$header" "$(record 1 '01-JAN-1900 10:00')" >early.wpt
+    run -q --shift -9999 early.wpt
+    expect_status 0
+    expect_bytes early_.wpt '%s%s\r\n' "$header" "$(record 1 '01-JAN-1900 10:00' ' -415.7916667')"
 }
 
 case_output_is_directory() {
@@ -1608,12 +1628,11 @@ case_form_without_clock() {
 # root, the run is made as nobody, who is refused as a user would be; on
 # Windows the read-only attribute (wine: no write permission) refuses.
 case_read_only_output() {
-    local as_user=() named
-    if ! $windows_build && [ "$(id -u)" -eq 0 ]; then
-        command -v setpriv >/dev/null || { fail "setpriv is missing"; return; }
-        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-        chmod 755 "$scratch"
-        chmod 777 .
+    local named
+    if $windows_build; then
+        as_user=("${tavrik[@]}")
+    else
+        as_another_user || return
     fi
     # Kept on both ways of writing: the file without a name and the named one.
     for named in "" 1; do
@@ -1623,7 +1642,7 @@ case_read_only_output() {
         chmod 644 trip.wpt hut.wpt
         chmod 444 trip_.wpt
         rm -f hut_.wpt
-        TAVRIK_TEST_NAMED_TEMPORARY_FILE=$named "${as_user[@]}" "${tavrik[@]}" trip.wpt hut.wpt >"$console.raw"
+        TAVRIK_TEST_NAMED_TEMPORARY_FILE=$named "${as_user[@]}" trip.wpt hut.wpt >"$console.raw"
         status=$?
         take_console_line_ends
         expect_status 1
@@ -1638,7 +1657,7 @@ case_read_only_output() {
     rm -f trip_.wpt
     chmod 444 trip.wpt
     for named in 1 2; do
-        "${as_user[@]}" "${tavrik[@]}" trip.wpt >"$console.raw"
+        "${as_user[@]}" trip.wpt >"$console.raw"
         status=$?
         take_console_line_ends
         expect_status 0

@@ -106,10 +106,11 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
         failure = cannot_write_error(display_name(output_place.path), sink.error());
     }
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
-    const auto written = context.ledger != nullptr ? regular_file_identity(output.descriptor) : std::nullopt;
+    const bool recorded = context.ledger != nullptr && context.output_met_again;
+    const auto written = recorded ? regular_file_identity(output.descriptor) : std::nullopt;
     if (error = finish_output(output, output_place, context.batch, context.ledger); error != 0)
         return {write_error(input_place, output_place, output, error), {}};
-    if (context.ledger != nullptr) {
+    if (recorded) {
         if (written) context.ledger->record_output(*written, input_place.path);
         if (output.replaced) context.ledger->record_output(*output.replaced, input_place.path);
     }
@@ -325,7 +326,10 @@ private:
         } else {
             result = piped ? convert_standard_input(conversion)
                            : convert_waypoint_file({step.path, folder}, output_place, conversion,
-                                                   {.batch = &batch_, .ledger = &planner_.ledger(), .found = found});
+                                                   {.batch = &batch_,
+                                                    .ledger = &planner_.ledger(),
+                                                    .found = found,
+                                                    .output_met_again = !found || !settings_.output_folder.empty()});
         }
         // Gone since its folder was listed, or swapped for a FIFO or a device: no file of the run.
         if (result.not_regular) {

@@ -28,8 +28,13 @@ struct file_result {
 // regular file is read.
 struct file_context {
     durable_batch* batch = nullptr;
-    run_ledger* ledger = nullptr;  // the file read, and its output once written, are recorded
+    run_ledger* ledger = nullptr;  // the file read is recorded, and its output once written
     bool found = false;
+    // Whether another output of the run may come to this one's name, so that
+    // the ledger records it: a file named, or any with -o. The output beside
+    // a file of a folder cannot: the folder's listing holds no two names of
+    // one output, and no other folder's file writes there.
+    bool output_met_again = true;
 };
 
 // Converts the input into a temporary file beside the output, with the

@@ -23,7 +23,9 @@ using path_text = std::filesystem::path::string_type;
 // while it is watched: the run's own path may be cleared or freed at any
 // moment. The copy is changed only while nothing is watched.
 path_text watched_name;
-int watched_folder = current_folder;
+#ifndef _WIN32
+int watched_folder = current_folder;  // the descriptor of the folder that holds it
+#endif
 std::atomic<bool> watching{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 

@@ -9,13 +9,15 @@ std::size_t identity_hash::operator()(const file_identity& identity) const {
     return hash(identity.file) ^ (hash(identity.device) * 31U) ^ (hash(identity.file_high) * 961U);
 }
 
-void run_ledger::record_input(const file_identity& identity) { inputs_.insert(identity); }
+// A file read stays one: an output is never recorded over it, since none
+// may take its place.
+void run_ledger::record_input(const file_identity& identity) { files_[identity] = read_file; }
 
 // The files of a run come one after another: an output's input is the last
 // one kept, as a rule, when it has another entry.
-std::size_t run_ledger::source_index(const std::filesystem::path& source) {
-    if (sources_.empty() || sources_.back() != source) sources_.push_back(source);
-    return sources_.size() - 1;
+std::uint32_t run_ledger::source_index(const std::filesystem::path& source) {
+    if (sources_.empty() || sources_.back() != source.native()) sources_.push_back(source.native());
+    return static_cast<std::uint32_t>(sources_.size() - 1);
 }
 
 void run_ledger::record_output_entry(const file_key& entry, const std::filesystem::path& source) {
@@ -27,19 +29,21 @@ void run_ledger::record_output_entry(const file_key& entry, const std::filesyste
 // file system may give a freed number (an earlier output replaced) to a
 // file made later.
 void run_ledger::record_output(const file_identity& identity, const std::filesystem::path& source) {
-    outputs_[identity] = source_index(source);
+    const auto [at, fresh] = files_.try_emplace(identity, 0);
+    if (fresh || at->second != read_file) at->second = source_index(source);
 }
 
-const std::filesystem::path* run_ledger::source_of_entry(const file_key& entry) const {
+std::optional<std::filesystem::path> run_ledger::source_of_entry(const file_key& entry) const {
     const auto found = entries_.find(entry);
-    return found == entries_.end() ? nullptr : &sources_[found->second];
+    if (found == entries_.end()) return std::nullopt;
+    return std::filesystem::path{sources_[found->second]};
 }
 
 run_ledger::refusal run_ledger::refusal_for(const file_identity& standing) const {
-    if (inputs_.count(standing) > 0) return {refusal::kind::input, nullptr};
-    const auto output = outputs_.find(standing);
-    if (output != outputs_.end()) return {refusal::kind::output, &sources_[output->second]};
-    return {};
+    const auto found = files_.find(standing);
+    if (found == files_.end()) return {};
+    if (found->second == read_file) return {refusal::kind::input, {}};
+    return {refusal::kind::output, sources_[found->second]};
 }
 
 }  // namespace tavrik

@@ -7,16 +7,19 @@
 // - the entry of each output that a later folder of the run may meet (the
 //   outputs of the files named, and with -o every output), from the moment
 //   it is planned: its folder's identity and its name;
-// - the identity of each output once written, and of the earlier output
-//   that one waiting in the batch is to replace.
-// Its memory grows with the files of the run: a few tens of bytes each, and
-// the path of each output's input.
+// - the identity of each output that another output may come to (the files
+//   named, and with -o every file) once written, and of the earlier output
+//   that one waiting in the batch is to replace, with the path of the file
+//   it is written from, for the message that names it.
+// Its memory grows with the files of the run: a few tens of bytes for each
+// file read, and for each output it records, its identity and its input's
+// path (bench/README.md has the figures).
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "file_identity.hpp"
@@ -43,24 +46,26 @@ public:
 
     bool has_entries() const { return !entries_.empty(); }
     // The file whose output the entry is; nothing when it is none.
-    const std::filesystem::path* source_of_entry(const file_key& entry) const;
+    std::optional<std::filesystem::path> source_of_entry(const file_key& entry) const;
 
     // Why an output may not take the place of the file standing at its name.
     struct refusal {
         enum class kind { none, input, output };
         kind what = kind::none;
-        const std::filesystem::path* first = nullptr;  // output: the file whose output stands there
+        std::filesystem::path first{};  // output: the file whose output stands there
     };
     refusal refusal_for(const file_identity& standing) const;
 
 private:
-    std::size_t source_index(const std::filesystem::path& source);
+    std::uint32_t source_index(const std::filesystem::path& source);
 
-    std::unordered_set<file_identity, identity_hash> inputs_;
-    // Each output's input, kept once however many entries name it.
-    std::vector<std::filesystem::path> sources_;
-    std::unordered_map<file_key, std::size_t> entries_;
-    std::unordered_map<file_identity, std::size_t, identity_hash> outputs_;
+    // Each file's identity, with the index of the file it is written from
+    // among sources_ for an output, or read_file for a file the run read.
+    static constexpr std::uint32_t read_file = UINT32_MAX;
+    std::unordered_map<file_identity, std::uint32_t, identity_hash> files_;
+    // The paths the outputs are written from, each kept once in a row.
+    std::vector<std::filesystem::path::string_type> sources_;
+    std::unordered_map<file_key, std::uint32_t> entries_;
 };
 
 }  // namespace tavrik

@@ -12,14 +12,15 @@ TEST(RunLedger, RefusesTheFilesTheRunReadAndWrote) {
     const file_identity replaced{1, 12};
     ledger.record_input(read);
     ledger.record_output(written, "a.wpt");
+    ledger.record_output(read, "a.wpt");  // a file read stays one
     ledger.record_output(replaced, "b.wpt");
     EXPECT_EQ(ledger.refusal_for(read).what, run_ledger::refusal::kind::input);
     EXPECT_EQ(ledger.refusal_for(written).what, run_ledger::refusal::kind::output);
-    EXPECT_EQ(*ledger.refusal_for(written).first, "a.wpt");
+    EXPECT_EQ(ledger.refusal_for(written).first, "a.wpt");
     EXPECT_EQ(ledger.refusal_for(file_identity{2, 10}).what, run_ledger::refusal::kind::none);
     // A number the file system gave again, to a file made later, is that file's.
     ledger.record_output(replaced, "c.wpt");
-    EXPECT_EQ(*ledger.refusal_for(replaced).first, "c.wpt");
+    EXPECT_EQ(ledger.refusal_for(replaced).first, "c.wpt");
 }
 
 TEST(RunLedger, KnowsTheOutputsPlannedByTheirEntries) {
@@ -28,9 +29,8 @@ TEST(RunLedger, KnowsTheOutputsPlannedByTheirEntries) {
     ledger.record_output_entry(file_key{'d'}, "src/x.wpt");
     ledger.record_output_entry(file_key{'d'}, "other/x.wpt");
     EXPECT_TRUE(ledger.has_entries());
-    ASSERT_NE(ledger.source_of_entry(file_key{'d'}), nullptr);
-    EXPECT_EQ(*ledger.source_of_entry(file_key{'d'}), "src/x.wpt");  // the first keeps it
-    EXPECT_EQ(ledger.source_of_entry(file_key{'e'}), nullptr);
+    EXPECT_EQ(ledger.source_of_entry(file_key{'d'}), std::filesystem::path{"src/x.wpt"});  // the first keeps it
+    EXPECT_EQ(ledger.source_of_entry(file_key{'e'}), std::nullopt);
 }
 
 }  // namespace

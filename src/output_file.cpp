@@ -311,7 +311,7 @@ int refusal_of(const standing_file& standing, const run_ledger* ledger, pending_
                 return EEXIST;
             case run_ledger::refusal::kind::output:
                 output.refused = pending_output::refusal::output_of_run;
-                output.first = *refusal.first;
+                output.first = refusal.first;
                 return EEXIST;
             case run_ledger::refusal::kind::none:
                 break;

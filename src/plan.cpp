@@ -1,6 +1,7 @@
 #include "plan.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -197,6 +198,7 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
     std::vector<file_step> plan;
     std::unordered_map<file_key, std::filesystem::path> written_from;
     std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs that files planned before keep
+    std::deque<std::filesystem::path> writers;                         // the files that keep them
     std::vector<keyed_file> found;
     for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
@@ -209,8 +211,8 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
             const file_key entry = keys_.entry_key(file);
             if (named_entries_.count(entry) > 0) continue;  // converted at its place among the names
             // An output of this run, written or waiting in the batch: never read.
-            if (const std::filesystem::path* source = ledger_.source_of_entry(entry)) {
-                plan.push_back({file_step::action::output_of_another, file, *source, {}});
+            if (auto source = ledger_.source_of_entry(entry)) {
+                plan.push_back({file_step::action::output_of_another, file, std::move(*source), {}});
                 continue;
             }
         }
@@ -230,8 +232,8 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
             continue;
         }
         if (ledger_.has_entries()) {
-            if (const std::filesystem::path* writer = ledger_.source_of_entry(keys_.entry_key(output)))
-                taken.emplace(keyed.output, writer);
+            if (auto writer = ledger_.source_of_entry(keys_.entry_key(output)))
+                taken.emplace(keyed.output, &writers.emplace_back(std::move(*writer)));
         }
         found.push_back(std::move(keyed));
         plan.push_back({file_step::action::convert, file, {}, output});

@@ -1104,6 +1104,9 @@ case_output_folder_also_walked() {
 # The file behind standard output, in a run that names "-", is no output to
 # replace: wherever "-" stands, standard output keeps its conversion.
 case_standard_output_is_an_output() {
+    # Checked on Windows itself: wine gives a standard stream that the shell
+    # opened no volume serial number, so it never matches a file opened by name.
+    $windows_build && { skip "wine gives standard output's file no volume serial number"; return; }
     printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
     printf '%s%s\r\n' "$header" "$eleven" >b.wpt
     local order

@@ -54,6 +54,14 @@ struct opened_input {
     int descriptor = -1;
     file_result failure;  // when it is not to be read
 };
+// A file found in a folder that, once open, is no regular file is let go
+// of unread: passed over.
+bool passed_over_unread(const descriptor_source& source, int descriptor, bool found) {
+    if (!found || source.regular()) return false;
+    close_descriptor(descriptor);
+    return true;
+}
+
 opened_input open_input(const file_place& input_place, bool found) {
     if (found && before_opening()) before_opening()(input_place.path);
     const int input = open_for_reading(input_place, found);
@@ -84,10 +92,7 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     if (opened.descriptor < 0) return opened.failure;
     const int input = opened.descriptor;
     descriptor_source source{input};
-    if (context.found && !source.regular()) {
-        close_descriptor(input);
-        return {{}, {}, 0, true};
-    }
+    if (passed_over_unread(source, input, context.found)) return {{}, {}, 0, true};
     if (context.ledger != nullptr && source.identity()) context.ledger->record_input(*source.identity());
     pending_output output;
     int error = start_output(output_place, permissions_of(source), output);
@@ -122,10 +127,7 @@ file_result check_waypoint_file(const file_place& input_place, const conversion_
     if (opened.descriptor < 0) return opened.failure;
     const int input = opened.descriptor;
     descriptor_source source{input};
-    if (found && !source.regular()) {
-        close_descriptor(input);
-        return {{}, {}, 0, true};
-    }
+    if (passed_over_unread(source, input, found)) return {{}, {}, 0, true};
     no_sink nothing;
     const conversion_summary summary = convert_bytes(source, nothing, settings);
     close_descriptor(input);

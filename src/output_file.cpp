@@ -412,17 +412,18 @@ durable_batch::~durable_batch() {
 }
 
 // The batch's copy of the folder's descriptor, made for the first output
-// held in that folder: the walk closes its own when it goes on.
-std::size_t durable_batch::folder_of(int descriptor) {
+// held in that folder: the walk closes its own when it goes on. Nothing
+// when no copy can be had.
+std::optional<std::size_t> durable_batch::folder_of(int descriptor) {
     if (descriptor == current_folder) return in_current_folder;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) return SIZE_MAX - 1;
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
     const file_identity identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
     const auto known = std::find_if(folders_.rbegin(), folders_.rend(),
                                     [&identity](const held_folder& folder) { return folder.identity == identity; });
     if (known != folders_.rend()) return static_cast<std::size_t>(folders_.rend() - known) - 1;
     const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return SIZE_MAX - 1;
+    if (copy < 0) return std::nullopt;
     folders_.push_back({copy, identity});
     return folders_.size() - 1;
 }
@@ -432,9 +433,9 @@ bool durable_batch::hold(pending_output& output, const file_place& output_place)
     if (held_.size() + folders_.size() + 2 > most_descriptors_) return false;
     struct stat status {};
     if (::fstat(output.descriptor, &status) != 0) return false;
-    const std::size_t folder = folder_of(output_place.folder);
-    if (folder == SIZE_MAX - 1) return false;
-    held_.push_back({output.descriptor, output_place.path, folder, static_cast<std::uint64_t>(status.st_dev)});
+    const auto folder = folder_of(output_place.folder);
+    if (!folder) return false;
+    held_.push_back({output.descriptor, output_place.path, *folder, static_cast<std::uint64_t>(status.st_dev)});
     output.descriptor = -1;
     bytes_ += static_cast<std::uint64_t>(status.st_size);
     return true;

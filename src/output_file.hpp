@@ -113,7 +113,7 @@ private:
     struct held_output {
         int descriptor;
         std::filesystem::path path;
-        std::size_t folder;    // its folder among folders_; folders_.size(): the current folder
+        std::size_t folder;    // its folder among folders_; SIZE_MAX: the current folder
         std::uint64_t device;  // the file system it is on, which settle() flushes
     };
     // The batch's own copy of a folder's descriptor, one for all the outputs held in it.
@@ -121,7 +121,7 @@ private:
         int descriptor;
         file_identity identity;
     };
-    std::size_t folder_of(int descriptor);
+    std::optional<std::size_t> folder_of(int descriptor);
 
     std::vector<held_output> held_;
     std::vector<held_folder> folders_;

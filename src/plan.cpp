@@ -146,10 +146,9 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 continue;
             }
             written_from.emplace(keyed.output, file);
-            note_output_beside(
-                file,
-                output_folder_.empty() ? keyed.output : keys_.of(file_place{output_path_for(file)}, links::replaced),
-                written_from);
+            // Without -o its output is the one beside it, noted just now.
+            if (!output_folder_.empty())
+                note_output_beside(file, keys_.of(file_place{output_path_for(file)}, links::replaced), written_from);
             converted.push_back(std::move(keyed));
             plan.push_back({file_step::action::convert, file, {}, output});
         }

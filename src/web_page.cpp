@@ -183,7 +183,7 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
     // The command's plan, group by group: the files given alone, then each
     // folder's files, which lie together in that order.
     std::vector<file_step> plan;
-    std::vector<std::string> outputs;  // each step's output, as the page names it
+    std::vector<std::string> downloads;  // each step's output name, below its folder
     std::vector<keyed_file> keyed;
     for (auto group = files.begin(); group != files.end();) {
         const std::string folder = group->folder();
@@ -195,14 +195,15 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
         std::vector<keyed_file> group_files;
         for (auto file = group; file != end; ++file) {
             const std::filesystem::path path{folder + file->name()};
-            outputs.push_back(folder + output_name_for(file->name()));
+            downloads.push_back(output_name_for(file->name()));
             if (has_short_name(std::filesystem::path{file->name()})) {
                 plan.push_back({file_step::action::name_too_short, path, {}, {}});
                 continue;
             }
-            group_files.push_back({plan.size(), key_of(folder + file->name()), key_of(outputs.back())});
+            const std::string output = folder + downloads.back();
+            group_files.push_back({plan.size(), key_of(folder + file->name()), key_of(output)});
             note_output_beside(path, group_files.back().output, written_from);
-            plan.push_back({file_step::action::convert, path, {}, std::filesystem::path{outputs.back()}});
+            plan.push_back({file_step::action::convert, path, {}, std::filesystem::path{output}});
         }
         pass_over_earlier_outputs(plan, group_files, written_from);
         keyed.insert(keyed.end(), group_files.begin(), group_files.end());
@@ -219,7 +220,7 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
         switch (step.what) {
             case file_step::action::convert:
                 steps.push_back(
-                    {file.entry, page_step::action::convert, outputs[index], output_name_for(file.name()), {}});
+                    {file.entry, page_step::action::convert, file.folder() + downloads[index], downloads[index], {}});
                 break;
             case file_step::action::output_of_another:
                 // In a folder, an earlier run's output: passed over without a word.

@@ -939,6 +939,13 @@ case_output_folder() {
     run --output-dir=new/er maps/2019/a.wpt
     expect_status 0
     expect_entries "a_.wpt " new/er
+    # The output an earlier run wrote beside a file named is no file to convert, with -o as without.
+    printf 'earlier output' >maps/2019/a_.wpt
+    run -o beside maps/2019/a.wpt maps/2019/a_.wpt
+    expect_status 0
+    expect_console "skipped $(shown maps/2019/a_.wpt): it is the output of $(shown maps/2019/a.wpt)"
+    expect_entries "a_.wpt " beside
+    rm maps/2019/a_.wpt
     # Two folders with one output: the first keeps it.
     mkdir other
     cp maps/trip.wpt other/trip.wpt

@@ -943,7 +943,7 @@ case_output_folder() {
     printf 'earlier output' >maps/2019/a_.wpt
     run -o beside maps/2019/a.wpt maps/2019/a_.wpt
     expect_status 0
-    expect_console "skipped $(shown maps/2019/a_.wpt): it is the output of $(shown maps/2019/a.wpt)"
+    expect_console "skipped maps/2019/a_.wpt: it is the output of maps/2019/a.wpt"  # named: shown as typed
     expect_entries "a_.wpt " beside
     rm maps/2019/a_.wpt
     # Two folders with one output: the first keeps it.

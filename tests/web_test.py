@@ -424,9 +424,11 @@ class WebPage(unittest.TestCase):
             drop('large.wpt', new Uint8Array(arguments[0]));
             setTimeout(() => drop('crlf.wpt', new Uint8Array(arguments[1])), 50);
         """, list(large_file()), list(FILES["crlf.wpt"]))
-        WebDriverWait(self.driver, WAIT).until(lambda driver: [
-            item.get_attribute("data-name") for item in driver.find_elements(By.CSS_SELECTOR, "#results li.file")
-        ] == ["crlf.wpt"] and driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
+        # The list is read in one script, since the page may redraw it between
+        # finding an item and reading its name.
+        WebDriverWait(self.driver, WAIT).until(lambda driver: driver.execute_script(
+            "return [...document.querySelectorAll('#results li.file')].map((item) => item.dataset.name)"
+        ) == ["crlf.wpt"] and driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "done")
         [link] = self.driver.find_elements(By.CSS_SELECTOR, "#results a.download")
         self.assertEqual(self.download(link), outputs["crlf.wpt"])
         self.assertEqual(self.driver.execute_script("return window.pageErrors"), [])

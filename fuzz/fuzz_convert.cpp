@@ -4,9 +4,10 @@
 //      end, a rewritten record differs from its input only in field 5;
 //   2. a rewritten field 5 is 13 characters: the day number (five digits, or
 //      fewer right-aligned with spaces), ".", seven digits;
-//   3. a record is rewritten exactly when its field 11 holds a time stamp,
-//      and the summary counts both kinds, the first header line that holds
-//      a stamp, and a file of lone CRs;
+//   3. a record is rewritten exactly when its field 11 names one moment,
+//      and the summary counts each kind (a moment, carried or not; no stamp;
+//      a doubtful one), the first header line that holds a stamp, the record
+//      lines with a record after a lone CR, and a file of lone CRs;
 //   4. converting the output again gives the same bytes.
 // The tool may add only a line end to a last line that has none, and empty
 // header lines to a file shorter than four lines. A last line that is only a
@@ -82,12 +83,13 @@ bool is_date_field(std::string_view field) {
     return true;
 }
 
-// Field 11 found with a splitter of its own, not by the tool's comma scan.
-bool holds_time_stamp(std::string_view record) {
+// Field 11 found with a splitter of its own, not by the tool's comma scan,
+// and what it names.
+tavrik::stamp_reading stamp_of(std::string_view record) {
     std::size_t start = 0;
     for (int comma = 0; comma < 10; ++comma) {
         const std::size_t at = record.find(',', start);
-        if (at == std::string_view::npos) return false;
+        if (at == std::string_view::npos) return {};
         start = at + 1;
     }
     const std::string_view field = record.substr(start, record.find(',', start) - start);
@@ -96,12 +98,25 @@ bool holds_time_stamp(std::string_view record) {
     if (time != tavrik::decode_time_stamp_generally(field)) breach("the short way reads a stamp otherwise", 0);
     // And its way straight to the day serial gives the serial of the long way.
     const auto serial = tavrik::stamp_serial(field);
-    if (serial.has_value() != time.has_value() ||
-        (time && (serial->day_number != tavrik::day_serial(*time).day_number ||
-                  serial->second_of_day != tavrik::day_serial(*time).second_of_day))) {
+    if (serial.verdict() != time.verdict() || (time && *serial != tavrik::day_serial(*time)))
         breach("the short way to the day serial gives another", 0);
+    return time;
+}
+bool holds_time_stamp(std::string_view record) { return stamp_of(record).has_value(); }
+
+// A lone CR in a record line with ten commas before it and ten after it,
+// found on its own.
+bool record_after_lone_cr(std::string_view record) {
+    std::size_t commas_before = 0;
+    const std::size_t all = static_cast<std::size_t>(std::count(record.begin(), record.end(), ','));
+    for (std::size_t at = 0; at < record.size(); ++at) {
+        if (record[at] == ',') ++commas_before;
+        if (record[at] == '\r' && at + 1 < record.size() && record[at + 1] != '\r' && commas_before >= 10 &&
+            all - commas_before >= 10) {
+            return true;
+        }
     }
-    return time.has_value();
+    return false;
 }
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
@@ -180,17 +195,26 @@ void check_conversion(std::string_view file, const conversion& result) {
             continue;
         }
         const line& in = lines[index];
-        const bool stamped = holds_time_stamp(in.text);
+        const tavrik::stamp_reading stamp = stamp_of(in.text);
+        const bool stamped = stamp.has_value();
         if (index < header_lines) {
             output.expect(in.text, "a header line changed", index);
             if (stamped && expected.first_header_waypoint_line == 0) expected.first_header_waypoint_line = index + 1;
         } else {
             check_record(in.text, output, index);
+            const auto count = [index](std::uint64_t& records, std::uint64_t& first) {
+                if (records++ == 0) first = index + 1;
+            };
             if (stamped) {
                 ++expected.converted_records;
-            } else if (!is_blank(in.text) && expected.unchanged_records++ == 0) {
-                expected.first_unchanged_line = index + 1;
+                if (tavrik::day_serial(*stamp).carried) count(expected.carried_records, expected.first_carried_line);
+            } else if (stamp.is_doubtful()) {
+                count(expected.doubtful_records, expected.first_doubtful_line);
+            } else if (!is_blank(in.text)) {
+                count(expected.unchanged_records, expected.first_unchanged_line);
             }
+            if (record_after_lone_cr(in.text))
+                count(expected.records_after_lone_cr, expected.first_record_after_lone_cr_line);
         }
         output.expect(in.end.empty() ? added_end : in.end, "a line end changed", index);
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion_summary.hpp"
 #include "timestamp/stamp_form.hpp"
 
 namespace tavrik {
@@ -49,9 +50,10 @@ struct conversion_buffers {
     raw_bytes output;
 };
 
-// Told of each record left unchanged, as it is found: its line number and
-// the whole of its field 11 (time_stamp_text).
-using unchanged_record_note = std::function<void(std::uint64_t line_number, std::string_view stamp_text)>;
+// Told of each such record, as it is found: what it is told of, its line
+// number and the whole of its field 11 (time_stamp_text).
+using record_note_callback =
+    std::function<void(record_note note, std::uint64_t line_number, std::string_view stamp_text)>;
 // Told of each record whose date field changes, as it is found: its line
 // number, the date field it had and the one written.
 using changed_record_note =
@@ -77,7 +79,7 @@ struct conversion_tuning {
 
 struct conversion_settings {
     const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
-    unchanged_record_note on_unchanged;     // may be empty
+    record_note_callback on_record_note;    // may be empty
     conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
     std::int32_t shift = 0;                 // seconds added to the moment of every time stamp
     bool compare = false;                   // count the records whose date field changes (--check)

@@ -7,6 +7,11 @@
 
 namespace tavrik {
 
+// What a record is told of for: left unchanged, its field 11 holding no time
+// stamp or a doubtful one; or converted from a stamp whose day or time was
+// carried past its range.
+enum class record_note { no_stamp, doubtful_stamp, carried };
+
 struct conversion_summary {
     std::uint64_t converted_records = 0;     // records whose date field was written
     std::uint64_t unchanged_records = 0;     // records whose field 11 holds no time stamp
@@ -22,6 +27,18 @@ struct conversion_summary {
     // Of the records converted, with conversion_settings::compare, those
     // whose date field was not already, byte for byte, what was written.
     std::uint64_t changed_records = 0;
+    // Records left unchanged because the text after their time stamp puts it
+    // in doubt (stamp_verdict::doubtful), and the first of them.
+    std::uint64_t doubtful_records = 0;
+    std::uint64_t first_doubtful_line = 0;
+    // Records converted whose stamp names a day or time past its range,
+    // carried into the next (29-FEB-09 as 1 March), and the first of them.
+    std::uint64_t carried_records = 0;
+    std::uint64_t first_carried_line = 0;
+    // Record lines in which a lone CR, not read as a line end, is followed by
+    // what holds a record of its own (ten commas), which is not converted.
+    std::uint64_t records_after_lone_cr = 0;
+    std::uint64_t first_record_after_lone_cr_line = 0;
 
     friend bool operator==(const conversion_summary&, const conversion_summary&) = default;
 };
@@ -29,7 +46,7 @@ struct conversion_summary {
 // Whether a file converted nothing because it holds no record: no line after
 // the header that is not blank.
 inline bool holds_no_record(const conversion_summary& summary) {
-    return summary.converted_records == 0 && summary.unchanged_records == 0;
+    return summary.converted_records == 0 && summary.unchanged_records == 0 && summary.doubtful_records == 0;
 }
 
 }  // namespace tavrik

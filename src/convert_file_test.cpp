@@ -129,7 +129,7 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t window = 2; window <= 100; ++window) {
-            const converted_file file = convert(input, {.on_unchanged = {}, .tuning = {.window = window}});
+            const converted_file file = convert(input, {.on_record_note = {}, .tuning = {.window = window}});
             ASSERT_EQ(file.bytes, expected.bytes) << "window " << window << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "window " << window << ": " << input;
         }
@@ -157,7 +157,7 @@ TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t block = 2; block <= 120; ++block) {
-            const converted_file file = convert(input, {.on_unchanged = {}, .tuning = threaded(block)});
+            const converted_file file = convert(input, {.on_record_note = {}, .tuning = threaded(block)});
             ASSERT_EQ(file.bytes, expected.bytes) << "block " << block << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "block " << block << ": " << input;
         }
@@ -209,7 +209,7 @@ TEST(ConvertFile, ALargeFileIsConvertedByWorkerThreads) {
         thread_counting_source source{input};
         text_sink output;
         conversion_settings settings;
-        if (verbose) settings.on_unchanged = [](std::uint64_t, std::string_view) {};
+        if (verbose) settings.on_record_note = [](record_note, std::uint64_t, std::string_view) {};
         const int before = thread_count();
         convert_bytes(source, output, settings);
         EXPECT_EQ(source.most > before, threads) << input.size() << " bytes, verbose " << verbose;
@@ -239,7 +239,7 @@ rlim_t mapped_bytes() {
         std::_Exit(3);  // the limit left room for a thread: the test would show nothing
     } catch (const std::system_error&) {
     }
-    const converted_file file = convert(input, {.on_unchanged = {}, .tuning = threaded(64)});
+    const converted_file file = convert(input, {.on_record_note = {}, .tuning = threaded(64)});
     std::_Exit(file.bytes == expected.bytes && file.summary == expected.summary ? 0 : 1);
 }
 
@@ -299,7 +299,7 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
         failing_read input{readable};
         text_sink written;
         const conversion_summary summary =
-            convert_bytes(input, written, {.on_unchanged = {}, .tuning = threaded(block)});
+            convert_bytes(input, written, {.on_record_note = {}, .tuning = threaded(block)});
         EXPECT_EQ(input.error(), EIO) << block;
         EXPECT_TRUE(serial.starts_with(written.text)) << block << ": " << written.text;
         std::size_t records_written = 0;
@@ -337,7 +337,7 @@ TEST(ConvertFile, StopsAtAWriteThatFails) {
           conversion_tuning{.window = 64, .block = 100, .way = conversion_way::threaded}}) {
         text_source input{many};
         failing_write output{1000};
-        convert_bytes(input, output, {.on_unchanged = {}, .tuning = tuning});
+        convert_bytes(input, output, {.on_record_note = {}, .tuning = tuning});
         EXPECT_EQ(output.error(), ENOSPC) << tuning.block;
     }
 }
@@ -367,6 +367,15 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
         {"\xff\xfeH\0\r\0\n\0"s, {0, 0, 0, 0, false, true}},
         {"\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, {0, 0, 0, 0, false, true}},
         {header + "\xff\xfe\r\n", {0, 1, 5, 0, false, false}},
+        // A record after a lone CR in a record line is not converted, and said
+        // so; a lone CR among other bytes, or CR CR LF, is only a byte.
+        {header + record + "\r" + record + "\r" + record + "\r\nx\ry\r\n" + record + "\r\r\n" + record + "\r" +
+             record,
+         {.converted_records = 3,
+          .unchanged_records = 1,
+          .first_unchanged_line = 6,
+          .records_after_lone_cr = 2,
+          .first_record_after_lone_cr_line = 5}},
     };
     for (const auto& [input, summary] : cases) EXPECT_EQ(convert(input).summary, summary) << input;
 }
@@ -379,23 +388,40 @@ TEST(ConvertFile, CopiesAFileItCannotReadByteForByte) {
     for (const std::string& input :
          {"\xff\xfeH\0\r\0\n\0x\0"s, "\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, lone_carriage_returns, "\r"s}) {
         EXPECT_EQ(convert(input).bytes, input) << input;
-        EXPECT_EQ(convert(input, {.on_unchanged = {}, .tuning = threaded(16)}).bytes, input) << input;
+        EXPECT_EQ(convert(input, {.on_record_note = {}, .tuning = threaded(16)}).bytes, input) << input;
     }
     // A short file that is read as lines still gets its header completed.
     EXPECT_EQ(convert("H1\r\nH2").bytes, "H1\r\nH2\r\n\r\n\r\n");
 }
 
-TEST(ConvertFile, TellsOfEachRecordLeftUnchangedAsItIsFound) {
+TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
     const std::string long_stamp = "in the afternoon of the fifth of May after lunch, when the sun came out";
-    std::vector<std::pair<std::uint64_t, std::string>> told;
-    const conversion_settings settings{
-        .on_unchanged = [&told](std::uint64_t line, std::string_view text) { told.emplace_back(line, text); }};
-    convert(header + record + "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," + long_stamp +
-                ",l\r\n" + record + "\n",
-            settings);
-    const std::vector<std::pair<std::uint64_t, std::string>> expected{
-        {6, ""}, {8, "\"x\""}, {9, long_stamp.substr(0, long_stamp.find(','))}};
+    std::vector<std::tuple<record_note, std::uint64_t, std::string>> told;
+    const conversion_settings settings{.on_record_note = [&told](record_note note, std::uint64_t line,
+                                                                 std::string_view text) {
+        told.emplace_back(note, line, text);
+    }};
+    const std::string input = header + record + "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," +
+                              long_stamp + ",l\r\n" + record + "\na,b,c,d,,f,g,h,i,j,05-MAY-09 1:20 30PM\n" +
+                              "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM,l\na,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM\n";
+    const converted_file file = convert(input, settings);
+    using enum record_note;
+    const std::vector<std::tuple<record_note, std::uint64_t, std::string>> expected{
+        {no_stamp, 6, ""},
+        {no_stamp, 8, "\"x\""},
+        {no_stamp, 9, long_stamp.substr(0, long_stamp.find(','))},
+        {doubtful_stamp, 11, "05-MAY-09 1:20 30PM"},
+        {carried, 12, "29-FEB-09 1:20:30PM"},
+        {carried, 13, "29-FEB-09 1:20:30PM"}};
     EXPECT_EQ(told, expected);
+    // The same counts, with the first line of each, however the file is read.
+    for (const conversion_tuning tuning : {conversion_tuning{.window = 7}, threaded(16)}) {
+        const conversion_summary summary = convert(input, {.on_record_note = {}, .tuning = tuning}).summary;
+        EXPECT_EQ(summary, file.summary) << tuning.window << " " << tuning.block;
+        EXPECT_EQ(std::tuple(summary.unchanged_records, summary.first_unchanged_line, summary.doubtful_records,
+                             summary.first_doubtful_line, summary.carried_records, summary.first_carried_line),
+                  std::tuple(3U, 6U, 1U, 11U, 2U, 12U));
+    }
 }
 
 // A check compares the date field each record has with the one it would

@@ -217,7 +217,7 @@ void shift(rewritten_record& record, std::int32_t seconds) {
 // whole (`rewrite`: rewrite_record), or the part of a long line from its
 // date field on (rewrite_from_date_field).
 template <auto rewrite>
-std::optional<rewritten_record> rewritten(const conversion& run, const marked_text& text) {
+record_rewriting rewritten(const conversion& run, const marked_text& text) {
     auto record = rewrite(text, run.settings.forms);
     if (record && run.settings.shift != 0) shift(*record, run.settings.shift);
     return record;
@@ -231,19 +231,61 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
     if (run.settings.on_changed) run.settings.on_changed(run.line_number, old_field, new_field);
 }
 
+// A record counted under `count`, its line kept in `first` when it is the
+// first, and told of.
+void note_record(conversion& run, record_note note, std::uint64_t& count, std::uint64_t& first,
+                 std::string_view stamp_text) {
+    if (count++ == 0) first = run.line_number;
+    if (run.settings.on_record_note) run.settings.on_record_note(note, run.line_number, stamp_text);
+}
+
 // What becomes of a line that holds a waypoint, or would if it were no
-// header line: counted, and told of when it is left unchanged. The stamp
-// text is a view into the window, good until it is next refilled.
-void count_record(conversion& run, bool header, bool holds_stamp, std::string_view stamp_text) {
+// header line: counted, and told of when it is left unchanged or its stamp
+// was carried. The stamp text is a view into the window, good until it is
+// next refilled; it is looked for only where it is told.
+void count_record(conversion& run, bool header, const record_rewriting& record, const marked_text& text,
+                  std::string_view (*stamp_text_of)(const marked_text&)) {
     conversion_summary& summary = run.summary;
     if (header) {
-        if (holds_stamp && summary.first_header_waypoint_line == 0)
-            summary.first_header_waypoint_line = run.line_number;
-    } else if (holds_stamp) {
-        ++summary.converted_records;
-    } else {
-        if (summary.unchanged_records++ == 0) summary.first_unchanged_line = run.line_number;
-        if (run.settings.on_unchanged) run.settings.on_unchanged(run.line_number, stamp_text);
+        if (record && summary.first_header_waypoint_line == 0) summary.first_header_waypoint_line = run.line_number;
+        return;
+    }
+    switch (record.verdict()) {
+        case stamp_verdict::moment:
+            ++summary.converted_records;
+            if (record->carried)
+                note_record(run, record_note::carried, summary.carried_records, summary.first_carried_line,
+                            stamp_text_of(text));
+            break;
+        case stamp_verdict::none:
+            note_record(run, record_note::no_stamp, summary.unchanged_records, summary.first_unchanged_line,
+                        stamp_text_of(text));
+            break;
+        case stamp_verdict::doubtful:
+            note_record(run, record_note::doubtful_stamp, summary.doubtful_records, summary.first_doubtful_line,
+                        stamp_text_of(text));
+            break;
+    }
+}
+
+// A lone CR inside a record line is no line end to this reader. Where a
+// record stands before it and another after it (ten commas each), the line
+// is read as the first, the one after is not converted, and the line is
+// counted. A CR among other bytes of one record is only a byte.
+void look_for_record_after_lone_cr(conversion& run, const marked_text& line) {
+    const std::string_view text = line.text;
+    const void* const found = std::memchr(text.data(), '\r', text.size());
+    if (found == nullptr) return;
+    const auto holds_record = [](std::string_view part) {
+        return static_cast<std::size_t>(std::count(part.begin(), part.end(), ',')) >= time_stamp_field - 1;
+    };
+    for (std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+         at != std::string_view::npos; at = text.find('\r', at + 1)) {
+        const std::string_view after = text.substr(at + 1);
+        if (!after.empty() && after.front() != '\r' && holds_record(text.substr(0, at)) && holds_record(after)) {
+            if (run.summary.records_after_lone_cr++ == 0) run.summary.first_record_after_lone_cr_line = run.line_number;
+            return;
+        }
     }
 }
 
@@ -256,13 +298,13 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
+    if (!header) look_for_record_after_lone_cr(run, text);
     if (header || !record) {
-        if (header || !is_blank_line(line.text))
-            count_record(run, header, record.has_value(), record ? std::string_view{} : time_stamp_text(text));
+        if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return line.end;
     }
-    ++run.summary.converted_records;
+    count_record(run, header, record, text, time_stamp_text);
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     char* const date = out + record->before_date.size();
     const std::string_view old_date =
@@ -312,7 +354,8 @@ std::string_view convert_long_line(conversion& run, bool header) {
             break;
         }
         if (line) {
-            if (!(blank && is_blank_line(line->text))) count_record(run, header, false, {});
+            if (!(blank && is_blank_line(line->text)))
+                count_record(run, header, {}, {}, [](const marked_text&) { return std::string_view{}; });
             return copy_rest_of_line(window, block);
         }
         const std::string_view piece = bytes.substr(0, bytes.size() - 1);
@@ -328,8 +371,7 @@ std::string_view convert_long_line(conversion& run, bool header) {
         const std::string_view text = line ? line->text : bytes;
         if (line || holds_whole_time_stamp(marked(window, text))) {
             const auto record = rewritten<rewrite_from_date_field>(run, marked(window, text));
-            count_record(run, header, record.has_value(),
-                         record ? std::string_view{} : time_stamp_text_from_date_field(marked(window, text)));
+            count_record(run, header, record, marked(window, text), time_stamp_text_from_date_field);
             if (record && !header) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
                 std::array<char, longest_date_field> field{};

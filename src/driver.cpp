@@ -304,14 +304,15 @@ private:
             }
         }
         conversion_settings conversion{.forms = settings_.forms,
-                                       .on_unchanged = {},
+                                       .on_record_note = {},
                                        .buffers = &buffers_,
                                        .shift = settings_.shift,
                                        .compare = settings_.check};
         // Printed as they are found, so that memory stays the same for any number of them.
         if (settings_.verbose) {
-            conversion.on_unchanged = [&input_name](std::uint64_t line_number, std::string_view stamp_text) {
-                print_line(unchanged_record_line(input_name, line_number, stamp_text));
+            conversion.on_record_note = [&input_name](record_note note, std::uint64_t line_number,
+                                                      std::string_view stamp_text) {
+                print_line(record_note_line(input_name, note, line_number, stamp_text));
             };
         }
         if (settings_.check && !settings_.quiet) {

@@ -208,6 +208,21 @@ std::string unchanged_records_warning(std::string_view file, const conversion_su
            " record(s) left unchanged: field 11 holds no time stamp (first at line " +
            std::to_string(summary.first_unchanged_line) + ")";
 }
+std::string doubtful_records_warning(std::string_view file, const conversion_summary& summary) {
+    return "warning: " + text(file) + ": " + std::to_string(summary.doubtful_records) +
+           " record(s) left unchanged: field 11 holds a doubtful time stamp (first at line " +
+           std::to_string(summary.first_doubtful_line) + ")";
+}
+std::string carried_records_warning(std::string_view file, const conversion_summary& summary) {
+    return "warning: " + text(file) + ": " + std::to_string(summary.carried_records) +
+           " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09 (first at line " +
+           std::to_string(summary.first_carried_line) + ")";
+}
+std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary) {
+    return "warning: " + text(file) + ": " + std::to_string(summary.records_after_lone_cr) +
+           " line(s) hold a record after a lone CR, which is not converted (first at line " +
+           std::to_string(summary.first_record_after_lone_cr_line) + ")";
+}
 std::string lone_carriage_returns_warning(std::string_view file) {
     return "warning: " + text(file) +
            ": its lines end in CR alone, which are not read as line ends: nothing was converted";
@@ -235,15 +250,21 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
         warnings.push_back(no_record_warning(file));
     }
     if (summary.unchanged_records > 0) warnings.push_back(unchanged_records_warning(file, summary));
+    if (summary.doubtful_records > 0) warnings.push_back(doubtful_records_warning(file, summary));
+    if (summary.records_after_lone_cr > 0) warnings.push_back(records_after_lone_cr_warning(file, summary));
+    if (summary.carried_records > 0) warnings.push_back(carried_records_warning(file, summary));
     // A file of one line that ends in CR alone has nothing but that line to say.
     if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)
         warnings.push_back(header_waypoint_warning(file, summary.first_header_waypoint_line));
     return warnings;
 }
 
-std::string unchanged_record_line(std::string_view file, std::uint64_t line_number, std::string_view stamp_text) {
-    return text(file) + ":" + std::to_string(line_number) +
-           ": field 11 holds no time stamp: " + quoted_field(stamp_text);
+std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
+                             std::string_view stamp_text) {
+    const char* const what = note == record_note::no_stamp         ? ": field 11 holds no time stamp: "
+                             : note == record_note::doubtful_stamp ? ": field 11 holds a doubtful time stamp: "
+                                                                   : ": field 11 carried: ";
+    return text(file) + ":" + std::to_string(line_number) + what + quoted_field(stamp_text);
 }
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {
     return "converted " + text(file) + " -> " + text(output) + ": " + std::to_string(records) + " record(s)";

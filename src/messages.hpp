@@ -79,17 +79,22 @@ std::string shift_line(std::int32_t seconds);
 
 // A file converted, with something to say about it.
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary);
+std::string doubtful_records_warning(std::string_view file, const conversion_summary& summary);
+std::string carried_records_warning(std::string_view file, const conversion_summary& summary);
+std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary);
 std::string lone_carriage_returns_warning(std::string_view file);
 std::string no_record_warning(std::string_view file);
 std::string utf16_warning(std::string_view file);
 std::string header_waypoint_warning(std::string_view file, std::uint64_t line_number);
 // What a file converted has to say, in order: why nothing was converted,
-// the records left unchanged, a header that seems to be missing.
+// the records left unchanged (no time stamp, a doubtful one, a record after
+// a lone CR), the stamps carried, a header that seems to be missing.
 std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary);
 
-// The lines of a verbose run: each record left unchanged, in the FILE:LINE:
-// form that compilers and editors use, and each file converted.
-std::string unchanged_record_line(std::string_view file, std::uint64_t line_number, std::string_view stamp_text);
+// The lines of a verbose run: each record left unchanged or carried, in the
+// FILE:LINE: form that compilers and editors use, and each file converted.
+std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
+                             std::string_view stamp_text);
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records);
 
 // A text as a double-quoted string of printable ASCII: other bytes as \xNN,

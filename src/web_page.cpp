@@ -74,7 +74,11 @@ preview_row preview_of(std::uint64_t line_number, std::string_view line, const p
     row.line_number = line_number;
     row.stamp = quoted_field(time_stamp_text(text));
     const auto record = rewrite_record(text, options.forms.empty() ? nullptr : &options.forms);
-    if (!record) return row;
+    if (!record) {
+        row.left_unchanged =
+            record.is_doubtful() ? "doubtful time stamp: left unchanged" : "no time stamp: left unchanged";
+        return row;
+    }
     const day_serial_value read{record->day_number, record->second_of_day};
     const day_serial_value written = shifted(read, options.shift);
     std::array<char, longest_date_field> field{};
@@ -280,7 +284,7 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
     // No worker threads in the page: the file is converted as it arrives,
     // as standard input is.
     const conversion_settings settings{.forms = options.forms.empty() ? nullptr : &options.forms,
-                                       .on_unchanged = {},
+                                       .on_record_note = {},
                                        .buffers = nullptr,
                                        .shift = options.shift,
                                        .compare = false,
@@ -347,6 +351,7 @@ std::string json_of(const page_result& result) {
         return "{" + json_member("line", std::to_string(row.line_number)) + "," +
                json_member("stamp", json_text(row.stamp)) + "," +
                json_member("converted", row.converted ? "true" : "false") + "," +
+               json_member("left_unchanged", json_text(row.left_unchanged)) + "," +
                json_member("read", json_text(row.read_moment)) + "," +
                json_member("written", json_text(row.written_moment)) + "," +
                json_member("date_field", json_text(row.date_field)) + "}";

@@ -68,6 +68,7 @@ struct preview_row {
     std::uint64_t line_number = 0;
     std::string stamp;  // field 11 as the command line quotes it: "\"05-MAY-09 1:20:30PM\""
     bool converted = false;
+    std::string left_unchanged;  // why a record was not converted: "no time stamp: left unchanged"
     std::string read_moment;     // the moment read from field 11, in words: "5 May 2009, 13:20:30"
     std::string written_moment;  // the moment the date field was given, the shift added
     std::string date_field;      // as written: "39938.5559028"

@@ -151,9 +151,10 @@ TEST(ConvertForPage, TakesTheFormsAndTheShift) {
 }
 
 TEST(PreviewRecords, ShowsTheFirstRecordsAsTheyAreConverted) {
-    const std::string file = header + record + "\r\n" + " \t\r\n" + no_stamp + "\n" + record;
+    const std::string file = header + record + "\r\n" + " \t\r\n" + no_stamp + "\n" +
+                             "WP,3,Z,46.5,old,11.7,18,1,0,100.0,05-MAY-09 1:20 30PM,r\n" + record;
     const auto rows = preview_records(file, true, {}, 10);
-    ASSERT_EQ(rows.size(), 3U) << "the header and blank lines are no records";
+    ASSERT_EQ(rows.size(), 4U) << "the header and blank lines are no records";
     EXPECT_EQ(rows[0].line_number, 5U);
     EXPECT_EQ(rows[0].stamp, "\"05-MAY-09 1:20:30PM\"");
     EXPECT_TRUE(rows[0].converted);
@@ -163,10 +164,12 @@ TEST(PreviewRecords, ShowsTheFirstRecordsAsTheyAreConverted) {
     EXPECT_EQ(rows[1].line_number, 7U);
     EXPECT_EQ(rows[1].stamp, "\"soon\"");
     EXPECT_FALSE(rows[1].converted);
+    EXPECT_EQ(rows[1].left_unchanged, "no time stamp: left unchanged");
     EXPECT_EQ(rows[1].date_field, "");
-    EXPECT_EQ(rows[2].line_number, 8U);
+    EXPECT_EQ(rows[2].left_unchanged, "doubtful time stamp: left unchanged");
+    EXPECT_EQ(rows[3].line_number, 9U);
 
-    EXPECT_EQ(preview_records(file, false, {}, 10).size(), 2U) << "a last line cut off may go on";
+    EXPECT_EQ(preview_records(file, false, {}, 10).size(), 3U) << "a last line cut off may go on";
     EXPECT_EQ(preview_records(file, true, {}, 1).size(), 1U);
     EXPECT_EQ(preview_records(header + record + "\n\x1a", true, {}, 10).size(), 1U) << "a DOS end-of-file mark";
     EXPECT_TRUE(preview_records("H1\rH2\rH3\rH4\r" + record + "\r", true, {}, 10).empty()) << "one line";
@@ -197,6 +200,7 @@ TEST(PageJson, EscapesWhatJsonMust) {
         json_of(result),
         R"({"output_name":"a\"b\\c_.wpt","error":"line\u0009end\u000a","warnings":["é","x"],)"
         R"("converted_line":"","converted_records":3,"crc":0,"preview":[{"line":5,"stamp":"\"s\"","converted":false,)"
+        R"("left_unchanged":"",)"
         R"("read":"","written":"","date_field":""}]})");
 }
 

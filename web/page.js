@@ -198,7 +198,7 @@ function previewTable(name, result, shifted) {
       if (shifted) cells.push(row.written);
       cells.push(row.date_field);
     } else {
-      cells.push('no time stamp: left unchanged');
+      cells.push(row.left_unchanged);
       if (shifted) cells.push('');
       cells.push('(unchanged)');
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tavrik {
@@ -29,6 +30,53 @@ struct stamp_time {
 struct day_serial_value {
     std::int32_t day_number;     // whole days since 30 December 1899
     std::int32_t second_of_day;  // the time of day: the fraction is second_of_day / 86400
+    // The stamp's day of month, hour, minute or second lay past its range
+    // (29-FEB-09, 24:00, 1:60) and was carried into the next or the one before.
+    bool carried = false;
+
+    friend bool operator==(const day_serial_value&, const day_serial_value&) = default;
 };
+
+// What a field 11 is found to hold: one moment beyond doubt; no time stamp;
+// or a stamp that the text after it puts in doubt, by naming a part of the
+// moment that the stamp did not read ("1:20 30PM", "1:20:30 (PM)") or one
+// that disagrees with what it did ("1:20:30PM AM"). Only a moment is
+// converted; the other two are left as they stand, each counted apart.
+enum class stamp_verdict : std::uint8_t { none, moment, doubtful };
+
+// A reading of a field: like an optional, which holds a value only for a
+// moment, that also tells a doubtful stamp from none.
+template <class value_type>
+class stamp_reading_of {
+public:
+    constexpr stamp_reading_of() = default;
+    constexpr stamp_reading_of(std::nullopt_t /*none*/) {}  // NOLINT(google-explicit-constructor)
+    constexpr stamp_reading_of(const value_type& value)     // NOLINT(google-explicit-constructor)
+        : value_{value}, verdict_{stamp_verdict::moment} {}
+    static constexpr stamp_reading_of doubtful() {
+        stamp_reading_of reading;
+        reading.verdict_ = stamp_verdict::doubtful;
+        return reading;
+    }
+
+    constexpr stamp_verdict verdict() const { return verdict_; }
+    constexpr bool is_doubtful() const { return verdict_ == stamp_verdict::doubtful; }
+    constexpr bool has_value() const { return verdict_ == stamp_verdict::moment; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr const value_type& operator*() const { return value_; }
+    constexpr value_type& operator*() { return value_; }
+    constexpr const value_type* operator->() const { return &value_; }
+    constexpr value_type* operator->() { return &value_; }
+
+    friend constexpr bool operator==(const stamp_reading_of& left, const stamp_reading_of& right) {
+        return left.verdict_ == right.verdict_ && (!left.has_value() || left.value_ == right.value_);
+    }
+
+private:
+    value_type value_{};
+    stamp_verdict verdict_ = stamp_verdict::none;
+};
+
+using stamp_reading = stamp_reading_of<stamp_time>;
 
 }  // namespace tavrik

@@ -243,6 +243,114 @@ inline int twenty_four_hour(int hour, half_day half) {
     return hour;
 }
 
+// What a stamp said of its clock, which the rest of its field is held to.
+struct stated_clock {
+    bool named = false;    // the stamp has a clock
+    bool seconds = false;  // with seconds
+    int hour = 0;          // as written, before its half-day word applies
+    half_day half = half_day::none;
+};
+
+inline bool is_letter(char c) { return static_cast<unsigned char>((c | case_bit) - 'a') < 26; }
+
+// A word that names a half of the day, or the moment between them.
+enum class day_word { other, am, pm, noon, midnight };
+
+inline bool same_letters(std::string_view word, std::string_view lower) {
+    return word.size() == lower.size() && std::equal(word.begin(), word.end(), lower.begin(), [](char c, char wanted) {
+               return (c | case_bit) == wanted;
+           });
+}
+
+inline day_word day_word_of(std::string_view word) {
+    if (same_letters(word, "am") || same_letters(word, "a.m")) return day_word::am;
+    if (same_letters(word, "pm") || same_letters(word, "p.m")) return day_word::pm;
+    if (same_letters(word, "noon")) return day_word::noon;
+    if (same_letters(word, "midnight")) return day_word::midnight;
+    return day_word::other;
+}
+
+// Calls `visit` with each word of `text`, a run of letters held by anything
+// else (blanks, punctuation, digits: "(PM)", "-PM", "30PM"), A.M. and P.M.
+// taken whole; stops where `visit` returns true, and returns whether it did.
+template <class visitor>
+bool any_word(std::string_view text, visitor visit) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (!is_letter(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && is_letter(text[end])) ++end;
+        if (end - at == 1 && end + 1 < text.size() && text[end] == '.' && (text[end + 1] | case_bit) == 'm' &&
+            (end + 2 == text.size() || !is_letter(text[end + 2]))) {
+            end += 2;
+        }
+        if (visit(text.substr(at, end - at))) return true;
+        at = end;
+    }
+    return false;
+}
+
+// Whether a half-day word disagrees with the hour of a clock, 0 to 23:
+// noon is 12 o'clock, midnight 0 o'clock.
+inline bool disagrees(day_word word, int hour) {
+    switch (word) {
+        case day_word::am: return hour >= 12;
+        case day_word::pm: return hour < 12;
+        case day_word::noon: return hour != 12;
+        case day_word::midnight: return hour != 0;
+        case day_word::other: return false;
+    }
+    return false;
+}
+
+// Whether a half-day word would change the hour of a clock that has none:
+// PM or noon after 1 to 11, AM or midnight after 12.
+inline bool would_change(day_word word, int hour) {
+    switch (word) {
+        case day_word::pm:
+        case day_word::noon: return hour >= 1 && hour <= 11;
+        case day_word::am:
+        case day_word::midnight: return hour == 12;
+        case day_word::other: return false;
+    }
+    return false;
+}
+
+// Whether `rest`, the text of field 11 after a stamp, puts the stamp in
+// doubt: it names a part of the moment that the stamp did not read, or one
+// that disagrees with what it did. A remark of any other words stays a
+// remark ("summit", "I am here" after a PM).
+inline bool puts_in_doubt(std::string_view rest, const stated_clock& clock) {
+    if (rest.empty()) return false;
+    if (!clock.named) {
+        // A date alone, and a time of day after it.
+        return std::any_of(rest.begin(), rest.end(), is_digit) ||
+               any_word(rest, [](std::string_view word) { return day_word_of(word) != day_word::other; });
+    }
+    if (!clock.seconds) {
+        // Hours and minutes, and one or two digits where the seconds would stand.
+        const std::size_t start = std::min(rest.find_first_not_of(" \t"), rest.size());
+        const auto* const first = rest.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto digits = std::find_if_not(first, rest.end(), is_digit) - first;
+        if (digits == 1 || digits == 2) return true;
+    }
+    if (clock.half == half_day::none) {
+        return any_word(rest, [&clock](std::string_view word) { return would_change(day_word_of(word), clock.hour); });
+    }
+    // A stamp with its own half-day word is held only to the word that
+    // follows it: a later one is a remark's.
+    const int hour = twenty_four_hour(clock.hour, clock.half);
+    bool doubtful = false;
+    any_word(rest, [&](std::string_view word) {
+        doubtful = disagrees(day_word_of(word), hour);
+        return true;
+    });
+    return doubtful;
+}
+
 // An ISO 8601 zone designator: Z, or an offset such as +02:00, +0200 or +02.
 // It is passed over and not applied: the date field holds the stamp's own
 // date and clock time, whatever zone it was written in. False when there is

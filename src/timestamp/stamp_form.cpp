@@ -150,13 +150,17 @@ bool clock_follows(cursor text) {
     return is_digit(peek(text));
 }
 
-std::optional<stamp_time> read_form(cursor text, const stamp_form& form) {
+stamp_reading read_form(cursor text, const stamp_form& form) {
     skip_blanks(text);
     stated values;
     const bool read_all = std::all_of(form.steps.begin(), form.steps.end(), [&text, &values](const form_step& step) {
         return read_step(text, step, values);
     });
     if (!read_all || !at_stamp_end(text) || (!form.names_clock && clock_follows(text))) return std::nullopt;
+    if (puts_in_doubt({text.at, static_cast<std::size_t>(text.end - text.at)},
+                      {form.names_clock, form.names_seconds, values.hour, values.half})) {
+        return stamp_reading::doubtful();
+    }
     return stamp_time{values.year,   values.month, values.day, twenty_four_hour(values.hour, values.half),
                       values.minute, values.second};
 }
@@ -196,17 +200,21 @@ form_reading read_stamp_form(std::string_view text) {
     if (!built.error.empty()) return {{}, built.error};
     if (std::string missing = missing_part(built); !missing.empty()) return {{}, missing};
     built.form.names_clock = built.has(named::hour);
+    built.form.names_seconds = built.has(named::second);
     return {built.form, {}};
 }
 
-std::optional<stamp_time> decode_time_stamp(std::string_view text, const stamp_forms& forms) {
-    return read_padded(text, [&forms](cursor start) -> std::optional<stamp_time> {
-        // The first form that fits, in the order given.
+stamp_reading decode_time_stamp(std::string_view text, const stamp_forms& forms) {
+    return read_padded(text, [&forms](cursor start) {
+        // The first form that reads a moment, in the order given; else
+        // doubtful where one of them found a doubtful stamp.
+        stamp_reading found;
         for (const stamp_form& form : forms) {
-            // cppcheck-suppress useStlAlgorithm
-            if (auto time = read_form(start, form)) return time;
+            const stamp_reading time = read_form(start, form);
+            if (time) return time;
+            if (time.is_doubtful()) found = time;
         }
-        return std::nullopt;
+        return found;
     });
 }
 

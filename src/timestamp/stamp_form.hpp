@@ -36,7 +36,8 @@ struct form_step {
 
 struct stamp_form {
     std::vector<form_step> steps;
-    bool names_clock = false;  // it names an hour
+    bool names_clock = false;    // it names an hour
+    bool names_seconds = false;  // and seconds
 };
 using stamp_forms = std::vector<stamp_form>;
 
@@ -53,7 +54,10 @@ form_reading read_stamp_form(std::string_view text);
 // same characters examined, the same ends, values out of range left for
 // day_serial to carry. A form without a clock reads a date alone, as
 // 00:00:00: a field that goes on, after the date and blanks, with a time of
-// day (a digit) holds a clock the form would drop, and is refused.
-std::optional<stamp_time> decode_time_stamp(std::string_view text, const stamp_forms& forms);
+// day (a digit) holds a clock the form would drop, and is refused; other
+// text after the stamp is held to it as for the built-in forms, so that a
+// time of day or a half-day word further on makes it doubtful. A form that
+// reads a moment wins over one that finds a doubtful stamp.
+stamp_reading decode_time_stamp(std::string_view text, const stamp_forms& forms);
 
 }  // namespace tavrik

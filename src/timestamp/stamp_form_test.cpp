@@ -120,6 +120,27 @@ TEST(StampForm, NeverDropsAClockTheFieldStates) {
     EXPECT_EQ(date_field_for("05.05.2009 13:20", forms_of({"%d.%m.%Y", "%d.%m.%Y %H:%M"})), may_5_13_20);
 }
 
+// The text after a stamp of a form is held to it as after a built-in one.
+TEST(StampForm, DoubtsAStampThatTheTextAfterItContradicts) {
+    const stamp_forms date_only = forms_of({"%d/%m/%Y"});
+    for (const char* text : {"05/06/2009 at 13:20", "05/06/2009 (13:20)", "05/06/2009  T13:20", "05/06/2009 -13:20",
+                             "05/06/2009 noon", "05/06/2009 at 1 PM", "05/06/2009 (13h20)", "05/06/2009 um 13.20 Uhr"}) {
+        EXPECT_EQ(decode_time_stamp(text, date_only).verdict(), stamp_verdict::doubtful) << text;
+    }
+    EXPECT_EQ(date_field_for("05/06/2009 summit", date_only), "39969.0000000");
+    const stamp_forms clock = forms_of({"%d/%m/%Y %H:%M"});
+    EXPECT_EQ(decode_time_stamp("05/06/2009 1:20 30", clock).verdict(), stamp_verdict::doubtful);
+    EXPECT_EQ(decode_time_stamp("05/06/2009 1:20 (PM)", clock).verdict(), stamp_verdict::doubtful);
+    EXPECT_EQ(date_field_for("05/06/2009 13:20 (PM)", clock), june_5_13_20);
+    const stamp_forms twelve_hour = forms_of({"%d/%m/%Y %I:%M:%S%p"});
+    EXPECT_EQ(decode_time_stamp("05/05/2009 1:20:30PM AM", twelve_hour).verdict(), stamp_verdict::doubtful);
+    EXPECT_EQ(date_field_for("05/05/2009 1:20:30PM I am here", twelve_hour), may_5_13_20_30);
+    // A form that reads a moment wins over one that doubts; else the doubt stands.
+    const stamp_forms both = forms_of({"%d/%m/%Y", "%d/%m/%Y at %H:%M"});
+    EXPECT_EQ(date_field_for("05/06/2009 at 13:20", both), june_5_13_20);
+    EXPECT_EQ(decode_time_stamp("05/06/2009 at 1 PM", both).verdict(), stamp_verdict::doubtful);
+}
+
 TEST(StampForm, RefusesFormsThatCannotBeRead) {
     const struct {
         const char* form;

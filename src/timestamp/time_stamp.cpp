@@ -43,6 +43,7 @@ struct clock_time {
     int hour;
     int minute;
     int second;
+    bool seconds;  // the clock states them
 };
 
 // hour:minutes, then optionally :seconds and a fraction of a second.
@@ -51,11 +52,11 @@ std::optional<clock_time> read_clock(cursor& text) {
     if (!hour || !read_char(text, ':')) return std::nullopt;
     const auto minute = read_number(text, 2, 2);
     if (!minute) return std::nullopt;
-    if (!read_char(text, ':')) return clock_time{*hour, *minute, 0};
+    if (!read_char(text, ':')) return clock_time{*hour, *minute, 0, false};
     const auto second = read_number(text, 2, 2);
     if (!second) return std::nullopt;
     skip_fraction(text);
-    return clock_time{*hour, *minute, *second};
+    return clock_time{*hour, *minute, *second, true};
 }
 
 // The date readers take the date and the blanks (or ISO 8601's T) before the clock.
@@ -199,7 +200,7 @@ day_serial_value serial_in_range(const stamp_time& time) {
 // matched as one shape (byte_shape.hpp), the rest byte by byte. A function
 // for each number of hour digits, so that every place is a constant.
 template <std::size_t hour_digits>
-std::optional<stamp_time> read_usual_shape_with(std::string_view text) {
+stamp_reading read_usual_shape_with(std::string_view text) {
     constexpr std::size_t end = 18 + hour_digits;
     constexpr byte_shape first_sixteen = byte_shape_of(hour_digits == 1 ? "99-___-99 9:99:9" : "99-___-99 99:99:");
     const char* const at = text.data();
@@ -214,16 +215,14 @@ std::optional<stamp_time> read_usual_shape_with(std::string_view text) {
     if (month < 0) return std::nullopt;
     const auto value = [](const char* digits) { return (digits[0] - '0') * 10 + (digits[1] - '0'); };
     const int hour = hour_digits == 1 ? at[10] - '0' : value(at + 10);
+    const half_day half = half_letter == 'p' ? half_day::pm : half_day::am;
+    if (text.size() > end && puts_in_doubt(text.substr(end), {true, true, hour, half})) return stamp_reading::doubtful();
     const char* const minutes = at + end - 7;
-    return stamp_time{two_digit_year(value(at + 7)),
-                      month,
-                      value(at),
-                      twenty_four_hour(hour, half_letter == 'p' ? half_day::pm : half_day::am),
-                      value(minutes),
-                      value(minutes + 3)};
+    return stamp_time{two_digit_year(value(at + 7)), month,          value(at), twenty_four_hour(hour, half),
+                      value(minutes),                value(minutes + 3)};
 }
 
-std::optional<stamp_time> read_usual_shape(std::string_view text) {
+stamp_reading read_usual_shape(std::string_view text) {
     constexpr std::size_t short_shape = 19;  // with a one-digit hour
     if (text.size() < short_shape) return std::nullopt;
     if (text[11] == ':') return read_usual_shape_with<1>(text);
@@ -233,12 +232,12 @@ std::optional<stamp_time> read_usual_shape(std::string_view text) {
 
 }  // namespace
 
-std::optional<stamp_time> decode_usual_shape(std::string_view text) { return read_usual_shape(text); }
+stamp_reading decode_usual_shape(std::string_view text) { return read_usual_shape(text); }
 
 namespace {
 
 // The three built-in forms, from the start of the field.
-std::optional<stamp_time> read_built_in_forms(cursor rest) {
+stamp_reading read_built_in_forms(cursor rest) {
     skip_blanks(rest);
     date_form form{};
     const auto date = read_date(rest, form);
@@ -251,6 +250,10 @@ std::optional<stamp_time> read_built_in_forms(cursor rest) {
     if (!at_stamp_end(rest)) return std::nullopt;
     const calendar_date& stated_date = *date;
     const clock_time& stated_clock = *clock;
+    if (puts_in_doubt({rest.at, static_cast<std::size_t>(rest.end - rest.at)},
+                      {true, stated_clock.seconds, stated_clock.hour, *half})) {
+        return stamp_reading::doubtful();
+    }
     return stamp_time{stated_date.year,    stated_date.month,
                       stated_date.day,     twenty_four_hour(stated_clock.hour, *half),
                       stated_clock.minute, stated_clock.second};
@@ -258,12 +261,10 @@ std::optional<stamp_time> read_built_in_forms(cursor rest) {
 
 }  // namespace
 
-std::optional<stamp_time> decode_time_stamp_generally(std::string_view text) {
-    return read_padded(text, read_built_in_forms);
-}
+stamp_reading decode_time_stamp_generally(std::string_view text) { return read_padded(text, read_built_in_forms); }
 
-std::optional<stamp_time> decode_time_stamp(std::string_view text) {
-    if (auto time = decode_usual_shape(text)) return time;
+stamp_reading decode_time_stamp(std::string_view text) {
+    if (auto time = decode_usual_shape(text); time.verdict() != stamp_verdict::none) return time;
     return decode_time_stamp_generally(text);
 }
 
@@ -275,28 +276,30 @@ day_serial_value day_serial(const stamp_time& time) {
     constexpr sys_days day_zero = 1899y / December / 30;
     const year_month month_of_stamp = year{time.year} / January + months{time.month};
     const seconds clock = hours{time.hour} + minutes{time.minute} + seconds{time.second};
-    const days carried = floor<days>(clock);
-    const sys_days date = sys_days{month_of_stamp / 1} + days{time.day - 1} + carried;
-    const seconds time_of_day = clock - carried;
-    return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count())};
+    const days whole_days = floor<days>(clock);
+    const sys_days date = sys_days{month_of_stamp / 1} + days{time.day - 1} + whole_days;
+    const seconds time_of_day = clock - whole_days;
+    return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count()),
+            true};
 }
 
-std::optional<day_serial_value> usual_stamp_serial(std::string_view text) {
+serial_reading usual_stamp_serial(std::string_view text) {
     const auto time = read_usual_shape(text);
+    if (time.is_doubtful()) return serial_reading::doubtful();
     if (!time || !in_range(*time)) return std::nullopt;
     return serial_in_range(*time);
 }
 
 namespace {
-[[gnu::noinline]] std::optional<day_serial_value> general_stamp_serial(std::string_view text) {
+[[gnu::noinline]] serial_reading general_stamp_serial(std::string_view text) {
     const auto time = decode_time_stamp_generally(text);
-    if (!time) return std::nullopt;
+    if (!time) return time.is_doubtful() ? serial_reading::doubtful() : serial_reading{};
     return day_serial(*time);
 }
 }  // namespace
 
-std::optional<day_serial_value> stamp_serial(std::string_view text) {
-    if (const auto serial = usual_stamp_serial(text)) return serial;
+serial_reading stamp_serial(std::string_view text) {
+    if (auto serial = usual_stamp_serial(text); serial.verdict() != stamp_verdict::none) return serial;
     return general_stamp_serial(text);
 }
 

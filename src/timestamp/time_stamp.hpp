@@ -22,9 +22,11 @@ namespace tavrik {
 //   month day year clock     MAY 5 2009 1:20:30PM, May 05 09 13:20:30
 //   ISO 8601                 2009-05-05T13:20:30Z, 2009-05-05 13:20:30.250+02:00
 // The stamp ends the text, however long the text, or is followed by a
-// space, tab or CR. Nothing when the text holds no stamp: a
-// doubtful text is refused, never guessed at.
-std::optional<stamp_time> decode_time_stamp(std::string_view text);
+// space, tab or CR and then any text, which is read to its end: where it
+// names a part of the moment that the stamp did not read, or disagrees with
+// what it did, the stamp is doubtful (stamp_readers::puts_in_doubt). None
+// when the text holds no stamp: a doubtful text is refused, never guessed at.
+stamp_reading decode_time_stamp(std::string_view text);
 
 // decode_time_stamp is the short way below, as a guarded early return, and
 // else the general reading; the tests hold the two to the same answers.
@@ -33,22 +35,25 @@ std::optional<stamp_time> decode_time_stamp(std::string_view text);
 // "05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM", letters in any case,
 // followed by what may follow a stamp. Nothing for any other text, and for
 // any text of these shapes that is no stamp.
-std::optional<stamp_time> decode_usual_shape(std::string_view text);
+stamp_reading decode_usual_shape(std::string_view text);
 // The general reading of the three forms.
-std::optional<stamp_time> decode_time_stamp_generally(std::string_view text);
+stamp_reading decode_time_stamp_generally(std::string_view text);
 
 // The calendar date and clock time of the stamp itself, normalised by plain
-// calendar arithmetic: no time zone and no daylight saving take part.
+// calendar arithmetic: no time zone and no daylight saving take part. A day
+// or time past its range is carried, and the serial says so (carried).
 day_serial_value day_serial(const stamp_time& time);
 
+using serial_reading = stamp_reading_of<day_serial_value>;
+
 // The day serial of the time stamp at the start of `text`, read in the
-// built-in forms: day_serial of decode_time_stamp, nothing where that is
-// nothing. Its short way, as a guarded early return, takes the receiver's
+// built-in forms: day_serial of decode_time_stamp, none or doubtful where
+// that is. Its short way, as a guarded early return, takes the receiver's
 // two shapes (decode_usual_shape) with every field in range straight to the
 // serial; the tests hold it to the long way.
-std::optional<day_serial_value> stamp_serial(std::string_view text);
-// The short way alone: nothing for any other text.
-std::optional<day_serial_value> usual_stamp_serial(std::string_view text);
+serial_reading stamp_serial(std::string_view text);
+// The short way alone: none for any other text.
+serial_reading usual_stamp_serial(std::string_view text);
 
 // Room enough for any date field.
 inline constexpr std::size_t longest_date_field = 32;

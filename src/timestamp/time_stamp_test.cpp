@@ -157,7 +157,61 @@ TEST(TimeStamp, CarriesFieldsOutOfRangeIntoTheNextUnit) {
         {"00-JAN-1900 0:00", "    1.0000000"},  // the earliest day a stamp can give
         {"2009-02-30T00:00:00", "39874.0000000"},
     };
-    for (const auto& [text, field] : cases) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
+    for (const auto& [text, field] : cases) {
+        EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
+        EXPECT_TRUE(stamp_serial(text)->carried) << '"' << text << '"';  // and says so
+    }
+    for (const char* in_range : {"05-MAY-09 1:20:30PM", "29-FEB-08 11:59:59PM", "31-DEC-99 23:59:59", "00-MAY-09x"})
+        EXPECT_FALSE(stamp_serial(in_range).has_value() && stamp_serial(in_range)->carried) << in_range;
+}
+
+// The text after a stamp is read to the end of the field: a part of the
+// moment that the stamp did not read, or one that disagrees with what it
+// did, makes it doubtful; any other remark stays a remark.
+TEST(TimeStamp, DoubtsAStampThatTheTextAfterItContradicts) {
+    const char* const doubtful[] = {
+        "05-MAY-09 1:20 30PM",          // seconds and a suffix after a clock of hours and minutes
+        "05-MAY-09 1:20 5",             //
+        "05-MAY-09 1:20:30 (PM)",       // a suffix held by punctuation
+        "05-MAY-09 1:20:30 -PM",        //
+        "05-MAY-09 1:20:30 .PM",        //
+        "05-MAY-09 1:20:30 _PM",        //
+        "05-MAY-09 1:20:30 #PM",        //
+        "05-MAY-09 1:20:30 [pm]",       //
+        "05-MAY-09 1:20:30 \"P.M.\"",   //
+        "05-MAY-09 1:20:30 GMT PM",     // or further on
+        "05-MAY-09 1:20 approx PM",     //
+        "05-MAY-09 11:20 noon",         //
+        "05-MAY-09 12:00 midnight",     // midnight is not 12 o'clock
+        "05-MAY-09 12:20:30 (am)",      //
+        "05-MAY-09 1:20:30 AM PM",      // a suffix and another that disagrees
+        "05-MAY-09 1:20:30PM AM",       // the receiver's own shape
+        "05-MAY-09 11:20:30AM (pm)",    //
+        "05-MAY-09 12:00:00PM midnight",
+        "05-MAY-09 12:00:00AM noon",
+        "2009-05-05T01:20:30Z PM",  // ISO 8601
+        "MAY 5 2009 1:20 30",       // month first
+    };
+    for (const char* text : doubtful) {
+        EXPECT_EQ(decode_time_stamp(text).verdict(), stamp_verdict::doubtful) << '"' << text << '"';
+        EXPECT_EQ(stamp_serial(text).verdict(), stamp_verdict::doubtful) << '"' << text << '"';
+    }
+    const stamp_case remarks[] = {
+        {"05-MAY-09 12:20:30 (PM)", "39938.5142361"},  // a word that agrees
+        {"05-MAY-09 12:00 noon", "39938.5000000"},
+        {"05-MAY-09 0:00 midnight", "39938.0000000"},
+        {"05-MAY-09 1:20:30PM (pm)", may_5_13_20_30},
+        {"05-MAY-09 13:20:30 PM", may_5_13_20_30},  // PM after 13 changes nothing
+        {"05-MAY-09 1:20 AM", "39938.0555556"},     // read by the stamp itself
+        {"2009-05-05T09:20:30Z am Gipfel", "39938.3892361"},
+        {"05-MAY-09 1:20:30PM summit", may_5_13_20_30},  // a plain remark
+        {"05-MAY-09 1:20:30PM I am here", may_5_13_20_30},
+        {"2009-05-05T13:20:30Z cairn", may_5_13_20_30},
+        {"05-MAY-09 1:20:30PM 2368m", may_5_13_20_30},
+        {"05-MAY-09 1:20 2368m", "39938.0555556"},  // more digits than seconds have
+        {"05-MAY-09 1:20 Pamplona", "39938.0555556"},  // a word that only begins as a suffix
+    };
+    for (const auto& [text, field] : remarks) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
 }
 
 TEST(TimeStamp, RefusesWhatItCannotReadForCertain) {
@@ -289,15 +343,19 @@ TEST(TimeStamp, ReadsBackRandomMomentsWrittenInEveryForm) {
     }
 }
 
-// A day serial or none, as plain values.
+// A day serial, none or doubtful, as plain values.
 struct serial_found {
-    bool found = false;
+    stamp_verdict verdict = stamp_verdict::none;
     std::int32_t day_number = 0;
     std::int32_t second_of_day = 0;
+    bool carried = false;
     bool operator==(const serial_found&) const = default;
 };
-serial_found found(const day_serial_value& serial) { return {true, serial.day_number, serial.second_of_day}; }
-serial_found found(const std::optional<day_serial_value>& serial) { return serial ? found(*serial) : serial_found{}; }
+serial_found found(const day_serial_value& serial) {
+    return {stamp_verdict::moment, serial.day_number, serial.second_of_day, serial.carried};
+}
+serial_found found(const serial_reading& serial) { return serial ? found(*serial) : serial_found{serial.verdict()}; }
+serial_found found(const stamp_reading& time) { return time ? found(day_serial(*time)) : serial_found{time.verdict()}; }
 
 // The short way for the receiver's two shapes must give what the general
 // reading gives: on every text of those shapes built from the values at the
@@ -310,10 +368,12 @@ TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
     const auto same = [](const std::string& text) {
         const auto short_way = decode_usual_shape(text);
         const auto general = decode_time_stamp_generally(text);
-        const serial_found general_serial = general ? found(day_serial(*general)) : serial_found{};
+        const serial_found general_serial = found(general);
         const serial_found short_serial = found(usual_stamp_serial(text));
-        return (!short_way || short_way == general) && decode_time_stamp(text) == general &&
-               (!short_serial.found || short_serial == general_serial) && found(stamp_serial(text)) == general_serial;
+        return (short_way.verdict() == stamp_verdict::none || short_way == general) &&
+               decode_time_stamp(text) == general &&
+               (short_serial.verdict == stamp_verdict::none || short_serial == general_serial) &&
+               found(stamp_serial(text)) == general_serial;
     };
     // It is taken for the receiver's own stamps.
     for (const char* usual :
@@ -338,13 +398,14 @@ TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
         }
     }
     for (const std::string& shape : shapes) {
-        for (const char* after : {"", " ", "\t", "\r", ".", "x", "0", ",", " remark"}) {
+        for (const char* after : {"", " ", "\t", "\r", ".", "x", "0", ",", " remark", " AM", " (pm)", " noon",
+                                  " midnight", " I am here", " 30"}) {
             const std::string text = shape + after;
             ASSERT_TRUE(same(text)) << '"' << text << '"';
         }
     }
     std::mt19937_64 random{19};
-    const std::string bytes = "0123456789-: \t\r.APMapmxz/\xff";
+    const std::string bytes = "0123456789-: \t\r.APMapmxz/()\xff";
     for (int sample = 0; sample < 2'000'000; ++sample) {
         std::string text = shapes[random() % shapes.size()];
         for (std::uint64_t changes = 1 + random() % 3; changes > 0; --changes) {

@@ -97,20 +97,22 @@ std::optional<record_places> usual_record_places(const marked_text& line) {
 }
 
 // Inlined where the hot loop calls it: its result then stays in registers.
-inline std::optional<rewritten_record> rewrite_at(std::string_view text, const record_places& places,
-                                                  const stamp_forms* forms) {
+inline record_rewriting rewrite_at(std::string_view text, const record_places& places, const stamp_forms* forms) {
     const std::string_view stamp{text.data() + places.stamp_start, places.stamp_end - places.stamp_start};
-    std::optional<day_serial_value> serial;
+    serial_reading serial;
     if (forms == nullptr) {
         serial = stamp_serial(stamp);
     } else if (const auto time = decode_time_stamp(stamp, *forms)) {
         serial = day_serial(*time);
+    } else if (time.is_doubtful()) {
+        serial = serial_reading::doubtful();
     }
-    if (!serial) return std::nullopt;
+    if (!serial) return serial.is_doubtful() ? record_rewriting::doubtful() : record_rewriting{};
     return rewritten_record{{text.data(), places.date_start},
                             serial->day_number,
                             serial->second_of_day,
-                            {text.data() + places.date_end, text.size() - places.date_end}};
+                            {text.data() + places.date_end, text.size() - places.date_end},
+                            serial->carried};
 }
 
 // From the date field on, the date field is field 1 and the stamp field 7.
@@ -157,7 +159,7 @@ std::size_t after_commas(const marked_text& text, std::size_t count) {
     return find_commas(text, std::array{count}, place) == 1 ? place[0] + 1 : std::string_view::npos;
 }
 
-std::optional<rewritten_record> rewrite_record(const marked_text& line, const stamp_forms* forms) {
+record_rewriting rewrite_record(const marked_text& line, const stamp_forms* forms) {
     auto places = usual_record_places(line);
     if (!places) {
         std::array<std::size_t, 4> commas{};
@@ -169,7 +171,7 @@ std::optional<rewritten_record> rewrite_record(const marked_text& line, const st
     return rewrite_at(line.text, *places, forms);
 }
 
-std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text, const stamp_forms* forms) {
+record_rewriting rewrite_from_date_field(const marked_text& text, const stamp_forms* forms) {
     std::array<std::size_t, 3> commas{};
     const std::size_t found = find_commas(text, commas_from_date_field, commas);
     if (found < 2) return std::nullopt;

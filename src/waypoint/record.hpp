@@ -52,20 +52,25 @@ struct rewritten_record {
     std::int32_t day_number;       // the day serial of the time stamp
     std::int32_t second_of_day;
     std::string_view after_date;  // from the comma that closed the old date field to the end
+    bool carried = false;         // field 11 names a day or time past its range, carried (day_serial)
 };
+
+// A record rewritten; or none, its field 11 holding no time stamp; or
+// doubtful, its time stamp put in doubt by the text after it.
+using record_rewriting = stamp_reading_of<rewritten_record>;
 
 // Writes the rewritten record to `out`, which has room for its two views and
 // longest_date_field more characters; returns the end of what it wrote.
 char* write_record(char* out, const rewritten_record& record);
 
-// The record rewritten, or nothing when its field 11 holds no time stamp.
-// The stamp is read in the built-in forms, or in the forms given.
-std::optional<rewritten_record> rewrite_record(const marked_text& line, const stamp_forms* forms = nullptr);
+// The record rewritten, where its field 11 names one moment. The stamp is
+// read in the built-in forms, or in the forms given.
+record_rewriting rewrite_record(const marked_text& line, const stamp_forms* forms = nullptr);
 
 // The same for the part of a record from its date field on, for a line that
 // is too long to hold whole: its fields 1 to 4 have gone out already, so
 // before_date is empty. The time stamp stands in field 7 of this text.
-std::optional<rewritten_record> rewrite_from_date_field(const marked_text& text, const stamp_forms* forms = nullptr);
+record_rewriting rewrite_from_date_field(const marked_text& text, const stamp_forms* forms = nullptr);
 
 // The whole of field 11, up to the comma that closes it or the end of the
 // line, which is read for a time stamp; empty when the record has no field 11.

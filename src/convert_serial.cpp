@@ -29,6 +29,8 @@ struct input_window {
     // Whether the file holds a line feed, and a CR before the first one.
     bool line_feed_seen = false;
     bool carriage_return_seen = false;
+    // Whether the bytes in the window may hold a CR that no LF follows.
+    bool lone_cr_held = false;
 
     char* data() const { return buffers.input.data(); }
     const std::uint64_t* commas() const { return buffers.commas.data(); }
@@ -117,6 +119,7 @@ void refill(input_window& window) {
     const std::size_t count = window.source.read(window.data() + window.end, window.capacity - window.end);
     look_for_line_ends(window, {window.data() + window.end, count});
     window.end += count;
+    window.lone_cr_held = may_hold_lone_cr(unread(window));
     window.exhausted = count == 0;
     // All of it again: what moved to the front is a part of a line, as a rule.
     mark_block({window.data(), window.end}, window.buffers.commas.data(), window.buffers.line_feeds.data());
@@ -233,7 +236,7 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
 
 // A record counted under `count`, its line kept in `first` when it is the
 // first, and told of.
-void note_record(conversion& run, record_note note, std::uint64_t& count, std::uint64_t& first,
+[[gnu::noinline]] void note_record(conversion& run, record_note note, std::uint64_t& count, std::uint64_t& first,
                  std::string_view stamp_text) {
     if (count++ == 0) first = run.line_number;
     if (run.settings.on_record_note) run.settings.on_record_note(note, run.line_number, stamp_text);
@@ -272,7 +275,7 @@ void count_record(conversion& run, bool header, const record_rewriting& record, 
 // record stands before it and another after it (ten commas each), the line
 // is read as the first, the one after is not converted, and the line is
 // counted. A CR among other bytes of one record is only a byte.
-void look_for_record_after_lone_cr(conversion& run, const marked_text& line) {
+[[gnu::noinline]] void look_for_record_after_lone_cr(conversion& run, const marked_text& line) {
     const std::string_view text = line.text;
     const void* const found = std::memchr(text.data(), '\r', text.size());
     if (found == nullptr) return;
@@ -298,13 +301,17 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
-    if (!header) look_for_record_after_lone_cr(run, text);
+    if (window.lone_cr_held && !header) look_for_record_after_lone_cr(run, text);
     if (header || !record) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return line.end;
     }
-    count_record(run, header, record, text, time_stamp_text);
+    if (record->carried) {
+        count_record(run, header, record, text, time_stamp_text);
+    } else {
+        ++run.summary.converted_records;
+    }
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     char* const date = out + record->before_date.size();
     const std::string_view old_date =
@@ -506,6 +513,7 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
                    .past_header = state.past_header,
                    .added_line_end = state.added_line_end};
     mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
+    run.in.lone_cr_held = may_hold_lone_cr({buffers.input.data(), size});
     convert_lines(run);
     end_lines(run);
     return {run.summary, run.line_number - state.line_number, run.out.size};

@@ -42,6 +42,13 @@ std::uint64_t flag_bits(byte_vector flags) {
     return word_bits::top_bits(halves[0]) | (std::uint64_t{word_bits::top_bits(halves[1])} << 8U);
 }
 
+// Any byte of the flags set.
+bool any_flag(byte_vector flags) {
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &flags, sizeof flags);
+    return (halves[0] | halves[1]) != 0;
+}
+
 struct mark_pair {
     std::uint64_t commas = 0;
     std::uint64_t line_feeds = 0;
@@ -186,6 +193,26 @@ std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t 
         found = word * bytes_per_mark_word;
     }
     return std::min(found + static_cast<std::size_t>(std::countr_zero(bits)), to);
+}
+
+bool may_hold_lone_cr(std::string_view bytes) {
+    if (bytes.empty()) return false;
+    // Each CR against the byte after it, sixteen pairs at a time; the last
+    // byte, which has none after it, on its own.
+    byte_vector lone{};
+    std::size_t at = 0;
+    for (; at + vector_size < bytes.size(); at += vector_size) {
+        byte_vector chunk;
+        byte_vector next;
+        std::memcpy(&chunk, bytes.data() + at, vector_size);
+        std::memcpy(&next, bytes.data() + at + 1, vector_size);
+        lone |= bytes_equal(chunk, '\r') & ~bytes_equal(next, '\n');
+    }
+    if (any_flag(lone)) return true;
+    for (; at + 1 < bytes.size(); ++at) {
+        if (bytes[at] == '\r' && bytes[at + 1] != '\n') return true;
+    }
+    return bytes.back() == '\r';
 }
 
 }  // namespace tavrik

@@ -36,6 +36,10 @@ void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uin
 using mark_function = void (*)(std::string_view, std::uint64_t*, std::uint64_t*);
 std::vector<mark_function> mark_block_ways();
 
+// Whether `bytes` hold a CR that no LF follows, or end in a CR (whose LF may
+// come in the next block): sixteen bytes at a time.
+bool may_hold_lone_cr(std::string_view bytes);
+
 // Where the first mark at or after bit `from` and before bit `to` stands, or
 // `to` when there is none.
 std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t to);

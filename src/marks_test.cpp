@@ -66,5 +66,22 @@ TEST(NextMark, FindsTheFirstMarkInARange) {
     }
 }
 
+// A lone CR anywhere in a block, at each place of the sixteen-byte steps and
+// of the bytes after them.
+TEST(LoneCarriageReturn, IsFoundAtEveryPlaceAndCrLfIsNone) {
+    const std::string crlf_lines = std::string(30, 'x') + "\r\n" + std::string(40, 'y') + "\r\n";
+    EXPECT_FALSE(may_hold_lone_cr(crlf_lines));
+    EXPECT_FALSE(may_hold_lone_cr(""));
+    EXPECT_TRUE(may_hold_lone_cr("\r"));
+    EXPECT_TRUE(may_hold_lone_cr("ab\r")) << "its LF may come in the next block";
+    EXPECT_TRUE(may_hold_lone_cr("\r\r\n"));
+    for (std::size_t at = 0; at < crlf_lines.size(); ++at) {
+        if (crlf_lines[at] != 'x' && crlf_lines[at] != 'y') continue;
+        std::string bytes = crlf_lines;
+        bytes[at] = '\r';
+        EXPECT_TRUE(may_hold_lone_cr(bytes)) << at;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -1789,6 +1789,43 @@ case_unchanged_records() {
         "$header" "$one_thirty_converted" "$hand_typed" "$no_field_11" "$eleven_converted" "$half_read"
 }
 
+case_doubtful_and_carried_stamps() {
+    # A suffix after a clock that has none, seconds after one of hours and
+    # minutes, two suffixes that disagree; then a day past the month's end and
+    # an hour past 23, carried; then records after lone CRs in one line.
+    local doubtful=() carried=() lone_cr
+    doubtful+=("$(record 3 '05-MAY-09 1:20:30 (PM)')")
+    doubtful+=("$(record 4 '05-MAY-09 1:20 30PM')")
+    doubtful+=("$(record 5 '05-MAY-09 1:20:30PM AM')")
+    carried+=("$(record 6 '29-FEB-09 1:20:30PM')")
+    carried+=("$(record 7 '05-MAY-09 99:99:99')")
+    lone_cr="$(record 8 '05-MAY-09 1:20:30PM')"$'\r'"$(record 9 '05-MAY-09 1:20:30PM')"
+    printf '%s%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' "$header" "$one_thirty" "${doubtful[@]}" "${carried[@]}" \
+        "$lone_cr" >trip.wpt
+    run trip.wpt
+    expect_status 0
+    expect_console \
+        "warning: trip.wpt: 3 record(s) left unchanged: field 11 holds a doubtful time stamp (first at line 6)" \
+        "warning: trip.wpt: 1 line(s) hold a record after a lone CR, which is not converted (first at line 11)" \
+        "warning: trip.wpt: 2 record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09 (first at line 9)"
+    expect_bytes trip_.wpt '%s%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' "$header" "$one_thirty_converted" "${doubtful[@]}" \
+        "$(record 6 '29-FEB-09 1:20:30PM' 39873.5559028)" "$(record 7 '05-MAY-09 99:99:99' 39942.1948958)" \
+        "$(record 8 '05-MAY-09 1:20:30PM' 39938.5559028)"$'\r'"$(record 9 '05-MAY-09 1:20:30PM')"
+    # Each record with -v, and with --check, which changes nothing.
+    run -v --check trip.wpt
+    expect_status 1
+    grep -qx 'trip.wpt:6: field 11 holds a doubtful time stamp: "05-MAY-09 1:20:30 (PM)"' "$console" &&
+        grep -qx 'trip.wpt:8: field 11 holds a doubtful time stamp: "05-MAY-09 1:20:30PM AM"' "$console" &&
+        grep -qx 'trip.wpt:9: field 11 carried: "29-FEB-09 1:20:30PM"' "$console" &&
+        grep -qx 'trip.wpt:10: field 11 carried: "05-MAY-09 99:99:99"' "$console" ||
+        fail "-v --check does not show each record: $(cat "$console")"
+    # A shift across midnight is no carry.
+    printf '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:20:30PM')" >late.wpt
+    run --shift +2 late.wpt
+    expect_status 0
+    expect_console
+}
+
 case_time_stamp_forms() {
     cp "$source_dir/tests/fixtures/stamps.wpt" stamps.wpt
     run stamps.wpt

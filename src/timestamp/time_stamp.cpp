@@ -180,7 +180,7 @@ char* align_date_field(char* out, char* end) {
 
 // A stamp with every field in range, as nearly all are: its date as it
 // stands, one calendar conversion and no carrying.
-bool in_range(const stamp_time& time) {
+inline bool in_range(const stamp_time& time) {
     const bool clock_in_range = time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 &&
                                 time.second >= 0 && time.second < 60;
     const bool year_in_range = time.year >= 1 && time.year <= 9999;
@@ -193,6 +193,11 @@ day_serial_value serial_in_range(const stamp_time& time) {
     return {
         static_cast<std::int32_t>(days_from_march_of_year_minus_4000(time.year, time.month + 1, time.day) - day_zero),
         time.hour * 3600 + time.minute * 60 + time.second};
+}
+
+// A remark after the receiver's shape, which is rare: kept out of the short way.
+[[gnu::noinline]] bool doubt_after_usual_shape(std::string_view rest, int hour, half_day half) {
+    return puts_in_doubt(rest, {true, true, hour, half});
 }
 
 // "05-MAY-09 1:20:30PM" or, with two hour digits, "05-MAY-09 11:20:30AM",
@@ -216,7 +221,7 @@ stamp_reading read_usual_shape_with(std::string_view text) {
     const auto value = [](const char* digits) { return (digits[0] - '0') * 10 + (digits[1] - '0'); };
     const int hour = hour_digits == 1 ? at[10] - '0' : value(at + 10);
     const half_day half = half_letter == 'p' ? half_day::pm : half_day::am;
-    if (text.size() > end && puts_in_doubt(text.substr(end), {true, true, hour, half})) return stamp_reading::doubtful();
+    if (text.size() > end && doubt_after_usual_shape(text.substr(end), hour, half)) return stamp_reading::doubtful();
     const char* const minutes = at + end - 7;
     return stamp_time{two_digit_year(value(at + 7)), month,          value(at), twenty_four_hour(hour, half),
                       value(minutes),                value(minutes + 3)};

@@ -39,7 +39,40 @@ long long write_some(int descriptor, const char* data, std::size_t size) {
 }
 #endif
 
+#ifdef _WIN32
+std::optional<file_state> state_of(int descriptor) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
+    const auto whole = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32U) | low; };
+    return file_state{
+        whole(information.nFileSizeHigh, information.nFileSizeLow),
+        static_cast<std::int64_t>(
+            whole(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime)),
+        static_cast<std::int64_t>(
+            whole(information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime))};
+}
+#else
+// Times in nanoseconds, so that a change within the same second is seen.
+file_state state_of(const struct stat& status) {
+    constexpr std::int64_t nanoseconds = 1'000'000'000;
+    return {static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds + status.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(status.st_ctim.tv_sec) * nanoseconds + status.st_ctim.tv_nsec};
+}
+std::optional<file_state> state_of(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
+    return state_of(status);
+}
+#endif
+
 }  // namespace
+
+bool descriptor_source::changed_since_opened() const {
+    if (!regular()) return false;
+    return !opened_state_ || state_of(descriptor_) != opened_state_;
+}
 
 std::size_t descriptor_source::read(char* data, std::size_t size) {
     while (true) {
@@ -65,8 +98,10 @@ descriptor_source::descriptor_source(int descriptor) : descriptor_{descriptor} {
     permissions_ = static_cast<std::filesystem::perms>(status.st_mode) & std::filesystem::perms::all;
 #ifdef _WIN32
     identity_ = regular_file_identity(descriptor_);
+    if (regular_file) opened_state_ = state_of(descriptor_);
 #else
     identity_ = file_identity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    if (regular_file) opened_state_ = state_of(status);
 #endif
 }
 

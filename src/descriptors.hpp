@@ -14,9 +14,18 @@
 
 namespace tavrik {
 
+// What tells that a regular file changed: its size and the times of its
+// last write and, where the system keeps one, of its last change.
+struct file_state {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    friend bool operator==(const file_state&, const file_state&) = default;
+};
+
 class descriptor_source final : public byte_source {
 public:
-    // Looks at the file once, for its size and permissions.
+    // Looks at the file once, for its size, permissions and state.
     explicit descriptor_source(int descriptor);
     std::size_t read(char* data, std::size_t size) override;
     // The size of a regular file; unknown for a pipe or a device.
@@ -27,9 +36,14 @@ public:
     const std::optional<file_identity>& identity() const { return identity_; }
     // Whether it is a regular file, not a pipe, a terminal or a device.
     bool regular() const { return size_ != unknown_size; }
+    // Whether a regular file is no longer what it was when it was opened
+    // (or can no longer be looked at): asked after the last read, so that a
+    // file written, cut or grown meanwhile is not taken for what was read.
+    bool changed_since_opened() const;
 
 private:
     int descriptor_;
+    std::optional<file_state> opened_state_;
     std::uint64_t size_ = unknown_size;
     std::filesystem::perms permissions_ = std::filesystem::perms::unknown;
     std::optional<file_identity> identity_;

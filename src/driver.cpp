@@ -81,6 +81,8 @@ file_result from_standard_input(byte_sink& sink, const conversion_settings& sett
     const conversion_summary summary = convert_bytes(source, sink, streamed);
     if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
     if (sink.error() != 0) return {cannot_write_error(standard_output_name, sink.error()), {}};
+    // What was written stays written: the error follows it.
+    if (source.changed_since_opened()) return {changed_while_read_error(standard_input_name), {}};
     return {{}, summary};
 }
 
@@ -102,6 +104,7 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     }
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_bytes(source, sink, settings);
+    const bool changed = source.changed_since_opened();
     // Closed before the rename: the output path may lead to the input itself.
     close_descriptor(input);
     std::string failure;
@@ -109,6 +112,8 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
         failure = cannot_read_error(display_name(input_place.path), source.error());
     } else if (sink.error() != 0) {
         failure = cannot_write_error(display_name(output_place.path), sink.error());
+    } else if (changed) {
+        failure = changed_while_read_error(display_name(input_place.path));
     }
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
     const bool recorded = context.ledger != nullptr && context.output_met_again;
@@ -130,8 +135,10 @@ file_result check_waypoint_file(const file_place& input_place, const conversion_
     if (passed_over_unread(source, input, found)) return {{}, {}, 0, true};
     no_sink nothing;
     const conversion_summary summary = convert_bytes(source, nothing, settings);
+    const bool changed = source.changed_since_opened();
     close_descriptor(input);
     if (source.error() != 0) return {cannot_read_error(display_name(input_place.path), source.error()), {}};
+    if (changed) return {changed_while_read_error(display_name(input_place.path)), {}};
     return {{}, summary};
 }
 

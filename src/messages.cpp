@@ -140,6 +140,9 @@ std::string no_match_error(std::string_view pattern) { return "error: no file ma
 std::string same_output_error(std::string_view file, std::string_view first, std::string_view output) {
     return "error: cannot convert " + text(file) + ": " + text(first) + " gives the same output " + text(output);
 }
+std::string changed_while_read_error(std::string_view file) {
+    return "error: cannot convert " + text(file) + ": it changed while it was read";
+}
 std::string same_stream_error() {
     return "error: cannot convert " + std::string{standard_input_name} + ": " + std::string{standard_output_name} +
            " is the same file";

@@ -53,6 +53,8 @@ std::string output_is_input_error(std::string_view file, std::string_view output
 std::string output_is_standard_output_error(std::string_view file, std::string_view output);
 // `tavrik - <g.wpt >>g.wpt`: the output would grow with what it reads.
 std::string same_stream_error();
+// The input's size or times changed between its opening and its last read.
+std::string changed_while_read_error(std::string_view file);
 // A waypoint name in a folder that leads to nothing that can be read: no file of the run.
 std::string passed_over_warning(std::string_view file, int error_number);
 // A name in a folder that, once open, is a FIFO, a device or a socket.

@@ -76,5 +76,6 @@ int error_number_of(unsigned long windows_error);
 // of a waypoint file pass as they are.
 int standard_input();
 int standard_output();
+int standard_error();
 
 }  // namespace tavrik

@@ -174,8 +174,7 @@ public:
         if (settings_.verbose && settings_.shift != 0) print_line(shift_line(settings_.shift));
         // An output folder inside a folder walked is not walked.
         if (!settings_.output_folder.empty()) keep_output_folder_out();
-        if (!settings_.check && std::any_of(arguments.begin(), arguments.end(), is_standard_input))
-            enter_standard_streams();
+        enter_standard_streams(!settings_.check && std::any_of(arguments.begin(), arguments.end(), is_standard_input));
         const std::vector<file_step> plan = planner_.plan_named(arguments);
         for (const file_step& step : plan) carry_out(step);
         settle_batch();
@@ -230,9 +229,13 @@ private:
 
     // A run that names "-" reads standard input's file and writes standard
     // output's: no output takes the place of either.
-    void enter_standard_streams() {
-        if (const auto input = regular_file_identity(standard_input())) planner_.ledger().record_input(*input);
-        if (const auto output = regular_file_identity(standard_output())) planner_.set_standard_output(*output);
+    // The console's files, in every run; standard input's file where it is
+    // converted (`piped`).
+    void enter_standard_streams(bool piped) {
+        if (piped) {
+            if (const auto input = regular_file_identity(standard_input())) planner_.ledger().record_input(*input);
+        }
+        planner_.set_console_files(regular_file_identity(standard_output()), regular_file_identity(standard_error()));
     }
 
     void keep_output_folder_out() {
@@ -285,6 +288,21 @@ private:
             case file_step::action::output_is_standard_output:
                 fail_file(output_is_standard_output_error(name, display_name(step.output)));
                 return;
+            case file_step::action::output_is_standard_error:
+                fail_file(output_is_standard_error_error(name, display_name(step.output)));
+                return;
+            case file_step::action::is_standard_output:
+            case file_step::action::is_standard_error: {
+                const std::string_view stream =
+                    step.what == file_step::action::is_standard_output ? standard_output_name : standard_error_name;
+                // Read, it would take in what this run prints, and go on without end.
+                if (in_folder) {
+                    say(is_console_file_warning(name, stream));
+                } else {
+                    fail_file(is_console_file_error(name, stream));
+                }
+                return;
+            }
             case file_step::action::folder:
                 convert_folder(step.path);
                 return;

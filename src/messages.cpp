@@ -143,6 +143,16 @@ std::string same_output_error(std::string_view file, std::string_view first, std
 std::string changed_while_read_error(std::string_view file) {
     return "error: cannot convert " + text(file) + ": it changed while it was read";
 }
+std::string is_console_file_error(std::string_view file, std::string_view stream) {
+    return "error: cannot convert " + text(file) + ": it is " + std::string{stream};
+}
+std::string is_console_file_warning(std::string_view file, std::string_view stream) {
+    return "warning: cannot convert " + text(file) + ": it is " + std::string{stream};
+}
+std::string output_is_standard_error_error(std::string_view file, std::string_view output) {
+    return "error: cannot convert " + text(file) + ": its output " + text(output) + " is " +
+           std::string{standard_error_name};
+}
 std::string same_stream_error() {
     return "error: cannot convert " + std::string{standard_input_name} + ": " + std::string{standard_output_name} +
            " is the same file";

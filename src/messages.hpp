@@ -16,6 +16,7 @@ namespace tavrik {
 
 inline constexpr std::string_view standard_input_name = "standard input";
 inline constexpr std::string_view standard_output_name = "standard output";
+inline constexpr std::string_view standard_error_name = "standard error";
 
 std::string title_line();
 std::string credit_line();
@@ -53,6 +54,11 @@ std::string output_is_input_error(std::string_view file, std::string_view output
 std::string output_is_standard_output_error(std::string_view file, std::string_view output);
 // `tavrik - <g.wpt >>g.wpt`: the output would grow with what it reads.
 std::string same_stream_error();
+// A file named, or found in a folder, that a console stream writes to:
+// `stream` is standard_output_name or standard_error_name.
+std::string is_console_file_error(std::string_view file, std::string_view stream);
+std::string is_console_file_warning(std::string_view file, std::string_view stream);
+std::string output_is_standard_error_error(std::string_view file, std::string_view output);
 // The input's size or times changed between its opening and its last read.
 std::string changed_while_read_error(std::string_view file);
 // A waypoint name in a folder that leads to nothing that can be read: no file of the run.

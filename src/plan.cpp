@@ -86,14 +86,23 @@ std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& argume
     return run_planner{}.plan_named(arguments);
 }
 
-void run_planner::set_standard_output(const file_identity& identity) {
-    standard_output_ = keys_.of(std::filesystem::path{}, identity);
+void run_planner::set_console_files(const std::optional<file_identity>& output,
+                                    const std::optional<file_identity>& error) {
+    if (output) standard_output_ = keys_.of(std::filesystem::path{}, *output);
+    if (error) standard_error_ = keys_.of(std::filesystem::path{}, *error);
 }
 
 std::optional<file_step::action> run_planner::refused_output(const keyed_file& file) const {
     if (file.input == file.output) return file_step::action::output_is_itself;
     if (!standard_output_.empty() && file.output == standard_output_)
         return file_step::action::output_is_standard_output;
+    if (!standard_error_.empty() && file.output == standard_error_) return file_step::action::output_is_standard_error;
+    return std::nullopt;
+}
+
+std::optional<file_step::action> run_planner::console_input(const file_key& input) const {
+    if (!standard_output_.empty() && input == standard_output_) return file_step::action::is_standard_output;
+    if (!standard_error_.empty() && input == standard_error_) return file_step::action::is_standard_error;
     return std::nullopt;
 }
 
@@ -121,6 +130,10 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 walk_.name_folder(look.identity);
                 named_a_folder_ = true;
                 plan.push_back({file_step::action::folder, file, {}, {}});
+                continue;
+            }
+            if (const auto console = console_input(keys_.of(file, look.identity))) {
+                plan.push_back({*console, file, {}, {}});
                 continue;
             }
             if (checking_) {
@@ -178,6 +191,9 @@ void run_planner::remember_named(const std::vector<file_step>& plan) {
             case file_step::action::same_output:
             case file_step::action::output_is_itself:
             case file_step::action::output_is_standard_output:
+            case file_step::action::output_is_standard_error:
+            case file_step::action::is_standard_output:
+            case file_step::action::is_standard_error:
                 named_entries_.insert(keys_.entry_key(step.path));
                 break;
             case file_step::action::standard_input:
@@ -199,8 +215,15 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
     std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs that files planned before keep
     std::deque<std::filesystem::path> writers;                         // the files that keep them
     std::vector<keyed_file> found;
+    const bool console_files = !standard_output_.empty() || !standard_error_.empty();
     for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
+        if (console_files) {
+            if (const auto console = console_input(keys_.of({file, descriptor}, links::followed))) {
+                plan.push_back({*console, file, {}, {}});
+                continue;
+            }
+        }
         if (checking_) {
             if (named_entries_.count(keys_.entry_key(file)) == 0)
                 plan.push_back({file_step::action::convert, file, {}, {}});

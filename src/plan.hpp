@@ -31,7 +31,10 @@ struct file_step {
         output_of_another,
         same_output,
         output_is_itself,           // its output path leads to the file itself (x.wpt a link to x_.wpt)
-        output_is_standard_output,  // its output is the file behind standard output, in a run that names "-"
+        output_is_standard_output,  // its output is the file behind standard output
+        output_is_standard_error,   // or standard error
+        is_standard_output,         // the file is the one standard output writes to: never read
+        is_standard_error,          // or standard error
     };
     action what = action::convert;
     std::filesystem::path path;
@@ -131,8 +134,10 @@ public:
     // What the run reads and writes, which the plan fills with the outputs
     // a later folder may meet and the run with the files it reads and writes.
     run_ledger& ledger() { return ledger_; }
-    // The file behind standard output, in a run that names "-": no output takes its place.
-    void set_standard_output(const file_identity& identity);
+    // The regular files behind standard output and standard error, known
+    // before any file is planned: neither is read, and no output takes the
+    // place of either.
+    void set_console_files(const std::optional<file_identity>& output, const std::optional<file_identity>& error);
 
     // The arguments' steps, a folder among them one step of its own. A file
     // named that the waypoint file beside it in a folder of the run writes
@@ -151,8 +156,10 @@ private:
     void remember_named(const std::vector<file_step>& plan);
     std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
     // A file planned for conversion whose output may not be written: it
-    // leads to the file itself, or to standard output's file.
+    // leads to the file itself, or to a console's file.
     std::optional<file_step::action> refused_output(const keyed_file& file) const;
+    // A file that is a console's file, which the run never reads.
+    std::optional<file_step::action> console_input(const file_key& input) const;
 
     bool checking_;
     std::filesystem::path output_folder_;
@@ -170,6 +177,7 @@ private:
     std::unordered_set<file_key> named_entries_;
     run_ledger ledger_;
     file_key standard_output_;  // its identity's key; empty: none
+    file_key standard_error_;
     // The last folder source_in_folder listed, and its waypoint files.
     bool listed_ = false;
     std::filesystem::path::string_type listed_folder_;

@@ -52,6 +52,13 @@ run() {
     status=$?
     take_console_line_ends
 }
+# Standard output into FILE ($1), the rest the arguments.
+run_to() {
+    local file=$1
+    shift
+    "${tavrik[@]}" "$@" >"$file"
+    status=$?
+}
 run_limited() {
     local kib=$1
     shift
@@ -1126,6 +1133,48 @@ case_standard_output_is_an_output() {
         expect_console "error: cannot convert a.wpt: its output a_.wpt is standard output"
         expect_bytes a_.wpt '%s%s\r\n' "$header" "$eleven_converted"
     done
+}
+
+# The console's own files are never read, in any run: read, a file that the
+# run prints to would take in its own lines and go on without end. Each row:
+# the arguments, where standard output and standard error go, the status, and
+# the line appended to a.wpt after its own bytes. Wine gives such files no
+# volume serial number (above).
+case_console_files_are_never_read() {
+    $windows_build && { skip "wine gives standard output's file no volume serial number"; return; }
+    printf '%s%s\r\n' "$header" "$eleven" >b.wpt
+    local row arguments out err expected_status line rows=(
+        "-v a.wpt|>>a.wpt||1|error: cannot convert a.wpt: it is standard output"
+        "a.wpt|>>a.wpt||1|error: cannot convert a.wpt: it is standard output"
+        "--check -v a.wpt|>>a.wpt||2|error: cannot convert a.wpt: it is standard output"
+        "-v - a.wpt|>o.wpt|2>>a.wpt|1|error: cannot convert a.wpt: it is standard error"
+        "- a.wpt|>o.wpt|2>>a.wpt|1|error: cannot convert a.wpt: it is standard error"
+        "- a.wpt|>>a.wpt|2>&1|1|error: cannot convert a.wpt: it is standard output"
+        "maps|>>maps/a.wpt||0|warning: cannot convert maps/a.wpt: it is standard output"
+        "-r --check maps|>>maps/a.wpt||0|warning: cannot convert maps/a.wpt: it is standard output"
+    )
+    for row in "${rows[@]}"; do
+        IFS='|' read -r arguments out err expected_status line <<<"$row"
+        rm -rf maps a_.wpt && mkdir maps
+        printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+        cp a.wpt maps/a.wpt
+        local target=a.wpt
+        [[ $out == *maps/a.wpt ]] && target=maps/a.wpt
+        # shellcheck disable=SC2086 # the arguments, split; the redirections, as written
+        timeout 60 bash -c "exec \"\$@\" $out $err" tavrik "${tavrik[@]}" $arguments <b.wpt
+        status=$?
+        expect_status "$expected_status"
+        cmp -s -n "$(wc -c <maps/a.wpt)" maps/a.wpt "$target" || fail "$arguments: $target lost its bytes"
+        tail -n +6 "$target" | tr -d '\r' | grep -qxF "$line" || fail "$arguments: $target holds: $(tail -n +6 "$target")"
+        [ ! -e a_.wpt ] && [ ! -e maps/a_.wpt ] || fail "$arguments: an output was written from the console's file"
+    done
+    # Its output would replace the console's file: refused, as before.
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+    rm -f a_.wpt
+    run_to a_.wpt a.wpt
+    expect_status 1
+    grep -qxF "error: cannot convert a.wpt: its output a_.wpt is standard output" a_.wpt ||
+        fail "a_.wpt holds: $(cat a_.wpt)"
 }
 
 # On a mount that folds letter case (a receiver's FAT card), x_.wpt and

@@ -210,6 +210,10 @@ private:
         folder_walk& walk = planner_.walk();
         if (!walk.start(named)) return;  // entered already: named twice, or below another folder named
         while (auto visit = walk.next()) {
+            if (visit->kept_out_files > 0) {
+                say(output_folder_not_entered_warning(display_name(visit->path), visit->kept_out_files));
+                continue;
+            }
             if (visit->listing.error != 0) {
                 fail(cannot_read_error(display_name(visit->path), visit->listing.error));
                 continue;
@@ -220,15 +224,19 @@ private:
             for (const auto& [name, error] : visit->listing.unreadable) {
                 say(passed_over_warning(display_name(visit->path / name), error));
             }
-            for (const file_step& step : planner_.plan_folder(*visit)) carry_out(step, &*visit);
+            std::uint64_t output_names = 0;
+            for (const file_step& step : planner_.plan_folder(*visit)) {
+                output_names += step.what == file_step::action::named_as_output ? 1 : 0;
+                carry_out(step, &*visit);
+            }
+            if (output_names > 0 && !settings_.quiet)
+                say(output_names_passed_over_note(display_name(visit->path), output_names));
         }
         if (walk.files_found() == 0 && !walk.had_error()) say(no_waypoint_file_warning(display_name(named)));
         if (walk.subfolders_not_entered() > 0 && !settings_.quiet)
             say(subfolders_not_entered_note(display_name(named), walk.subfolders_not_entered()));
     }
 
-    // A run that names "-" reads standard input's file and writes standard
-    // output's: no output takes the place of either.
     // The console's files, in every run; standard input's file where it is
     // converted (`piped`).
     void enter_standard_streams(bool piped) {
@@ -303,6 +311,8 @@ private:
                 }
                 return;
             }
+            case file_step::action::named_as_output:
+                return;  // counted in the note after its folder's files
             case file_step::action::folder:
                 convert_folder(step.path);
                 return;

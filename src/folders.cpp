@@ -299,6 +299,29 @@ folder_listing list_folder(const std::filesystem::path& folder) {
 
 #endif
 
+namespace {
+
+// The waypoint files in a folder's tree, each subfolder opened from its
+// parent as the walk opens it and let go of before the next; without
+// `outputs`, those named as outputs left out. Stops once it has counted
+// `enough`.
+std::uint64_t waypoint_files_in_tree(const held_folder& folder, const std::filesystem::path& path, bool outputs,
+                                     std::uint64_t enough) {
+    std::uint64_t count = 0;
+    for (const auto& name : folder.listing.files) {
+        if (outputs || !is_output_name(name.native())) ++count;
+    }
+    for (const auto& name : folder.listing.subfolders) {
+        if (count >= enough) break;
+        held_folder below = hold_below(folder, path / name, name);
+        if (below.held()) count += waypoint_files_in_tree(below, path / name, outputs, enough - count);
+        let_go(below);
+    }
+    return count;
+}
+
+}  // namespace
+
 // A folder of the walk, held open until the walk leaves it.
 struct folder_walk::frame {
     std::filesystem::path path;
@@ -350,7 +373,7 @@ bool folder_walk::start(const std::filesystem::path& named) {
     if (!recursive_) {
         for (const auto& subfolder : folder.listing.subfolders) {
             held_folder below = hold_below(folder, named / subfolder, subfolder);
-            if (below.held() && !below.listing.files.empty()) ++not_entered_;
+            if (below.held() && waypoint_files_in_tree(below, named / subfolder, true, 1) > 0) ++not_entered_;
             let_go(below);
         }
     }
@@ -384,9 +407,17 @@ std::optional<folder_visit> folder_walk::next() {
             had_error_ = true;
             return folder_visit{std::move(path), std::move(relative), current_folder, std::move(folder.listing)};
         }
-        if (folder.identity && (entered_.count(*folder.identity) > 0 || kept_out_.count(*folder.identity) > 0)) {
+        if (folder.identity && entered_.count(*folder.identity) > 0) {
             let_go(folder);
             continue;
+        }
+        if (folder.identity && kept_out_.count(*folder.identity) > 0) {
+            // Told of once, and only where it holds what a walk would have converted.
+            entered_.insert(*folder.identity);
+            const std::uint64_t files = waypoint_files_in_tree(folder, path, false, UINT64_MAX);
+            let_go(folder);
+            if (files == 0) continue;
+            return folder_visit{std::move(path), std::move(relative), current_folder, {}, files};
         }
         if (folder.identity) entered_.insert(*folder.identity);
         files_found_ += folder.listing.files.size();

@@ -78,6 +78,10 @@ struct folder_visit {
     std::filesystem::path relative;   // below the folder named ("" for the folder named itself)
     int descriptor = current_folder;  // its files are looked up from it (current_folder on Windows)
     folder_listing listing;           // error set: the folder could not be opened or read
+    // The output folder of -o met inside the tree, which is not entered: the
+    // waypoint files at every depth below it that are not named as outputs
+    // (is_output_name). A visit only where there are any; its listing is empty.
+    std::uint64_t kept_out_files = 0;
 };
 
 // The walk of the folders named in a run: each folder named, then, with -r,
@@ -104,8 +108,8 @@ public:
 
     // Of the walk begun last: its waypoint files found, whether a folder of
     // it could not be read, and (without -r) the subfolders of the folder
-    // named that hold waypoint files: one level down, no more, enough to
-    // tell the user that -r was meant.
+    // named that hold waypoint files at any depth, to tell the user that -r
+    // was meant.
     std::uint64_t files_found() const { return files_found_; }
     bool had_error() const { return had_error_; }
     // The folders the walk holds open now: the one visited and those above it.

@@ -154,7 +154,7 @@ TEST(FolderWalk, EntersEachFolderOnceFilesFirstThenSubfoldersInNameOrder) {
     std::size_t visits = 0;
     while (flat.next()) ++visits;
     EXPECT_EQ(visits, 1U);
-    EXPECT_EQ(flat.subfolders_not_entered(), 1U);  // b holds a waypoint file; a only below it
+    EXPECT_EQ(flat.subfolders_not_entered(), 2U);  // b holds a waypoint file, and a below it
 }
 
 }  // namespace

@@ -77,9 +77,10 @@ std::string help_text() {
         "\n"
         "A folder stands for the waypoint files in it (names ending in .wpt in any\n"
         "letter case), converted in name order; -r enters its subfolders too. Inside\n"
-        "a folder, hidden entries, links to folders and the outputs of an earlier run\n"
-        "are passed over; no folder outside the tree is entered. A run that names a\n"
-        "folder ends with a line that counts the files converted.\n";
+        "a folder, hidden entries, links to folders and names of outputs (ending in\n"
+        "_.wpt, the outputs of an earlier run) are passed over, and counted in a note\n"
+        "where their input is not beside them; no folder outside the tree is entered.\n"
+        "A run that names a folder ends with a line that counts the files converted.\n";
     if (on_windows) {
         help +=
             "A name with * or ? stands for the files and folders it matches (tavrik\n"
@@ -152,6 +153,14 @@ std::string is_console_file_warning(std::string_view file, std::string_view stre
 std::string output_is_standard_error_error(std::string_view file, std::string_view output) {
     return "error: cannot convert " + text(file) + ": its output " + text(output) + " is " +
            std::string{standard_error_name};
+}
+std::string output_folder_not_entered_warning(std::string_view folder, std::uint64_t files) {
+    return "warning: " + text(folder) + ": not entered: it is the output folder (-o); its " + std::to_string(files) +
+           " waypoint file(s) are not converted";
+}
+std::string output_names_passed_over_note(std::string_view folder, std::uint64_t files) {
+    return "note: " + text(folder) + ": " + std::to_string(files) +
+           " file(s) named as outputs (..._.wpt) passed over; name them to convert them";
 }
 std::string same_stream_error() {
     return "error: cannot convert " + std::string{standard_input_name} + ": " + std::string{standard_output_name} +

@@ -71,6 +71,11 @@ std::string output_of_another_note(std::string_view file, std::string_view sourc
 
 // A folder named.
 std::string no_waypoint_file_warning(std::string_view folder);
+// The folder of -o inside a folder walked, not entered, where it holds
+// waypoint files that are not outputs.
+std::string output_folder_not_entered_warning(std::string_view folder, std::uint64_t files);
+// A folder's files named as outputs whose input is not beside them.
+std::string output_names_passed_over_note(std::string_view folder, std::uint64_t files);
 std::string subfolders_not_entered_note(std::string_view folder, std::uint64_t subfolders);
 // The last line of a run that named a folder.
 std::string folders_summary_line(std::uint64_t converted, std::uint64_t folders, std::uint64_t not_converted);

@@ -50,15 +50,21 @@ bool is_self_or_parent(std::basic_string_view<Char> name) {
     return name.size() <= 2 && !name.empty() && name.find_first_not_of(Char{'.'}) == std::basic_string_view<Char>::npos;
 }
 
+// Whether the name ends in `ending`, given in lower case, its letters in either case.
 template <class Char>
-bool ends_in_wpt(std::basic_string_view<Char> name) {
-    constexpr std::string_view ending = ".wpt";
+bool ends_in_folded(std::basic_string_view<Char> name, std::string_view ending) {
     if (name.size() < ending.size()) return false;
     return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
                       [](char wanted, Char given) {
-                          const char upper = static_cast<char>(wanted - 'a' + 'A');
+                          const bool letter = wanted >= 'a' && wanted <= 'z';
+                          const char upper = letter ? static_cast<char>(wanted - 'a' + 'A') : wanted;
                           return code_unit(given) == code_unit(wanted) || code_unit(given) == code_unit(upper);
                       });
+}
+
+template <class Char>
+bool ends_in_wpt(std::basic_string_view<Char> name) {
+    return ends_in_folded(name, ".wpt");
 }
 
 }  // namespace
@@ -155,6 +161,9 @@ bool walk_passes_over(std::wstring_view name) { return is_self_or_parent(name) |
 
 bool is_waypoint_file_name(std::string_view name) { return ends_in_wpt(name); }
 bool is_waypoint_file_name(std::wstring_view name) { return ends_in_wpt(name); }
+
+bool is_output_name(std::string_view name) { return ends_in_folded(name, "_.wpt"); }
+bool is_output_name(std::wstring_view name) { return ends_in_folded(name, "_.wpt"); }
 
 bool is_pattern(const std::filesystem::path& file) {
 #ifdef _WIN32

@@ -60,6 +60,12 @@ bool walk_passes_over(std::wstring_view name);
 bool is_waypoint_file_name(std::string_view name);
 bool is_waypoint_file_name(std::wstring_view name);
 
+// Whether a file name is one that outputs have: it ends in _.wpt in any
+// letter case. A folder's walk that converts takes it for an earlier output,
+// whether or not its input stands beside it.
+bool is_output_name(std::string_view name);
+bool is_output_name(std::wstring_view name);
+
 // On Windows, whether the last part of a path holds * or ?, which no file
 // name there can: a pattern for expand_wildcards. Never elsewhere.
 bool is_pattern(const std::filesystem::path& file);

@@ -72,6 +72,14 @@ void pass_over_earlier_outputs(std::vector<file_step>& plan, const std::vector<k
     }
 }
 
+void pass_over_output_names(std::vector<file_step>& plan, const std::vector<keyed_file>& files) {
+    for (const keyed_file& file : files) {
+        file_step& step = plan[file.step];
+        if (step.what == file_step::action::convert && is_output_name(step.path.filename().native()))
+            step = {file_step::action::named_as_output, step.path, {}, {}};
+    }
+}
+
 void give_each_output_once(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
                            std::unordered_map<file_key, const std::filesystem::path*>& taken) {
     for (const keyed_file& file : files) {
@@ -200,6 +208,7 @@ void run_planner::remember_named(const std::vector<file_step>& plan) {
             case file_step::action::folder:
             case file_step::action::name_too_short:
             case file_step::action::no_match:
+            case file_step::action::named_as_output:
                 break;
         }
     }
@@ -261,6 +270,7 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
         plan.push_back({file_step::action::convert, file, {}, output});
     }
     pass_over_earlier_outputs(plan, found, written_from);
+    pass_over_output_names(plan, found);
     give_each_output_once(plan, found, taken);
     // Under -o the files of two folders may share an output, and a folder
     // walked later may hold it: the first keeps it, and no walk reads it.

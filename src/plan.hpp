@@ -35,6 +35,7 @@ struct file_step {
         output_is_standard_error,   // or standard error
         is_standard_output,         // the file is the one standard output writes to: never read
         is_standard_error,          // or standard error
+        named_as_output,            // found in a folder, named as outputs are, its input not beside it
     };
     action what = action::convert;
     std::filesystem::path path;
@@ -109,6 +110,12 @@ void note_output_beside(const std::filesystem::path& file, const file_key& besid
 // output would depend on the order of the names.
 void pass_over_earlier_outputs(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
                                const std::unordered_map<file_key, std::filesystem::path>& written_from);
+
+// In a folder's walk that converts, a file named as outputs are
+// (is_output_name) is an earlier output whether or not its input stands
+// beside it: one still to be converted is passed over (named_as_output),
+// and the run counts it.
+void pass_over_output_names(std::vector<file_step>& plan, const std::vector<keyed_file>& files);
 
 // Of the files still to be converted, the first to give an output keeps
 // it, and each later one is an error that names it. `taken` may hold

@@ -210,6 +210,7 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
             plan.push_back({file_step::action::convert, path, {}, std::filesystem::path{output}});
         }
         pass_over_earlier_outputs(plan, group_files, written_from);
+        if (in_folder) pass_over_output_names(plan, group_files);
         keyed.insert(keyed.end(), group_files.begin(), group_files.end());
         group = end;
     }
@@ -217,6 +218,8 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
     give_each_output_once(plan, keyed, taken);
 
     std::vector<page_step> steps;
+    // Each folder's files named as outputs: how many, and the step that tells of them.
+    std::unordered_map<std::string, std::pair<std::uint64_t, std::size_t>> output_names;
     for (std::size_t index = 0; index < plan.size(); ++index) {
         const file_step& step = plan[index];
         const page_file& file = files[index];
@@ -245,6 +248,15 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
             case file_step::action::name_too_short:
                 steps.push_back({file.entry, page_step::action::error, {}, {}, short_name_error(name)});
                 break;
+            case file_step::action::named_as_output: {
+                // The command's note for the folder, with its first such file.
+                const std::string folder = display_name(step.path.parent_path());
+                auto& count = output_names[folder];
+                if (count.first == 0) count.second = steps.size();
+                steps.push_back({file.entry, page_step::action::skipped, {}, {}, {}});
+                steps[count.second].message = output_names_passed_over_note(folder, ++count.first);
+                break;
+            }
             default:
                 break;  // nothing else can come of the page's files
         }

@@ -1093,14 +1093,15 @@ case_output_folder_also_walked() {
         "skipped $(shown d/x_.wpt): it is the output of $(shown src/x.wpt)" "converted 1 file(s) from 2 folder(s)"
     expect_bytes d/x_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
     expect_entries "x_.wpt " d
+    # The walk of d, first, passes over d/x_.wpt, named as an output: src/x.wpt's
+    # output then replaces it, as a re-run replaces an earlier output.
     printf '%s%s\r\n' "$header" "$eleven" >d/x_.wpt
-    run -q -o d d src
-    expect_status 1
-    expect_console_without_banner \
-        "error: cannot convert $(shown src/x.wpt): its output $(shown d/x_.wpt) is an input of this run"
-    expect_bytes d/x_.wpt '%s%s\r\n' "$header" "$eleven"
-    expect_bytes d/x__.wpt '%s%s\r\n' "$header" "$eleven_converted"
-    expect_entries "x_.wpt x__.wpt " d
+    run -o d d src
+    expect_status 0
+    expect_console "note: $(shown d): 1 file(s) named as outputs (..._.wpt) passed over; name them to convert them" \
+        "converted 1 file(s) from 2 folder(s)"
+    expect_bytes d/x_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_entries "x_.wpt " d
     $windows_build && return
     # An output whose name holds a hard link to a file the run read is that file.
     mkdir h1 h2
@@ -1113,6 +1114,37 @@ case_output_folder_also_walked() {
         "converted 1 file(s) from 2 folder(s), 1 not converted"
     expect_bytes h2/b_.wpt '%s%s\r\n' "$header" "$one_thirty"
     [ "$(stat -c %h h1/a.wpt)" -eq 2 ] || fail "h1/a.wpt is no longer linked to h2/b_.wpt"
+}
+
+# Nothing in a folder is passed over without a word: the -o folder met in the
+# tree (also with -q), files named as outputs without their input beside
+# them (not with -q, and a file named is converted), waypoint files deeper
+# than the subfolders of a folder named without -r.
+case_every_file_of_a_folder_accounted_for() {
+    mkdir -p maps/2019/deep maps/conv m2/a/b
+    printf '%s%s\r\n' "$header" "$one_thirty" >maps/a.wpt
+    cp maps/a.wpt maps/2019/b.wpt
+    cp maps/a.wpt maps/2019/deep/c.wpt
+    cp maps/a.wpt maps/2019/old_.wpt
+    cp maps/a.wpt maps/conv/x_.wpt
+    cp maps/a.wpt m2/a/b/x.wpt
+    run -q -r -o maps/2019 maps
+    expect_status 0
+    expect_console_without_banner \
+        "warning: $(shown maps/2019): not entered: it is the output folder (-o); its 2 waypoint file(s) are not converted"
+    rm -rf maps/2019
+    run -r maps
+    expect_status 0
+    expect_console \
+        "note: $(shown maps/conv): 1 file(s) named as outputs (..._.wpt) passed over; name them to convert them" \
+        "converted 1 file(s) from 2 folder(s)"
+    [ ! -e maps/conv/x__.wpt ] || fail "maps/conv/x_.wpt was converted"
+    run maps/conv/x_.wpt
+    expect_status 0
+    [ -e maps/conv/x__.wpt ] || fail "maps/conv/x_.wpt, named, was not converted"
+    run m2
+    expect_console "warning: m2: it holds no waypoint file (*.wpt)" \
+        "note: m2: 1 subfolder(s) not entered (-r converts their files too)" "converted 0 file(s) from 1 folder(s)"
 }
 
 # The file behind standard output, in a run that names "-", is no output to

@@ -185,6 +185,24 @@ bool holds_name(const folder_listing& listing, const std::filesystem::path& name
 }
 
 #ifdef _WIN32
+namespace {
+
+// Windows hides an entry by its attributes as well as by its name.
+bool hidden_by_attributes(DWORD attributes) {
+    return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
+// The listing's rule for a folder below the one named, asked of the folder
+// itself: passed over when hidden, by name or attributes, or a reparse point.
+bool walk_passes_over_folder(const std::filesystem::path& folder) {
+    if (walk_passes_over(folder.filename().native())) return true;
+    const DWORD attributes = GetFileAttributesW(system_path(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (hidden_by_attributes(attributes) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+}
+
+}  // namespace
+
 bool is_folder(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(system_path(path.empty() ? L"." : path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -211,8 +229,7 @@ folder_listing list_folder(const std::filesystem::path& folder) {
     }
     do {
         const DWORD attributes = entry.dwFileAttributes;
-        if (walk_passes_over(entry.cFileName) || (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
-            continue;
+        if (walk_passes_over(entry.cFileName) || hidden_by_attributes(attributes)) continue;
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) listing.subfolders.emplace_back(entry.cFileName);
         } else if (is_waypoint_file_name(entry.cFileName)) {
@@ -282,6 +299,16 @@ held_folder hold_below(const held_folder& /*parent*/, const std::filesystem::pat
 
 }  // namespace
 #else
+namespace {
+
+// The listing's rule for a folder below the one named, asked of the folder
+// itself: passed over when its name is hidden.
+bool walk_passes_over_folder(const std::filesystem::path& folder) {
+    return walk_passes_over(folder.filename().native());
+}
+
+}  // namespace
+
 bool is_folder(const std::filesystem::path& path) {
     std::error_code ignored;
     return std::filesystem::is_directory(path, ignored);
@@ -443,7 +470,7 @@ bool folder_walk::would_enter(const std::filesystem::path& folder) const {
     if (named(folder.empty() ? "." : folder)) return true;
     if (!recursive_) return false;
     for (std::filesystem::path below = resolved(folder);; below = below.parent_path()) {
-        if (is_hidden_name(below.filename().native()) || below == below.parent_path()) return false;
+        if (below == below.parent_path() || walk_passes_over_folder(below)) return false;
         const auto identity = identity_of(file_place{below}, links::replaced);
         if (identity && kept_out_.count(*identity) > 0) return false;
         if (named(below.parent_path())) return true;

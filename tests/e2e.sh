@@ -1147,6 +1147,25 @@ case_every_file_of_a_folder_accounted_for() {
         "note: m2: 1 subfolder(s) not entered (-r converts their files too)" "converted 0 file(s) from 1 folder(s)"
 }
 
+# A hidden folder is passed over by the walk and by the question whether the
+# walk reads a file named: its trip_.wpt, named, is converted as any file,
+# since no walk reads its trip.wpt. On Windows the hidden attribute hides it.
+case_hidden_folder_one_rule() {
+    local hidden=maps/.hid
+    if $windows_build; then
+        hidden=maps/hid
+        mkdir -p "$hidden"
+        wine cmd /c attrib +h 'maps\hid' >/dev/null 2>&1 || { skip "wine cannot set the hidden attribute"; return; }
+    fi
+    mkdir -p "$hidden"
+    printf '%s%s\r\n' "$header" "$one_thirty" >"$hidden/trip.wpt"
+    cp "$hidden/trip.wpt" "$hidden/trip_.wpt"
+    run -v -r maps "$hidden/trip_.wpt"
+    expect_status 0
+    [ -e "$hidden/trip__.wpt" ] || fail "$hidden/trip_.wpt was not converted: $(cat "$console")"
+    [ ! -e "$hidden/trip_.wpt" ] || cmp -s "$hidden/trip.wpt" "$hidden/trip_.wpt" || fail "$hidden/trip_.wpt changed"
+}
+
 # The file behind standard output, in a run that names "-", is no output to
 # replace: wherever "-" stands, standard output keeps its conversion.
 case_standard_output_is_an_output() {

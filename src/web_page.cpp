@@ -249,12 +249,15 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
                 steps.push_back({file.entry, page_step::action::error, {}, {}, short_name_error(name)});
                 break;
             case file_step::action::named_as_output: {
-                // The command's note for the folder, with its first such file.
+                // The command's note for the folder, with its first such file;
+                // the others, as earlier outputs in a folder, without a word.
                 const std::string folder = display_name(step.path.parent_path());
-                auto& count = output_names[folder];
-                if (count.first == 0) count.second = steps.size();
-                steps.push_back({file.entry, page_step::action::skipped, {}, {}, {}});
-                steps[count.second].message = output_names_passed_over_note(folder, ++count.first);
+                auto& [count, first] = output_names[folder];
+                if (count == 0) {
+                    first = steps.size();
+                    steps.push_back({file.entry, page_step::action::skipped, {}, {}, {}});
+                }
+                steps[first].message = output_names_passed_over_note(folder, ++count);
                 break;
             }
             default:

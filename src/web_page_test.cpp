@@ -79,6 +79,12 @@ TEST(PlanPage, OrdersNamesAndMessagesAsTheCommandLine) {
     // Files given alone come before the folders given with them.
     EXPECT_EQ(planned({{"z/y.wpt", true}, {"zz.wpt"}, {"a/x.wpt", true}}),
               (lines{"convert zz.wpt zz_.wpt", "convert a/x.wpt a/x_.wpt", "convert z/y.wpt z/y_.wpt"}));
+    // In a folder, names of outputs without their input are passed over, the
+    // command's note with the first of them; given alone, one is converted.
+    EXPECT_EQ(planned({{"c/x_.wpt", true}, {"c/Y_.WPT", true}, {"c/z.wpt", true}, {"q_.wpt"}}),
+              (lines{"convert q_.wpt q__.wpt", "skipped c/Y_.WPT note: c: 2 file(s) named as outputs (..._.wpt) "
+                                                "passed over; name them to convert them",
+                     "convert c/z.wpt c/z_.wpt"}));
 }
 
 TEST(PlanPage, ReadsTheEntriesAsThePageHandsThemOver) {

@@ -1142,6 +1142,13 @@ case_every_file_of_a_folder_accounted_for() {
     run maps/conv/x_.wpt
     expect_status 0
     [ -e maps/conv/x__.wpt ] || fail "maps/conv/x_.wpt, named, was not converted"
+    # A file named in the -o folder is no file of the walk, which keeps out of it.
+    mkdir maps/out
+    cp maps/a.wpt maps/out/x.wpt
+    cp maps/a.wpt maps/out/x_.wpt
+    run -q -r -o maps/out maps maps/out/x_.wpt
+    expect_status 0
+    [ -e maps/out/x__.wpt ] || fail "maps/out/x_.wpt, named, was taken for an output of the walk: $(cat "$console")"
     run m2
     expect_console "warning: m2: it holds no waypoint file (*.wpt)" \
         "note: m2: 1 subfolder(s) not entered (-r converts their files too)" "converted 0 file(s) from 1 folder(s)"
@@ -1184,6 +1191,24 @@ case_standard_output_is_an_output() {
         expect_console "error: cannot convert a.wpt: its output a_.wpt is standard output"
         expect_bytes a_.wpt '%s%s\r\n' "$header" "$eleven_converted"
     done
+    # Standard input's file is an input of the run: a.wpt's output may not replace it.
+    cp a_.wpt piped.wpt
+    "${tavrik[@]}" - a.wpt <a_.wpt >o.wpt 2>"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 1
+    expect_console "error: cannot convert a.wpt: its output a_.wpt is an input of this run"
+    cmp -s a_.wpt piped.wpt || fail "standard input's file a_.wpt was replaced"
+    # A folder's file whose output is standard output's file is refused too.
+    mkdir maps
+    cp a.wpt maps/a.wpt
+    "${tavrik[@]}" - maps <b.wpt >maps/a_.wpt 2>"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 1
+    grep -qxF "error: cannot convert maps/a.wpt: its output maps/a_.wpt is standard output" "$console" ||
+        fail "console shows: $(cat "$console")"
+    expect_bytes maps/a_.wpt '%s%s\r\n' "$header" "$eleven_converted"
 }
 
 # The console's own files are never read, in any run: read, a file that the

@@ -1384,6 +1384,55 @@ case_batch_on_two_file_systems() {
     umount one two
 }
 
+# Kernels older than Linux 5.8, whose syncfs says nothing of a failed
+# write-back, get one fdatasync for each file of a batch; newer ones one
+# syncfs for the batch's file system.
+case_old_kernels_flush_each_file() {
+    $windows_build && { skip "system calls are traced on Linux, not under wine"; return; }
+    command -v strace >/dev/null || { skip "strace is missing"; return; }
+    strace -o /dev/null true 2>/dev/null || { skip "strace cannot trace here"; return; }
+    [[ ${tavrik[0]} == *qemu* ]] && { skip "system calls are traced natively, not under qemu"; return; }
+    setarch x86_64 --uname-2.6 true 2>/dev/null || { skip "setarch cannot give an old kernel's version here"; return; }
+    local kernel expected
+    for kernel in old new; do
+        printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+        cp a.wpt b.wpt
+        printf 'earlier output' >a_.wpt
+        printf 'earlier output' >b_.wpt
+        local old_kernel=()
+        [ $kernel == old ] && old_kernel=(setarch x86_64 --uname-2.6)
+        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "${old_kernel[@]}" strace -f -o "$scratch/trace" \
+            -e trace=syncfs,fdatasync "${tavrik[@]}" -q a.wpt b.wpt >"$console.raw"
+        status=$?
+        take_console_line_ends
+        expect_status 0
+        expect_bytes b_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+        expected="0 1"
+        [ $kernel == old ] && expected="2 0"
+        [ "$(grep -c 'fdatasync(' "$scratch/trace") $(grep -c 'syncfs(' "$scratch/trace")" == "$expected" ] ||
+            fail "$kernel kernel: flushes $(grep -oE '(fdatasync|syncfs)\(' "$scratch/trace" | tr '\n' ' '), expected fdatasync and syncfs $expected"
+    done
+}
+
+# A look at what stands at the output's name that fails forbids the write:
+# the earlier output is kept, never renamed over unflushed.
+case_failed_look_at_the_output_keeps_it() {
+    $windows_build && { skip "system calls are traced on Linux, not under wine"; return; }
+    [[ ${tavrik[0]} == *qemu* ]] && { skip "system calls are traced natively, not under qemu"; return; }
+    command -v strace >/dev/null || { skip "strace is missing"; return; }
+    strace -o /dev/null true 2>/dev/null || { skip "strace cannot trace here"; return; }
+    printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
+    printf 'earlier output' >a_.wpt
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o "$scratch/trace" -P a_.wpt \
+        -e inject=newfstatat,statx:error=EIO:when=2 "${tavrik[@]}" a.wpt >"$console.raw"
+    status=$?
+    take_console_line_ends
+    grep -q 'EIO (Input/output error) (INJECTED)' "$scratch/trace" || { skip "no look at a_.wpt was failed"; return; }
+    expect_status 1
+    expect_console "error: cannot write a_.wpt: Input/output error"
+    expect_bytes a_.wpt 'earlier output'
+}
+
 # An output folder that the run makes inside a folder it walks later is
 # not walked, and -o keeps each file's own subfolder.
 case_output_folder_made_in_a_folder_walked_later() {

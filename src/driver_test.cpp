@@ -101,41 +101,40 @@ TEST(ConvertFiles, NothingWrittenOutsideTheTreeWhenASubfolderBecomesALink) {
 // something that is no regular file, or removed: passed over, each with its
 // warning, and never read (a FIFO would wait for ever, /dev/zero never end;
 // /dev/null stands for the devices here, so that a fault cannot fill the disk).
+// Converting and checking alike (--check reads every file of a folder).
 TEST(ConvertFiles, PassesOverWhatAFileOfAFolderBecameAfterTheListing) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(root);
-    for (const char* name : {"a.wpt", "fifo.wpt", "gone.wpt", "device.wpt"})
-        std::ofstream{root / name} << "H1\nH2\nH3\nH4\n";
-    set_before_opening([](const std::filesystem::path& file) {
-        if (file.filename() == "a.wpt") return;
-        std::filesystem::remove(file);
-        if (file.filename() == "fifo.wpt") ::mkfifo(file.c_str(), 0644);
-        if (file.filename() == "device.wpt") std::filesystem::create_symlink("/dev/null", file);
-    });
-    testing::internal::CaptureStdout();
-    const run_outcome outcome = convert_files({root}, {});
-    const std::string console = testing::internal::GetCapturedStdout();
-    set_before_opening({});
-    const bool converted = std::filesystem::exists(root / "a_.wpt");
-    const bool wrote_others =
-        std::filesystem::exists(root / "fifo_.wpt") || std::filesystem::exists(root / "device_.wpt");
-    std::filesystem::remove_all(root);
-    const std::string folder = root.string();
-    EXPECT_NE(console.find("warning: " + folder + "/fifo.wpt: cannot be read: not a regular file (passed over)\n"),
-              std::string::npos)
-        << console;
-    EXPECT_NE(console.find("warning: " + folder + "/device.wpt: cannot be read: not a regular file (passed over)\n"),
-              std::string::npos)
-        << console;
-    EXPECT_NE(
-        console.find("warning: " + folder + "/gone.wpt: cannot be read: No such file or directory (passed over)\n"),
-        std::string::npos)
-        << console;
-    EXPECT_NE(console.find("converted 1 file(s) from 1 folder(s)\n"), std::string::npos) << console;
-    EXPECT_TRUE(converted);
-    EXPECT_FALSE(wrote_others);
-    EXPECT_TRUE(outcome.all_converted);
+    for (const bool check : {false, true}) {
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(root);
+        for (const char* name : {"a.wpt", "fifo.wpt", "gone.wpt", "device.wpt"})
+            std::ofstream{root / name} << "H1\nH2\nH3\nH4\n";
+        set_before_opening([](const std::filesystem::path& file) {
+            if (file.filename() == "a.wpt") return;
+            std::filesystem::remove(file);
+            if (file.filename() == "fifo.wpt") ::mkfifo(file.c_str(), 0644);
+            if (file.filename() == "device.wpt") std::filesystem::create_symlink("/dev/null", file);
+        });
+        testing::internal::CaptureStdout();
+        const run_outcome outcome = convert_files({root}, {.check = check});
+        const std::string console = testing::internal::GetCapturedStdout();
+        set_before_opening({});
+        const bool converted = std::filesystem::exists(root / "a_.wpt");
+        const bool wrote_others =
+            std::filesystem::exists(root / "fifo_.wpt") || std::filesystem::exists(root / "device_.wpt");
+        std::filesystem::remove_all(root);
+        const std::string folder = root.string();
+        for (const std::string& warning :
+             {"warning: " + folder + "/fifo.wpt: cannot be read: not a regular file (passed over)\n",
+              "warning: " + folder + "/device.wpt: cannot be read: not a regular file (passed over)\n",
+              "warning: " + folder + "/gone.wpt: cannot be read: No such file or directory (passed over)\n",
+              std::string{check ? "checked" : "converted"} + " 1 file(s) from 1 folder(s)\n"}) {
+            EXPECT_NE(console.find(warning), std::string::npos) << check << console;
+        }
+        EXPECT_EQ(converted, !check);
+        EXPECT_FALSE(wrote_others);
+        EXPECT_TRUE(outcome.all_converted) << check;
+    }
 }
 #endif
 

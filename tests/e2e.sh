@@ -1116,6 +1116,24 @@ case_output_folder_also_walked() {
     [ "$(stat -c %h h1/a.wpt)" -eq 2 ] || fail "h1/a.wpt is no longer linked to h2/b_.wpt"
 }
 
+# Two names of one earlier output (hard links here, as two names of one
+# file on a FAT card): the output that replaces it under one name is waiting
+# in the batch when the other name comes, and the earlier file, known by its
+# identity, is refused as that output's.
+case_two_names_of_one_earlier_output() {
+    $windows_build && { skip "hard links made by Linux, not under wine"; return; }
+    mkdir src out
+    printf '%s%s\r\n' "$header" "$one_thirty" >src/x.wpt
+    cp src/x.wpt src/y.wpt
+    printf 'earlier output' >out/x_.wpt
+    ln out/x_.wpt out/y_.wpt
+    run -o out src/x.wpt src/y.wpt
+    expect_status 1
+    expect_console "error: cannot convert src/y.wpt: src/x.wpt gives the same output out/y_.wpt"
+    expect_bytes out/x_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
+    expect_bytes out/y_.wpt 'earlier output'
+}
+
 # Nothing in a folder is passed over without a word: the -o folder met in the
 # tree (also with -q), files named as outputs without their input beside
 # them (not with -q, and a file named is converted), waypoint files deeper
@@ -1294,6 +1312,28 @@ case_deep_tree_at_the_descriptor_limit() {
     expect_console_without_banner
     for index in 1 245 490; do expect_bytes "$deep/w${index}_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"; done
     [ "$(grep -lc 'earlier output' "$deep"/*_.wpt | wc -l)" -eq 0 ] || fail "an earlier output was not replaced"
+    # At 256 descriptors (192 for the batch and the walk, 64 kept for the
+    # rest), 185 outputs held at the top, which leave the batch just short of
+    # full there, and a chain of 70 folders below: the batch settles as the
+    # walk goes deeper, so that each folder entered still has its descriptor.
+    rm -rf tree
+    deep=tree
+    for index in $(seq 70); do deep+=/f$index; done
+    mkdir -p "$deep"
+    for index in $(seq 185); do
+        printf '%s%s\r\n' "$header" "$one_thirty" >"tree/t$index.wpt"
+        printf 'earlier output' >"tree/t${index}_.wpt"
+    done
+    for index in $(seq 5); do
+        printf '%s%s\r\n' "$header" "$one_thirty" >"$deep/w$index.wpt"
+        printf 'earlier output' >"$deep/w${index}_.wpt"
+    done
+    (ulimit -n 256 && "${tavrik[@]}" -q -r tree) >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 0
+    expect_console_without_banner
+    [ "$(grep -l 'earlier output' tree/*_.wpt "$deep"/*_.wpt | wc -l)" -eq 0 ] || fail "an earlier output was not replaced"
 }
 
 # A tree deeper than PATH_MAX, made and read a folder at a time.

@@ -1122,14 +1122,15 @@ case_output_folder_also_walked() {
 # identity, is refused as that output's.
 case_two_names_of_one_earlier_output() {
     $windows_build && { skip "hard links made by Linux, not under wine"; return; }
-    mkdir src out
-    printf '%s%s\r\n' "$header" "$one_thirty" >src/x.wpt
-    cp src/x.wpt src/y.wpt
+    # Two folders, planned one at a time: only the run's ledger can know.
+    mkdir a b out
+    printf '%s%s\r\n' "$header" "$one_thirty" >a/x.wpt
+    cp a/x.wpt b/y.wpt
     printf 'earlier output' >out/x_.wpt
     ln out/x_.wpt out/y_.wpt
-    run -o out src/x.wpt src/y.wpt
+    run -q -o out a b
     expect_status 1
-    expect_console "error: cannot convert src/y.wpt: src/x.wpt gives the same output out/y_.wpt"
+    expect_console_without_banner "error: cannot convert b/y.wpt: a/x.wpt gives the same output out/y_.wpt"
     expect_bytes out/x_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
     expect_bytes out/y_.wpt 'earlier output'
 }

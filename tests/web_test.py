@@ -26,6 +26,7 @@ import zipfile
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
@@ -616,6 +617,40 @@ class WebPage(unittest.TestCase):
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "shift")
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file")), 1)
         self.assertEqual(self.driver.find_element(By.ID, "results").get_attribute("class"), "stale")
+
+    def test_an_option_applies_on_leaving_the_field_on_enter_and_once_typing_rests(self):
+        shifted, _ = self.expected(["trip.wpt"], "--shift", "+2")
+        formed, _ = self.expected(["dotted.wpt"], "--format", "%d.%m.%Y %H:%M")
+        # The typing pause never ends here: only leaving the field or Enter applies.
+        never_rests = """
+            window.realSetTimeout = window.realSetTimeout || window.setTimeout;
+            window.setTimeout = (call, ms, ...rest) => ms === 400 ? 0 : window.realSetTimeout(call, ms, ...rest);"""
+        ready = ("return document.body.dataset.state === 'done' && !document.getElementById('results').classList"
+                 ".contains('stale') && document.querySelector('#results a.download') !== null")
+        for name, field, typed, key, expected in (
+                ("trip.wpt", "shift", "+2", Keys.TAB, shifted),
+                ("trip.wpt", "shift", "+2", Keys.ENTER, shifted),
+                ("dotted.wpt", "forms", "%d.%m.%Y %H:%M", Keys.TAB, formed),
+                ("dotted.wpt", "forms", "%d.%m.%Y %H:%M", Keys.ENTER, formed)):
+            with self.subTest(field=field, key=repr(key)):
+                self.convert([name])
+                self.driver.execute_script(never_rests)
+                self.driver.find_element(By.CSS_SELECTOR, "#options summary").click()
+                self.driver.find_element(By.ID, field).send_keys(typed, key)
+                WebDriverWait(self.driver, WAIT).until(lambda driver: driver.execute_script(ready))
+                link = self.driver.find_element(By.CSS_SELECTOR, "#results a.download")
+                self.assertEqual(self.download(link), expected[name])
+                self.driver.execute_script("window.setTimeout = window.realSetTimeout;")
+        # Typed and left alone, it applies within about a second.
+        unshifted, _ = self.expected(["trip.wpt"])
+        self.convert(["trip.wpt"])
+        self.driver.find_element(By.CSS_SELECTOR, "#options summary").click()
+        self.driver.find_element(By.ID, "shift").send_keys("+2")
+        WebDriverWait(self.driver, 1.5).until(lambda driver: driver.execute_script(ready))
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "shift")
+        data = self.download(self.driver.find_element(By.CSS_SELECTOR, "#results a.download"))
+        self.assertEqual(data, shifted["trip.wpt"])
+        self.assertNotEqual(data, unshifted["trip.wpt"])
 
     def test_zz_no_request_but_for_the_page_files(self):
         # Named to run last, after every other case has used the page.

@@ -127,8 +127,13 @@ function optionsChanged() {
 }
 
 // A change typed applies once the fields rest; until then the list shown
-// is another conversion's.
-function optionsTyped() {
+// is another conversion's. Enter in the forms box, which ends a form with
+// its new line, applies it at once.
+function optionsTyped(event) {
+  if (event.inputType === 'insertLineBreak') {
+    optionsChanged();
+    return;
+  }
   if (given.length > 0) setStale(true);
   clearTimeout(typingTimer);
   typingTimer = setTimeout(optionsChanged, typingPause);
@@ -417,10 +422,11 @@ if (worker) {
   for (const field of [elements.forms, elements.shift]) {
     field.addEventListener('input', optionsTyped);
     field.addEventListener('change', optionsChanged);
-    field.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') optionsChanged();
-    });
   }
+  // The shift's field takes no new line: Enter there only applies it.
+  elements.shift.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') optionsChanged();
+  });
   for (const list of [elements.results, elements.all]) list.addEventListener('click', refuseStaleDownload);
 
   // Files opened with the installed page from the system's file manager

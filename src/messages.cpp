@@ -225,25 +225,32 @@ std::string would_change_line(std::string_view file, std::uint64_t records) {
 
 std::string shift_line(std::int32_t seconds) { return "dates shifted by " + time_shift_text(seconds); }
 
+namespace {
+// A count of records or lines, what it counts, and the line of the first.
+std::string counted_warning(std::string_view file, std::uint64_t count, std::string_view what, std::uint64_t first) {
+    return "warning: " + text(file) + ": " + std::to_string(count) + std::string{what} + " (first at line " +
+           std::to_string(first) + ")";
+}
+}  // namespace
+
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary) {
-    return "warning: " + text(file) + ": " + std::to_string(summary.unchanged_records) +
-           " record(s) left unchanged: field 11 holds no time stamp (first at line " +
-           std::to_string(summary.first_unchanged_line) + ")";
+    return counted_warning(file, summary.unchanged_records, " record(s) left unchanged: field 11 holds no time stamp",
+                           summary.first_unchanged_line);
 }
 std::string doubtful_records_warning(std::string_view file, const conversion_summary& summary) {
-    return "warning: " + text(file) + ": " + std::to_string(summary.doubtful_records) +
-           " record(s) left unchanged: field 11 holds a doubtful time stamp (first at line " +
-           std::to_string(summary.first_doubtful_line) + ")";
+    return counted_warning(file, summary.doubtful_records,
+                           " record(s) left unchanged: field 11 holds a doubtful time stamp",
+                           summary.first_doubtful_line);
 }
 std::string carried_records_warning(std::string_view file, const conversion_summary& summary) {
-    return "warning: " + text(file) + ": " + std::to_string(summary.carried_records) +
-           " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09 (first at line " +
-           std::to_string(summary.first_carried_line) + ")";
+    return counted_warning(file, summary.carried_records,
+                           " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09",
+                           summary.first_carried_line);
 }
 std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary) {
-    return "warning: " + text(file) + ": " + std::to_string(summary.records_after_lone_cr) +
-           " line(s) hold a record after a lone CR, which is not converted (first at line " +
-           std::to_string(summary.first_record_after_lone_cr_line) + ")";
+    return counted_warning(file, summary.records_after_lone_cr,
+                           " line(s) hold a record after a lone CR, which is not converted",
+                           summary.first_record_after_lone_cr_line);
 }
 std::string lone_carriage_returns_warning(std::string_view file) {
     return "warning: " + text(file) +

@@ -1261,7 +1261,7 @@ case_console_files_are_never_read() {
         expect_status "$expected_status"
         cmp -s -n "$(wc -c <maps/a.wpt)" maps/a.wpt "$target" || fail "$arguments: $target lost its bytes"
         tail -n +6 "$target" | tr -d '\r' | grep -qxF "$line" || fail "$arguments: $target holds: $(tail -n +6 "$target")"
-        [ ! -e a_.wpt ] && [ ! -e maps/a_.wpt ] || fail "$arguments: an output was written from the console's file"
+        if [ -e a_.wpt ] || [ -e maps/a_.wpt ]; then fail "$arguments: an output was written from the console's file"; fi
     done
     # Its output would replace the console's file: refused, as before.
     printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
@@ -1299,42 +1299,37 @@ case_case_insensitive_mount() {
 # folder and leaves room for the walk's.
 case_deep_tree_at_the_descriptor_limit() {
     $windows_build && { skip "descriptor limits are POSIX ones, not under wine"; return; }
-    local deep=tree index
-    for index in $(seq 70); do deep+=/f$index; done
-    mkdir -p "$deep"
-    for index in $(seq 490); do
-        printf '%s%s\r\n' "$header" "$one_thirty" >"$deep/w$index.wpt"
-        printf 'earlier output' >"$deep/w${index}_.wpt"
+    # Each row: the limit on open files, the files with an earlier output at
+    # the top and at the bottom of a chain of 70 folders. At 1024, many files
+    # in the deepest folder: the batch keeps one descriptor a folder and
+    # leaves room for the walk's. At 256 (192 for the batch and the walk, 64
+    # kept for the rest), 185 outputs held at the top, which leave the batch
+    # just short of full there: it settles as the walk goes deeper, so that
+    # each folder entered still has its descriptor.
+    local row limit top bottom deep index
+    for row in "1024 0 490" "256 185 5"; do
+        read -r limit top bottom <<<"$row"
+        rm -rf tree
+        deep=tree
+        for index in $(seq 70); do deep+=/f$index; done
+        mkdir -p "$deep"
+        for index in $(seq "$top"); do
+            printf '%s%s\r\n' "$header" "$one_thirty" >"tree/t$index.wpt"
+            printf 'earlier output' >"tree/t${index}_.wpt"
+        done
+        for index in $(seq "$bottom"); do
+            printf '%s%s\r\n' "$header" "$one_thirty" >"$deep/w$index.wpt"
+            printf 'earlier output' >"$deep/w${index}_.wpt"
+        done
+        (ulimit -n "$limit" && "${tavrik[@]}" -q -r tree) >"$console.raw"
+        status=$?
+        take_console_line_ends
+        expect_status 0
+        expect_console_without_banner
+        expect_bytes "$deep/w${bottom}_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"
+        [ "$(find tree -name '*_.wpt' -exec grep -l 'earlier output' {} + | wc -l)" -eq 0 ] ||
+            fail "at $limit descriptors an earlier output was not replaced"
     done
-    (ulimit -n 1024 && "${tavrik[@]}" -q -r tree) >"$console.raw"
-    status=$?
-    take_console_line_ends
-    expect_status 0
-    expect_console_without_banner
-    for index in 1 245 490; do expect_bytes "$deep/w${index}_.wpt" '%s%s\r\n' "$header" "$one_thirty_converted"; done
-    [ "$(grep -lc 'earlier output' "$deep"/*_.wpt | wc -l)" -eq 0 ] || fail "an earlier output was not replaced"
-    # At 256 descriptors (192 for the batch and the walk, 64 kept for the
-    # rest), 185 outputs held at the top, which leave the batch just short of
-    # full there, and a chain of 70 folders below: the batch settles as the
-    # walk goes deeper, so that each folder entered still has its descriptor.
-    rm -rf tree
-    deep=tree
-    for index in $(seq 70); do deep+=/f$index; done
-    mkdir -p "$deep"
-    for index in $(seq 185); do
-        printf '%s%s\r\n' "$header" "$one_thirty" >"tree/t$index.wpt"
-        printf 'earlier output' >"tree/t${index}_.wpt"
-    done
-    for index in $(seq 5); do
-        printf '%s%s\r\n' "$header" "$one_thirty" >"$deep/w$index.wpt"
-        printf 'earlier output' >"$deep/w${index}_.wpt"
-    done
-    (ulimit -n 256 && "${tavrik[@]}" -q -r tree) >"$console.raw"
-    status=$?
-    take_console_line_ends
-    expect_status 0
-    expect_console_without_banner
-    [ "$(grep -l 'earlier output' tree/*_.wpt "$deep"/*_.wpt | wc -l)" -eq 0 ] || fail "an earlier output was not replaced"
 }
 
 # A tree deeper than PATH_MAX, made and read a folder at a time.
@@ -1441,7 +1436,7 @@ case_old_kernels_flush_each_file() {
         printf 'earlier output' >a_.wpt
         printf 'earlier output' >b_.wpt
         local old_kernel=()
-        [ $kernel == old ] && old_kernel=(setarch x86_64 --uname-2.6)
+        [ "$kernel" == old ] && old_kernel=(setarch x86_64 --uname-2.6)
         ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "${old_kernel[@]}" strace -f -o "$scratch/trace" \
             -e trace=syncfs,fdatasync "${tavrik[@]}" -q a.wpt b.wpt >"$console.raw"
         status=$?
@@ -1449,7 +1444,7 @@ case_old_kernels_flush_each_file() {
         expect_status 0
         expect_bytes b_.wpt '%s%s\r\n' "$header" "$one_thirty_converted"
         expected="0 1"
-        [ $kernel == old ] && expected="2 0"
+        [ "$kernel" == old ] && expected="2 0"
         [ "$(grep -c 'fdatasync(' "$scratch/trace") $(grep -c 'syncfs(' "$scratch/trace")" == "$expected" ] ||
             fail "$kernel kernel: flushes $(grep -oE '(fdatasync|syncfs)\(' "$scratch/trace" | tr '\n' ' '), expected fdatasync and syncfs $expected"
     done
@@ -2029,11 +2024,12 @@ case_doubtful_and_carried_stamps() {
     # Each record with -v, and with --check, which changes nothing.
     run -v --check trip.wpt
     expect_status 1
-    grep -qx 'trip.wpt:6: field 11 holds a doubtful time stamp: "05-MAY-09 1:20:30 (PM)"' "$console" &&
-        grep -qx 'trip.wpt:8: field 11 holds a doubtful time stamp: "05-MAY-09 1:20:30PM AM"' "$console" &&
-        grep -qx 'trip.wpt:9: field 11 carried: "29-FEB-09 1:20:30PM"' "$console" &&
-        grep -qx 'trip.wpt:10: field 11 carried: "05-MAY-09 99:99:99"' "$console" ||
-        fail "-v --check does not show each record: $(cat "$console")"
+    local line
+    for line in 'trip.wpt:6: field 11 holds a doubtful time stamp: "05-MAY-09 1:20:30 (PM)"' \
+        'trip.wpt:8: field 11 holds a doubtful time stamp: "05-MAY-09 1:20:30PM AM"' \
+        'trip.wpt:9: field 11 carried: "29-FEB-09 1:20:30PM"' 'trip.wpt:10: field 11 carried: "05-MAY-09 99:99:99"'; do
+        grep -qxF "$line" "$console" || fail "-v --check does not show '$line': $(cat "$console")"
+    done
     # A shift across midnight is no carry.
     printf '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:20:30PM')" >late.wpt
     run --shift +2 late.wpt

@@ -369,8 +369,7 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
         {header + "\xff\xfe\r\n", {0, 1, 5, 0, false, false}},
         // A record after a lone CR in a record line is not converted, and said
         // so; a lone CR among other bytes, or CR CR LF, is only a byte.
-        {header + record + "\r" + record + "\r" + record + "\r\nx\ry\r\n" + record + "\r\r\n" + record + "\r" +
-             record,
+        {header + record + "\r" + record + "\r" + record + "\r\nx\ry\r\n" + record + "\r\r\n" + record + "\r" + record,
          {.converted_records = 3,
           .unchanged_records = 1,
           .first_unchanged_line = 6,
@@ -397,12 +396,13 @@ TEST(ConvertFile, CopiesAFileItCannotReadByteForByte) {
 TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
     const std::string long_stamp = "in the afternoon of the fifth of May after lunch, when the sun came out";
     std::vector<std::tuple<record_note, std::uint64_t, std::string>> told;
-    const conversion_settings settings{.on_record_note = [&told](record_note note, std::uint64_t line,
-                                                                 std::string_view text) {
-        told.emplace_back(note, line, text);
-    }};
-    const std::string input = header + record + "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," +
-                              long_stamp + ",l\r\n" + record + "\na,b,c,d,,f,g,h,i,j,05-MAY-09 1:20 30PM\n" +
+    const conversion_settings settings{
+        .on_record_note = [&told](record_note note, std::uint64_t line, std::string_view text) {
+            told.emplace_back(note, line, text);
+        }};
+    const std::string input = header + record +
+                              "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," + long_stamp +
+                              ",l\r\n" + record + "\na,b,c,d,,f,g,h,i,j,05-MAY-09 1:20 30PM\n" +
                               "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM,l\na,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM\n";
     const converted_file file = convert(input, settings);
     using enum record_note;

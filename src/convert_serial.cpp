@@ -237,7 +237,7 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
 // A record counted under `count`, its line kept in `first` when it is the
 // first, and told of.
 [[gnu::noinline]] void note_record(conversion& run, record_note note, std::uint64_t& count, std::uint64_t& first,
-                 std::string_view stamp_text) {
+                                   std::string_view stamp_text) {
     if (count++ == 0) first = run.line_number;
     if (run.settings.on_record_note) run.settings.on_record_note(note, run.line_number, stamp_text);
 }

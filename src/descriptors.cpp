@@ -45,12 +45,11 @@ std::optional<file_state> state_of(int descriptor) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
     const auto whole = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32U) | low; };
-    return file_state{
-        whole(information.nFileSizeHigh, information.nFileSizeLow),
-        static_cast<std::int64_t>(
-            whole(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime)),
-        static_cast<std::int64_t>(
-            whole(information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime))};
+    return file_state{whole(information.nFileSizeHigh, information.nFileSizeLow),
+                      static_cast<std::int64_t>(
+                          whole(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime)),
+                      static_cast<std::int64_t>(
+                          whole(information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime))};
 }
 #else
 // Times in nanoseconds, so that a change within the same second is seen.

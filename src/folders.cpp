@@ -334,10 +334,9 @@ namespace {
 // `enough`.
 std::uint64_t waypoint_files_in_tree(const held_folder& folder, const std::filesystem::path& path, bool outputs,
                                      std::uint64_t enough) {
-    std::uint64_t count = 0;
-    for (const auto& name : folder.listing.files) {
-        if (outputs || !is_output_name(name.native())) ++count;
-    }
+    const auto& files = folder.listing.files;
+    auto count = static_cast<std::uint64_t>(std::count_if(
+        files.begin(), files.end(), [outputs](const auto& name) { return outputs || !is_output_name(name.native()); }));
     for (const auto& name : folder.listing.subfolders) {
         if (count >= enough) break;
         held_folder below = hold_below(folder, path / name, name);

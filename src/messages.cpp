@@ -228,8 +228,9 @@ std::string shift_line(std::int32_t seconds) { return "dates shifted by " + time
 namespace {
 // A count of records or lines, what it counts, and the line of the first.
 std::string counted_warning(std::string_view file, std::uint64_t count, std::string_view what, std::uint64_t first) {
-    return "warning: " + text(file) + ": " + std::to_string(count) + std::string{what} + " (first at line " +
-           std::to_string(first) + ")";
+    std::string warning = "warning: " + text(file) + ": " + std::to_string(count);
+    warning += what;
+    return warning + " (first at line " + std::to_string(first) + ")";
 }
 }  // namespace
 

@@ -82,8 +82,9 @@ TEST(PlanPage, OrdersNamesAndMessagesAsTheCommandLine) {
     // In a folder, names of outputs without their input are passed over, the
     // command's note with the first of them; given alone, one is converted.
     EXPECT_EQ(planned({{"c/x_.wpt", true}, {"c/Y_.WPT", true}, {"c/z.wpt", true}, {"q_.wpt"}}),
-              (lines{"convert q_.wpt q__.wpt", "skipped c/Y_.WPT note: c: 2 file(s) named as outputs (..._.wpt) "
-                                                "passed over; name them to convert them",
+              (lines{"convert q_.wpt q__.wpt",
+                     "skipped c/Y_.WPT note: c: 2 file(s) named as outputs (..._.wpt) "
+                     "passed over; name them to convert them",
                      "convert c/z.wpt c/z_.wpt"}));
 }
 

@@ -50,8 +50,11 @@ template <class value_type>
 class stamp_reading_of {
 public:
     constexpr stamp_reading_of() = default;
+    // Implicit, as optional's: a reader returns std::nullopt or its value.
+    // cppcheck-suppress noExplicitConstructor
     constexpr stamp_reading_of(std::nullopt_t /*none*/) {}  // NOLINT(google-explicit-constructor)
-    constexpr stamp_reading_of(const value_type& value)     // NOLINT(google-explicit-constructor)
+    // cppcheck-suppress noExplicitConstructor
+    constexpr stamp_reading_of(const value_type& value)  // NOLINT(google-explicit-constructor)
         : value_{value}, verdict_{stamp_verdict::moment} {}
     static constexpr stamp_reading_of doubtful() {
         stamp_reading_of reading;

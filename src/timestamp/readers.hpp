@@ -257,9 +257,8 @@ inline bool is_letter(char c) { return static_cast<unsigned char>((c | case_bit)
 enum class day_word { other, am, pm, noon, midnight };
 
 inline bool same_letters(std::string_view word, std::string_view lower) {
-    return word.size() == lower.size() && std::equal(word.begin(), word.end(), lower.begin(), [](char c, char wanted) {
-               return (c | case_bit) == wanted;
-           });
+    return word.size() == lower.size() && std::equal(word.begin(), word.end(), lower.begin(),
+                                                     [](char c, char wanted) { return (c | case_bit) == wanted; });
 }
 
 inline day_word day_word_of(std::string_view word) {
@@ -297,11 +296,16 @@ bool any_word(std::string_view text, visitor visit) {
 // noon is 12 o'clock, midnight 0 o'clock.
 inline bool disagrees(day_word word, int hour) {
     switch (word) {
-        case day_word::am: return hour >= 12;
-        case day_word::pm: return hour < 12;
-        case day_word::noon: return hour != 12;
-        case day_word::midnight: return hour != 0;
-        case day_word::other: return false;
+        case day_word::am:
+            return hour >= 12;
+        case day_word::pm:
+            return hour < 12;
+        case day_word::noon:
+            return hour != 12;
+        case day_word::midnight:
+            return hour != 0;
+        case day_word::other:
+            return false;
     }
     return false;
 }
@@ -311,10 +315,13 @@ inline bool disagrees(day_word word, int hour) {
 inline bool would_change(day_word word, int hour) {
     switch (word) {
         case day_word::pm:
-        case day_word::noon: return hour >= 1 && hour <= 11;
+        case day_word::noon:
+            return hour >= 1 && hour <= 11;
         case day_word::am:
-        case day_word::midnight: return hour == 12;
-        case day_word::other: return false;
+        case day_word::midnight:
+            return hour == 12;
+        case day_word::other:
+            return false;
     }
     return false;
 }

@@ -123,8 +123,9 @@ TEST(StampForm, NeverDropsAClockTheFieldStates) {
 // The text after a stamp of a form is held to it as after a built-in one.
 TEST(StampForm, DoubtsAStampThatTheTextAfterItContradicts) {
     const stamp_forms date_only = forms_of({"%d/%m/%Y"});
-    for (const char* text : {"05/06/2009 at 13:20", "05/06/2009 (13:20)", "05/06/2009  T13:20", "05/06/2009 -13:20",
-                             "05/06/2009 noon", "05/06/2009 at 1 PM", "05/06/2009 (13h20)", "05/06/2009 um 13.20 Uhr"}) {
+    for (const char* text :
+         {"05/06/2009 at 13:20", "05/06/2009 (13:20)", "05/06/2009  T13:20", "05/06/2009 -13:20", "05/06/2009 noon",
+          "05/06/2009 at 1 PM", "05/06/2009 (13h20)", "05/06/2009 um 13.20 Uhr"}) {
         EXPECT_EQ(decode_time_stamp(text, date_only).verdict(), stamp_verdict::doubtful) << text;
     }
     EXPECT_EQ(date_field_for("05/06/2009 summit", date_only), "39969.0000000");

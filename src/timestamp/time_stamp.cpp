@@ -223,8 +223,8 @@ stamp_reading read_usual_shape_with(std::string_view text) {
     const half_day half = half_letter == 'p' ? half_day::pm : half_day::am;
     if (text.size() > end && doubt_after_usual_shape(text.substr(end), hour, half)) return stamp_reading::doubtful();
     const char* const minutes = at + end - 7;
-    return stamp_time{two_digit_year(value(at + 7)), month,          value(at), twenty_four_hour(hour, half),
-                      value(minutes),                value(minutes + 3)};
+    return stamp_time{two_digit_year(value(at + 7)), month,          value(at),
+                      twenty_four_hour(hour, half),  value(minutes), value(minutes + 3)};
 }
 
 stamp_reading read_usual_shape(std::string_view text) {
@@ -284,8 +284,7 @@ day_serial_value day_serial(const stamp_time& time) {
     const days whole_days = floor<days>(clock);
     const sys_days date = sys_days{month_of_stamp / 1} + days{time.day - 1} + whole_days;
     const seconds time_of_day = clock - whole_days;
-    return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count()),
-            true};
+    return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count()), true};
 }
 
 serial_reading usual_stamp_serial(std::string_view text) {

@@ -170,23 +170,23 @@ TEST(TimeStamp, CarriesFieldsOutOfRangeIntoTheNextUnit) {
 // did, makes it doubtful; any other remark stays a remark.
 TEST(TimeStamp, DoubtsAStampThatTheTextAfterItContradicts) {
     const char* const doubtful[] = {
-        "05-MAY-09 1:20 30PM",          // seconds and a suffix after a clock of hours and minutes
-        "05-MAY-09 1:20 5",             //
-        "05-MAY-09 1:20:30 (PM)",       // a suffix held by punctuation
-        "05-MAY-09 1:20:30 -PM",        //
-        "05-MAY-09 1:20:30 .PM",        //
-        "05-MAY-09 1:20:30 _PM",        //
-        "05-MAY-09 1:20:30 #PM",        //
-        "05-MAY-09 1:20:30 [pm]",       //
-        "05-MAY-09 1:20:30 \"P.M.\"",   //
-        "05-MAY-09 1:20:30 GMT PM",     // or further on
-        "05-MAY-09 1:20 approx PM",     //
-        "05-MAY-09 11:20 noon",         //
-        "05-MAY-09 12:00 midnight",     // midnight is not 12 o'clock
-        "05-MAY-09 12:20:30 (am)",      //
-        "05-MAY-09 1:20:30 AM PM",      // a suffix and another that disagrees
-        "05-MAY-09 1:20:30PM AM",       // the receiver's own shape
-        "05-MAY-09 11:20:30AM (pm)",    //
+        "05-MAY-09 1:20 30PM",         // seconds and a suffix after a clock of hours and minutes
+        "05-MAY-09 1:20 5",            //
+        "05-MAY-09 1:20:30 (PM)",      // a suffix held by punctuation
+        "05-MAY-09 1:20:30 -PM",       //
+        "05-MAY-09 1:20:30 .PM",       //
+        "05-MAY-09 1:20:30 _PM",       //
+        "05-MAY-09 1:20:30 #PM",       //
+        "05-MAY-09 1:20:30 [pm]",      //
+        "05-MAY-09 1:20:30 \"P.M.\"",  //
+        "05-MAY-09 1:20:30 GMT PM",    // or further on
+        "05-MAY-09 1:20 approx PM",    //
+        "05-MAY-09 11:20 noon",        //
+        "05-MAY-09 12:00 midnight",    // midnight is not 12 o'clock
+        "05-MAY-09 12:20:30 (am)",     //
+        "05-MAY-09 1:20:30 AM PM",     // a suffix and another that disagrees
+        "05-MAY-09 1:20:30PM AM",      // the receiver's own shape
+        "05-MAY-09 11:20:30AM (pm)",   //
         "05-MAY-09 12:00:00PM midnight",
         "05-MAY-09 12:00:00AM noon",
         "2009-05-05T01:20:30Z PM",  // ISO 8601
@@ -208,7 +208,7 @@ TEST(TimeStamp, DoubtsAStampThatTheTextAfterItContradicts) {
         {"05-MAY-09 1:20:30PM I am here", may_5_13_20_30},
         {"2009-05-05T13:20:30Z cairn", may_5_13_20_30},
         {"05-MAY-09 1:20:30PM 2368m", may_5_13_20_30},
-        {"05-MAY-09 1:20 2368m", "39938.0555556"},  // more digits than seconds have
+        {"05-MAY-09 1:20 2368m", "39938.0555556"},     // more digits than seconds have
         {"05-MAY-09 1:20 Pamplona", "39938.0555556"},  // a word that only begins as a suffix
     };
     for (const auto& [text, field] : remarks) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';

@@ -119,10 +119,10 @@ void refill(input_window& window) {
     const std::size_t count = window.source.read(window.data() + window.end, window.capacity - window.end);
     look_for_line_ends(window, {window.data() + window.end, count});
     window.end += count;
-    window.lone_cr_held = may_hold_lone_cr(unread(window));
     window.exhausted = count == 0;
     // All of it again: what moved to the front is a part of a line, as a rule.
-    mark_block({window.data(), window.end}, window.buffers.commas.data(), window.buffers.line_feeds.data());
+    window.lone_cr_held =
+        mark_block({window.data(), window.end}, window.buffers.commas.data(), window.buffers.line_feeds.data());
 }
 
 void flush(output_block& block) {
@@ -512,8 +512,7 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
                    .line_number = state.line_number,
                    .past_header = state.past_header,
                    .added_line_end = state.added_line_end};
-    mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
-    run.in.lone_cr_held = may_hold_lone_cr({buffers.input.data(), size});
+    run.in.lone_cr_held = mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
     convert_lines(run);
     end_lines(run);
     return {run.summary, run.line_number - state.line_number, run.out.size};

@@ -42,16 +42,25 @@ std::uint64_t flag_bits(byte_vector flags) {
     return word_bits::top_bits(halves[0]) | (std::uint64_t{word_bits::top_bits(halves[1])} << 8U);
 }
 
-// Any byte of the flags set.
-bool any_flag(byte_vector flags) {
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &flags, sizeof flags);
-    return (halves[0] | halves[1]) != 0;
-}
-
 struct mark_pair {
     std::uint64_t commas = 0;
     std::uint64_t line_feeds = 0;
+    std::uint64_t carriage_returns = 0;  // not kept: only whether one stands without its LF
+};
+
+// The CRs that no LF follows, word by word: a CR in a word's last byte waits
+// for the next word's first. One that ends the bytes counts, since its LF
+// may come with the next block.
+struct lone_carriage_returns {
+    std::uint64_t found = 0;
+    std::uint64_t waiting = 0;
+
+    void add(const mark_pair& marks) {
+        constexpr std::uint64_t last_byte = std::uint64_t{1} << (bytes_per_mark_word - 1);
+        found |= (waiting & ~marks.line_feeds) | (marks.carriage_returns & ~(marks.line_feeds >> 1U) & ~last_byte);
+        waiting = marks.carriage_returns >> (bytes_per_mark_word - 1);
+    }
+    bool any() const { return (found | waiting) != 0; }
 };
 
 // The marks of 64 bytes, sixteen at a time by `sixteen` (the marks of
@@ -66,6 +75,7 @@ mark_pair mark_sixteens(const char* bytes) {
         const unsigned shift = static_cast<unsigned>(part * vector_size);
         marks.commas |= found.commas << shift;
         marks.line_feeds |= found.line_feeds << shift;
+        marks.carriage_returns |= found.carriage_returns << shift;
     }
     return marks;
 }
@@ -74,7 +84,8 @@ mark_pair mark_sixteens(const char* bytes) {
 mark_pair sixteen_portable(const char* bytes) {
     byte_vector chunk;
     std::memcpy(&chunk, bytes, vector_size);
-    return {flag_bits(bytes_equal(chunk, ',')), flag_bits(bytes_equal(chunk, '\n'))};
+    return {flag_bits(bytes_equal(chunk, ',')), flag_bits(bytes_equal(chunk, '\n')),
+            flag_bits(bytes_equal(chunk, '\r'))};
 }
 
 mark_pair mark_word_portable(const char* bytes) { return mark_sixteens<sixteen_portable>(bytes); }
@@ -85,7 +96,8 @@ mark_pair mark_word_portable(const char* bytes) { return mark_sixteens<sixteen_p
 mark_pair sixteen_sse2(const char* bytes) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const auto bits = [](__m128i flags) { return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(flags))}; };
-    return {bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))), bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')))};
+    return {bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))), bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+            bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')))};
 }
 
 mark_pair mark_word(const char* bytes) { return mark_sixteens<sixteen_sse2>(bytes); }
@@ -95,7 +107,8 @@ mark_pair mark_word(const char* bytes) { return mark_sixteens<sixteen_sse2>(byte
 mark_pair sixteen_wasm(const char* bytes) {
     const v128_t chunk = wasm_v128_load(bytes);
     const auto bits = [](v128_t flags) { return std::uint64_t{wasm_i8x16_bitmask(flags)}; };
-    return {bits(wasm_i8x16_eq(chunk, wasm_i8x16_splat(','))), bits(wasm_i8x16_eq(chunk, wasm_i8x16_splat('\n')))};
+    return {bits(wasm_i8x16_eq(chunk, wasm_i8x16_splat(','))), bits(wasm_i8x16_eq(chunk, wasm_i8x16_splat('\n'))),
+            bits(wasm_i8x16_eq(chunk, wasm_i8x16_splat('\r')))};
 }
 
 mark_pair mark_word(const char* bytes) { return mark_sixteens<sixteen_wasm>(bytes); }
@@ -103,50 +116,66 @@ mark_pair mark_word(const char* bytes) { return mark_sixteens<sixteen_wasm>(byte
 mark_pair mark_word(const char* bytes) { return mark_word_portable(bytes); }
 #endif
 
+// `lone`: what the bytes before these left waiting.
 template <mark_pair (*mark)(const char*)>
-void mark_words(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+bool mark_words(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds,
+                lone_carriage_returns lone = {}) {
     const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
     for (std::size_t word = 0; word < whole_words; ++word) {
         const mark_pair marks = mark(bytes.data() + word * bytes_per_mark_word);
         commas[word] = marks.commas;
         line_feeds[word] = marks.line_feeds;
+        lone.add(marks);
     }
     const std::size_t rest = bytes.size() % bytes_per_mark_word;
-    if (rest == 0) return;
+    if (rest == 0) return lone.any();
     // The last bytes through a copy with no commas or line feeds after them.
     std::array<char, bytes_per_mark_word> last{};
     std::memcpy(last.data(), bytes.data() + whole_words * bytes_per_mark_word, rest);
     const mark_pair marks = mark(last.data());
     commas[whole_words] = marks.commas;
     line_feeds[whole_words] = marks.line_feeds;
+    lone.add(marks);
+    return lone.any();
 }
 
 // The SSE2 way (WebAssembly SIMD in the page's module), or the portable one where there is neither.
-void mark_block_sse2(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
-    mark_words<mark_word>(bytes, commas, line_feeds);
+bool mark_block_sse2(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+    return mark_words<mark_word>(bytes, commas, line_feeds);
 }
 
 #if defined(TAVRIK_AVX2)
-__attribute__((target("avx2"))) std::uint64_t bits(__m256i flags) {
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t bits(__m256i flags) {
     return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(flags))};
+}
+
+// The marks of one byte value in a word of 64 bytes, read as two halves.
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t marks_of(__m256i low, __m256i high,
+                                                                             __m256i wanted) {
+    return bits(_mm256_cmpeq_epi8(low, wanted)) | bits(_mm256_cmpeq_epi8(high, wanted)) << 32U;
 }
 
 // Thirty-two bytes to an instruction: half the work of mark_word for each
 // word. The last bytes, less than a word, go the SSE2 way.
-__attribute__((target("avx2"))) void mark_block_avx2(std::string_view bytes, std::uint64_t* commas,
+__attribute__((target("avx2"))) bool mark_block_avx2(std::string_view bytes, std::uint64_t* commas,
                                                      std::uint64_t* line_feeds) {
     const __m256i comma = _mm256_set1_epi8(',');
     const __m256i line_feed = _mm256_set1_epi8('\n');
+    const __m256i carriage_return = _mm256_set1_epi8('\r');
     const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
+    lone_carriage_returns lone;
     for (std::size_t word = 0; word < whole_words; ++word) {
         const char* const at = bytes.data() + word * bytes_per_mark_word;
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-        commas[word] = bits(_mm256_cmpeq_epi8(low, comma)) | bits(_mm256_cmpeq_epi8(high, comma)) << 32U;
-        line_feeds[word] = bits(_mm256_cmpeq_epi8(low, line_feed)) | bits(_mm256_cmpeq_epi8(high, line_feed)) << 32U;
+        const mark_pair marks{marks_of(low, high, comma), marks_of(low, high, line_feed),
+                              marks_of(low, high, carriage_return)};
+        commas[word] = marks.commas;
+        line_feeds[word] = marks.line_feeds;
+        lone.add(marks);
     }
     const std::size_t done = whole_words * bytes_per_mark_word;
-    mark_block_sse2(bytes.substr(done), commas + whole_words, line_feeds + whole_words);
+    return mark_words<mark_word>(bytes.substr(done), commas + whole_words, line_feeds + whole_words, lone);
 }
 
 bool has_avx2() {
@@ -157,19 +186,16 @@ bool has_avx2() {
 
 }  // namespace
 
-void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+bool mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
 #if defined(TAVRIK_AVX2)
     static const bool avx2 = has_avx2();
-    if (avx2) {
-        mark_block_avx2(bytes, commas, line_feeds);
-        return;
-    }
+    if (avx2) return mark_block_avx2(bytes, commas, line_feeds);
 #endif
-    mark_block_sse2(bytes, commas, line_feeds);
+    return mark_block_sse2(bytes, commas, line_feeds);
 }
 
-void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
-    mark_words<mark_word_portable>(bytes, commas, line_feeds);
+bool mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+    return mark_words<mark_word_portable>(bytes, commas, line_feeds);
 }
 
 std::vector<mark_function> mark_block_ways() {
@@ -193,26 +219,6 @@ std::size_t next_mark(const std::uint64_t* marks, std::size_t from, std::size_t 
         found = word * bytes_per_mark_word;
     }
     return std::min(found + static_cast<std::size_t>(std::countr_zero(bits)), to);
-}
-
-bool may_hold_lone_cr(std::string_view bytes) {
-    if (bytes.empty()) return false;
-    // Each CR against the byte after it, sixteen pairs at a time; the last
-    // byte, which has none after it, on its own.
-    byte_vector lone{};
-    std::size_t at = 0;
-    for (; at + vector_size < bytes.size(); at += vector_size) {
-        byte_vector chunk;
-        byte_vector next;
-        std::memcpy(&chunk, bytes.data() + at, vector_size);
-        std::memcpy(&next, bytes.data() + at + 1, vector_size);
-        lone |= bytes_equal(chunk, '\r') & ~bytes_equal(next, '\n');
-    }
-    if (any_flag(lone)) return true;
-    for (; at + 1 < bytes.size(); ++at) {
-        if (bytes[at] == '\r' && bytes[at + 1] != '\n') return true;
-    }
-    return bytes.back() == '\r';
 }
 
 }  // namespace tavrik

@@ -24,21 +24,19 @@ constexpr std::size_t mark_words_for(std::size_t bytes) {
 constexpr std::size_t mark_room_for(std::size_t bytes) { return mark_words_for(bytes) + 1; }
 
 // Marks `bytes` into mark_words_for(bytes.size()) words of each kind; the
-// bits past the end of the bytes are 0.
+// bits past the end of the bytes are 0. Returns whether the bytes may hold a
+// lone CR: one that no LF follows, or one that ends them (its LF may come
+// with the next block). The CRs themselves are not kept.
 // Processor-specific instructions where there are: SSE2 on x86-64, and AVX2
 // where the processor has it.
-void mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
+bool mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
 // The same by the code of every target, which mark_block uses elsewhere.
-void mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
+bool mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds);
 
 // Every way of marking that this build and this processor have, the portable
 // one first: each must mark as the others do.
-using mark_function = void (*)(std::string_view, std::uint64_t*, std::uint64_t*);
+using mark_function = bool (*)(std::string_view, std::uint64_t*, std::uint64_t*);
 std::vector<mark_function> mark_block_ways();
-
-// Whether `bytes` hold a CR that no LF follows, or end in a CR (whose LF may
-// come in the next block): sixteen bytes at a time.
-bool may_hold_lone_cr(std::string_view bytes);
 
 // Where the first mark at or after bit `from` and before bit `to` stands, or
 // `to` when there is none.

@@ -19,9 +19,17 @@ std::vector<std::uint64_t> reference_marks(std::string_view bytes, char wanted) 
     return marks;
 }
 
+// Whether a CR stands without an LF after it, the slow, obvious way.
+bool reference_lone_cr(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n')) return true;
+    }
+    return false;
+}
+
 // Random blocks of every length from 0 to 200 bytes, at every alignment in
-// memory, of bytes that are commas and line feeds or differ from them in one
-// bit, and bytes above 127, marked by every way this processor has.
+// memory, of bytes that are commas, line feeds and CRs or differ from them in
+// one bit, and bytes above 127, marked by every way this processor has.
 TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
     const std::string alphabet = ",\n\x2d\x0a\x0b\x08\xac\x8a\x80\xff\r.0a";
     std::mt19937 random{64};
@@ -34,7 +42,8 @@ TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
             for (const auto mark : mark_block_ways()) {
                 std::vector<std::uint64_t> commas(mark_words_for(length) + 1, 0x5a5a);
                 std::vector<std::uint64_t> line_feeds(mark_words_for(length) + 1, 0x5a5a);
-                mark(bytes, commas.data(), line_feeds.data());
+                const bool lone = mark(bytes, commas.data(), line_feeds.data());
+                ASSERT_EQ(lone, reference_lone_cr(bytes)) << "length " << length << ", alignment " << alignment;
                 EXPECT_EQ(commas.back(), 0x5a5aU);
                 commas.pop_back();
                 line_feeds.pop_back();
@@ -43,6 +52,26 @@ TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
                     << "length " << length << ", alignment " << alignment;
             }
         }
+    }
+}
+
+// CR LF at every place, across the words of 64 bytes and the sixteen-byte
+// steps, is no lone CR; a CR moved off its LF, at any place, is one.
+TEST(MarkBlock, TellsALoneCarriageReturnFromCrLf) {
+    std::string lines;
+    for (std::size_t length = 0; lines.size() < 260; ++length) lines += std::string(length % 70, 'x') + "\r\n";
+    for (const auto mark : mark_block_ways()) {
+        std::vector<std::uint64_t> commas(mark_words_for(lines.size()));
+        std::vector<std::uint64_t> line_feeds(mark_words_for(lines.size()));
+        EXPECT_FALSE(mark(lines, commas.data(), line_feeds.data()));
+        for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+            if (lines[at] != '\r') continue;
+            std::string moved = lines;
+            std::swap(moved[at], moved[at - 1 < at ? at - 1 : at]);
+            if (moved == lines) continue;
+            ASSERT_TRUE(mark(moved, commas.data(), line_feeds.data())) << at;
+        }
+        EXPECT_TRUE(mark(lines + "\r", commas.data(), line_feeds.data())) << "its LF may come in the next block";
     }
 }
 
@@ -63,23 +92,6 @@ TEST(NextMark, FindsTheFirstMarkInARange) {
                  {0, 64, 64}};
     for (const auto& [from, to, expected] : cases) {
         EXPECT_EQ(next_mark(line_feeds.data(), from, to), expected) << from << " to " << to;
-    }
-}
-
-// A lone CR anywhere in a block, at each place of the sixteen-byte steps and
-// of the bytes after them.
-TEST(LoneCarriageReturn, IsFoundAtEveryPlaceAndCrLfIsNone) {
-    const std::string crlf_lines = std::string(30, 'x') + "\r\n" + std::string(40, 'y') + "\r\n";
-    EXPECT_FALSE(may_hold_lone_cr(crlf_lines));
-    EXPECT_FALSE(may_hold_lone_cr(""));
-    EXPECT_TRUE(may_hold_lone_cr("\r"));
-    EXPECT_TRUE(may_hold_lone_cr("ab\r")) << "its LF may come in the next block";
-    EXPECT_TRUE(may_hold_lone_cr("\r\r\n"));
-    for (std::size_t at = 0; at < crlf_lines.size(); ++at) {
-        if (crlf_lines[at] != 'x' && crlf_lines[at] != 'y') continue;
-        std::string bytes = crlf_lines;
-        bytes[at] = '\r';
-        EXPECT_TRUE(may_hold_lone_cr(bytes)) << at;
     }
 }
 

@@ -272,24 +272,39 @@ void count_record(conversion& run, bool header, const record_rewriting& record, 
 }
 
 // A lone CR inside a record line is no line end to this reader. Where a
-// record stands before it and another after it (ten commas each), the line
-// is read as the first, the one after is not converted, and the line is
-// counted. A CR among other bytes of one record is only a byte.
-[[gnu::noinline]] void look_for_record_after_lone_cr(conversion& run, const marked_text& line) {
-    const std::string_view text = line.text;
-    const void* const found = std::memchr(text.data(), '\r', text.size());
-    if (found == nullptr) return;
-    const auto holds_record = [](std::string_view part) {
-        return static_cast<std::size_t>(std::count(part.begin(), part.end(), ',')) >= time_stamp_field - 1;
-    };
-    for (std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-         at != std::string_view::npos; at = text.find('\r', at + 1)) {
-        const std::string_view after = text.substr(at + 1);
-        if (!after.empty() && after.front() != '\r' && holds_record(text.substr(0, at)) && holds_record(after)) {
-            if (run.summary.records_after_lone_cr++ == 0) run.summary.first_record_after_lone_cr_line = run.line_number;
-            return;
+// record stands before it and another after it, the line is read as the
+// first, the one after is not converted, and the line is counted; a CR among
+// the bytes of one record is only a byte. The bytes of the line are seen in
+// order, its line end not among them, whole or as the pieces of a long line
+// pass: the first CR after the line's tenth comma, with ten commas after it.
+class lone_cr_watch {
+public:
+    void see(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (c == ',') {
+                ++commas_;
+            } else if (c == '\r' && !found_ && commas_ >= time_stamp_field - 1) {
+                found_ = true;
+                commas_ = 0;  // from here on, those after it
+            }
         }
     }
+    bool record_after() const { return found_ && commas_ >= time_stamp_field - 1; }
+
+private:
+    std::size_t commas_ = 0;
+    bool found_ = false;
+};
+
+void count_record_after_lone_cr(conversion& run, const lone_cr_watch& watch) {
+    if (!watch.record_after()) return;
+    if (run.summary.records_after_lone_cr++ == 0) run.summary.first_record_after_lone_cr_line = run.line_number;
+}
+
+[[gnu::noinline]] void look_for_record_after_lone_cr(conversion& run, std::string_view line) {
+    lone_cr_watch watch;
+    watch.see(line);
+    count_record_after_lone_cr(run, watch);
 }
 
 // A whole line in the window. A header line is copied as it stands, and only
@@ -301,7 +316,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
-    if (window.lone_cr_held && !header) look_for_record_after_lone_cr(run, text);
+    if (window.lone_cr_held && !header) look_for_record_after_lone_cr(run, line.text);
     if (header || !record) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
         append(block, {line.text.data(), line.text.size() + line.end.size()});
@@ -329,15 +344,20 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
 // Lines longer than the window go through in pieces. The window keeps the
 // last byte of each piece back: it may be the CR of a CR LF.
 
-// Copies the rest of the current line as it arrives, its line end included.
-std::string_view copy_rest_of_line(input_window& window, output_block& block) {
+// Copies the rest of the current line as it arrives, its line end included,
+// and shows `watch` its bytes.
+std::string_view copy_rest_of_line(input_window& window, output_block& block, lone_cr_watch& watch) {
     while (true) {
         const std::string_view bytes = unread(window);
         if (const auto line = line_at_front(window)) {
+            watch.see(line->text);
             pass_on(window, block, line->text.size() + line->end.size());
             return line->end;
         }
-        if (!bytes.empty()) pass_on(window, block, bytes.size() - 1);
+        if (!bytes.empty()) {
+            watch.see(bytes.substr(0, bytes.size() - 1));
+            pass_on(window, block, bytes.size() - 1);
+        }
         refill(window);
         if (failed(window)) return {};
     }
@@ -351,23 +371,27 @@ std::string_view convert_long_line(conversion& run, bool header) {
     output_block& block = run.out;
     std::size_t commas_before_date = date_field - 1;
     bool blank = true;
+    // The old date field, passed over, holds no comma: what the watch needs is all it sees.
+    lone_cr_watch watch;
     while (true) {
         const std::string_view bytes = unread(window);
         const auto line = line_at_front(window);
         const std::string_view text = line ? line->text : bytes;
         const std::size_t date_start = after_commas(marked(window, text), commas_before_date);
         if (date_start != std::string_view::npos) {
+            watch.see(text.substr(0, date_start));
             pass_on(window, block, date_start);
             break;
         }
         if (line) {
             if (!(blank && is_blank_line(line->text)))
                 count_record(run, header, {}, {}, [](const marked_text&) { return std::string_view{}; });
-            return copy_rest_of_line(window, block);
+            return copy_rest_of_line(window, block, watch);  // too few commas for two records
         }
         const std::string_view piece = bytes.substr(0, bytes.size() - 1);
         blank = blank && is_blank_line(piece);
         commas_before_date -= static_cast<std::size_t>(std::count(piece.begin(), piece.end(), ','));
+        watch.see(piece);
         pass_on(window, block, piece.size());
         refill(window);
         if (failed(window)) return {};
@@ -388,7 +412,9 @@ std::string_view convert_long_line(conversion& run, bool header) {
                 append(block, date);
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }
-            return copy_rest_of_line(window, block);
+            const std::string_view end = copy_rest_of_line(window, block, watch);
+            if (!header) count_record_after_lone_cr(run, watch);
+            return end;
         }
         refill(window);
         if (failed(window)) return {};

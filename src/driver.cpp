@@ -343,11 +343,15 @@ private:
                                        .buffers = &buffers_,
                                        .shift = settings_.shift,
                                        .compare = settings_.check};
-        // Printed as they are found, so that memory stays the same for any number of them.
-        if (settings_.verbose) {
-            conversion.on_record_note = [&input_name](record_note note, std::uint64_t line_number,
-                                                      std::string_view stamp_text) {
-                print_line(record_note_line(input_name, note, line_number, stamp_text));
+        // Printed as they are found, so that memory stays the same for any
+        // number of them. A check shows each stamp carried, as it shows each
+        // date field that would change; -v each record left unchanged too.
+        const bool verbose = settings_.verbose;
+        if (verbose || (settings_.check && !settings_.quiet)) {
+            conversion.on_record_note = [&input_name, verbose](record_note note, std::uint64_t line_number,
+                                                               std::string_view stamp_text) {
+                if (verbose || note == record_note::carried)
+                    print_line(record_note_line(input_name, note, line_number, stamp_text));
             };
         }
         if (settings_.check && !settings_.quiet) {

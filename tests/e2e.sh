@@ -2021,7 +2021,13 @@ case_doubtful_and_carried_stamps() {
     expect_bytes trip_.wpt '%s%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n%s\r\n' "$header" "$one_thirty_converted" "${doubtful[@]}" \
         "$(record 6 '29-FEB-09 1:20:30PM' 39873.5559028)" "$(record 7 '05-MAY-09 99:99:99' 39942.1948958)" \
         "$(record 8 '05-MAY-09 1:20:30PM' 39938.5559028)"$'\r'"$(record 9 '05-MAY-09 1:20:30PM')"
-    # Each record with -v, and with --check, which changes nothing.
+    # Each record with -v; each stamp carried with --check, which changes nothing.
+    run --check trip.wpt
+    expect_status 1
+    if ! grep -qxF 'trip.wpt:9: field 11 carried: "29-FEB-09 1:20:30PM"' "$console" ||
+        grep -q 'doubtful time stamp: "' "$console"; then
+        fail "--check shows: $(cat "$console")"
+    fi
     run -v --check trip.wpt
     expect_status 1
     local line

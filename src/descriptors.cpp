@@ -175,7 +175,4 @@ int standard_output() {
     return 1;
 }
 
-// Only looked at, never written through here: the console writes it.
-int standard_error() { return 2; }
-
 }  // namespace tavrik

@@ -76,6 +76,9 @@ int error_number_of(unsigned long windows_error);
 // of a waypoint file pass as they are.
 int standard_input();
 int standard_output();
-int standard_error();
+// Standard output's and standard error's descriptors, only to be looked at:
+// their mode stays as it is, so that the console's lines keep their line ends.
+inline constexpr int standard_output_descriptor = 1;
+inline constexpr int standard_error_descriptor = 2;
 
 }  // namespace tavrik

@@ -243,7 +243,8 @@ private:
         if (piped) {
             if (const auto input = regular_file_identity(standard_input())) planner_.ledger().record_input(*input);
         }
-        planner_.set_console_files(regular_file_identity(standard_output()), regular_file_identity(standard_error()));
+        planner_.set_console_files(regular_file_identity(standard_output_descriptor),
+                                   regular_file_identity(standard_error_descriptor));
     }
 
     void keep_output_folder_out() {

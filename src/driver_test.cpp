@@ -56,8 +56,12 @@ TEST(ConvertWaypointFile, RefusesAnInputThatChangesWhileItIsRead) {
         const file_result result = check ? check_waypoint_file(file_place{input}, settings)
                                          : convert_waypoint_file(file_place{input}, file_place{output}, settings);
         EXPECT_EQ(result.error, "error: cannot convert " + input.string() + ": it changed while it was read") << check;
-        std::ifstream kept{output};
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>{kept}, {}), "earlier") << check;
+        // Read and closed: Windows renames nothing over an open file.
+        const std::string kept = [&output] {
+            std::ifstream file{output};
+            return std::string(std::istreambuf_iterator<char>{file}, {});
+        }();
+        EXPECT_EQ(kept, "earlier") << check;
         // Unchanged, it converts.
         const file_result again = check ? check_waypoint_file(file_place{input})
                                         : convert_waypoint_file(file_place{input}, file_place{output});

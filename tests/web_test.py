@@ -56,7 +56,8 @@ FILES = {
                + record(2, "0", "31-DEC-99 11:59:59PM", "last")).encode(),
     "warnings.wpt": (record(0, "", "05-MAY-09 1:20:30PM") + "\r\nDatum\r\nFields\r\nCount\r\n"
                      + record(1, "", "not a stamp") + "\r\n" + record(2, "", "05-MAY-09 8:00:00AM") + "\r\n"
-                     + record(3, "", "") + "\r\n").encode(),
+                     + record(3, "", "") + "\r\n" + record(4, "", "05-MAY-09 1:20 30PM") + "\r\n"
+                     + record(5, "", "29-FEB-09 1:20:30PM") + "\r\n").encode(),
     "utf16.wpt": ("\ufeff" + HEADER + record(1, "", "05-MAY-09 1:20:30PM") + "\r\n").encode("utf-16-le"),
     "dotted.wpt": (HEADER + record(1, "", "05.05.2009 13:20") + "\r\n").encode(),
     "cr.wpt": (HEADER + record(1, "", "05-MAY-09 1:20:30PM") + "\r\n").replace("\r\n", "\r").encode(),
@@ -255,7 +256,9 @@ class WebPage(unittest.TestCase):
         self.assertEqual(rows[5], ["10", '"05-MAY-09 1:20:30PM"', "5 May 2009, 13:20:30", "39938.5559028"])
         [warned] = self.convert(["warnings.wpt"])
         self.assertEqual(warned["rows"][0], ["5", '"not a stamp"', "no time stamp: left unchanged", "(unchanged)"])
-        self.assertEqual(warned["unchanged_rows"], 2)
+        self.assertEqual(warned["rows"][3], ["8", '"05-MAY-09 1:20 30PM"', "doubtful time stamp: left unchanged",
+                                             "(unchanged)"])
+        self.assertEqual(warned["unchanged_rows"], 3)
 
     def test_the_forms_and_the_shift(self):
         outputs, messages = self.expected(["dotted.wpt"], "--format", "%d.%m.%Y %H:%M", "--shift", "+2")

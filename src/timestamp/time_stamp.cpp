@@ -195,25 +195,21 @@ day_serial_value serial_in_range(const stamp_time& time) {
         time.hour * 3600 + time.minute * 60 + time.second};
 }
 
-// A remark after the receiver's shape, which is rare: kept out of the short way.
-[[gnu::noinline]] bool doubt_after_usual_shape(std::string_view rest, int hour, half_day half) {
-    return puts_in_doubt(rest, {true, true, hour, half});
-}
-
 // "05-MAY-09 1:20:30PM" or, with two hour digits, "05-MAY-09 11:20:30AM",
-// at the start of a text of at least its length: its first sixteen bytes
-// matched as one shape (byte_shape.hpp), the rest byte by byte. A function
-// for each number of hour digits, so that every place is a constant.
+// the whole of a text of its length: its first sixteen bytes matched as one
+// shape (byte_shape.hpp), the rest byte by byte. A function for each number
+// of hour digits, so that every place is a constant. A stamp followed by
+// anything, which the rest of the field is held to (puts_in_doubt), goes
+// the general way.
 template <std::size_t hour_digits>
 stamp_reading read_usual_shape_with(std::string_view text) {
     constexpr std::size_t end = 18 + hour_digits;
     constexpr byte_shape first_sixteen = byte_shape_of(hour_digits == 1 ? "99-___-99 9:99:9" : "99-___-99 99:99:");
     const char* const at = text.data();
     const char half_letter = static_cast<char>(at[end - 2] | case_bit);
-    // After the sixteen: the seconds' last digits, AM or PM, and what may follow a stamp.
-    if (!matches(at, first_sixteen) || !is_digit(at[16]) || !is_digit(at[end - 3]) ||
-        (half_letter != 'a' && half_letter != 'p') || (at[end - 1] | case_bit) != 'm' ||
-        (text.size() > end && !is_blank(at[end]) && at[end] != '\r')) {
+    // After the sixteen: the seconds' last digits, AM or PM, and the end.
+    if (text.size() != end || !matches(at, first_sixteen) || !is_digit(at[16]) || !is_digit(at[end - 3]) ||
+        (half_letter != 'a' && half_letter != 'p') || (at[end - 1] | case_bit) != 'm') {
         return std::nullopt;
     }
     const int month = month_of(at + 3);
@@ -221,7 +217,6 @@ stamp_reading read_usual_shape_with(std::string_view text) {
     const auto value = [](const char* digits) { return (digits[0] - '0') * 10 + (digits[1] - '0'); };
     const int hour = hour_digits == 1 ? at[10] - '0' : value(at + 10);
     const half_day half = half_letter == 'p' ? half_day::pm : half_day::am;
-    if (text.size() > end && doubt_after_usual_shape(text.substr(end), hour, half)) return stamp_reading::doubtful();
     const char* const minutes = at + end - 7;
     return stamp_time{two_digit_year(value(at + 7)), month,          value(at),
                       twenty_four_hour(hour, half),  value(minutes), value(minutes + 3)};
@@ -229,7 +224,7 @@ stamp_reading read_usual_shape_with(std::string_view text) {
 
 stamp_reading read_usual_shape(std::string_view text) {
     constexpr std::size_t short_shape = 19;  // with a one-digit hour
-    if (text.size() < short_shape) return std::nullopt;
+    if (text.size() < short_shape || text.size() > short_shape + 1) return std::nullopt;
     if (text[11] == ':') return read_usual_shape_with<1>(text);
     if (text.size() == short_shape) return std::nullopt;
     return read_usual_shape_with<2>(text);
@@ -269,7 +264,7 @@ stamp_reading read_built_in_forms(cursor rest) {
 stamp_reading decode_time_stamp_generally(std::string_view text) { return read_padded(text, read_built_in_forms); }
 
 stamp_reading decode_time_stamp(std::string_view text) {
-    if (auto time = decode_usual_shape(text); time.verdict() != stamp_verdict::none) return time;
+    if (auto time = decode_usual_shape(text)) return time;
     return decode_time_stamp_generally(text);
 }
 
@@ -289,7 +284,6 @@ day_serial_value day_serial(const stamp_time& time) {
 
 serial_reading usual_stamp_serial(std::string_view text) {
     const auto time = read_usual_shape(text);
-    if (time.is_doubtful()) return serial_reading::doubtful();
     if (!time || !in_range(*time)) return std::nullopt;
     return serial_in_range(*time);
 }
@@ -303,7 +297,7 @@ namespace {
 }  // namespace
 
 serial_reading stamp_serial(std::string_view text) {
-    if (auto serial = usual_stamp_serial(text); serial.verdict() != stamp_verdict::none) return serial;
+    if (auto serial = usual_stamp_serial(text)) return serial;
     return general_stamp_serial(text);
 }
 

@@ -404,7 +404,7 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
                               "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," + long_stamp +
                               ",l\r\n" + record + "\na,b,c,d,,f,g,h,i,j,05-MAY-09 1:20 30PM\n" +
                               "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM,l\na,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM\n" +
-                              record + "\r" + record + "\n";
+                              record + "\r" + record + "\n" + record + std::string(300, 'x') + "\r" + record + "\n";
     const converted_file file = convert(input, settings);
     using enum record_note;
     const std::vector<std::tuple<record_note, std::uint64_t, std::string>> expected{
@@ -416,14 +416,15 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
         {carried, 13, "29-FEB-09 1:20:30PM"}};
     EXPECT_EQ(told, expected);
     // The same counts, with the first line of each, however the file is read:
-    // a window of 7 bytes takes every line in pieces.
+    // a window of 7 bytes takes every line in pieces (the last, with its long
+    // remark before the CR, in many).
     for (const conversion_tuning tuning : {conversion_tuning{.window = 7}, threaded(16)}) {
         const conversion_summary summary = convert(input, {.on_record_note = {}, .tuning = tuning}).summary;
         EXPECT_EQ(summary, file.summary) << tuning.window << " " << tuning.block;
         EXPECT_EQ(std::tuple(summary.unchanged_records, summary.first_unchanged_line, summary.doubtful_records,
                              summary.first_doubtful_line, summary.carried_records, summary.first_carried_line,
                              summary.records_after_lone_cr, summary.first_record_after_lone_cr_line),
-                  std::tuple(3U, 6U, 1U, 11U, 2U, 12U, 1U, 14U));
+                  std::tuple(3U, 6U, 1U, 11U, 2U, 12U, 2U, 14U));
     }
 }
 

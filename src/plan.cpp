@@ -140,13 +140,14 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 plan.push_back({file_step::action::folder, file, {}, {}});
                 continue;
             }
-            if (const auto console = console_input(keys_.of(file, look.identity))) {
+            file_key input = keys_.of(file, look.identity);
+            if (const auto console = console_input(input)) {
                 plan.push_back({*console, file, {}, {}});
                 continue;
             }
             if (checking_) {
                 // Read once, whatever its name: nothing is written.
-                if (named_.emplace(keys_.of(file, look.identity), file_key{}).second)
+                if (named_.emplace(std::move(input), file_key{}).second)
                     plan.push_back({file_step::action::convert, file, {}, {}});
                 continue;
             }
@@ -160,7 +161,7 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 continue;
             }
             const std::filesystem::path output = output_path_of(file, output_folder_);
-            keyed_file keyed{plan.size(), keys_.of(file, look.identity), keys_.of(file_place{output}, links::replaced)};
+            keyed_file keyed{plan.size(), std::move(input), keys_.of(file_place{output}, links::replaced)};
             if (!named_.emplace(keyed.input, keyed.output).second) continue;
             if (const auto refused = refused_output(keyed)) {
                 plan.push_back({*refused, file, {}, output});
@@ -227,8 +228,12 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
     const bool console_files = !standard_output_.empty() || !standard_error_.empty();
     for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
+        // What the file is, looked up once: here where a console's file may
+        // be among them, else only for a file to convert.
+        std::optional<file_key> input;
         if (console_files) {
-            if (const auto console = console_input(keys_.of({file, descriptor}, links::followed))) {
+            input = keys_.of({file, descriptor}, links::followed);
+            if (const auto console = console_input(*input)) {
                 plan.push_back({*console, file, {}, {}});
                 continue;
             }
@@ -254,7 +259,7 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
         // outputs to match.
         const bool listed = holds_name(listing, beside.filename());
         const file_key beside_key = listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
-        keyed_file keyed{plan.size(), keys_.of({file, descriptor}, links::followed),
+        keyed_file keyed{plan.size(), input ? std::move(*input) : keys_.of({file, descriptor}, links::followed),
                          elsewhere ? keys_.of(file_place{output}, links::replaced) : beside_key};
         // Before anything else: the output beside it is no file to convert, whatever becomes of it.
         if (listed) note_output_beside(file, beside_key, written_from);

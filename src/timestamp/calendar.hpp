@@ -61,6 +61,11 @@ public:
         reading.verdict_ = stamp_verdict::doubtful;
         return reading;
     }
+    // The verdict of a reading of another kind that holds no value: none or doubtful.
+    template <class other>
+    static constexpr stamp_reading_of without_value(const stamp_reading_of<other>& reading) {
+        return reading.is_doubtful() ? doubtful() : stamp_reading_of{};
+    }
 
     constexpr stamp_verdict verdict() const { return verdict_; }
     constexpr bool is_doubtful() const { return verdict_ == stamp_verdict::doubtful; }

@@ -282,6 +282,11 @@ day_serial_value day_serial(const stamp_time& time) {
     return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count()), true};
 }
 
+serial_reading serial_of(const stamp_reading& time) {
+    if (!time) return serial_reading::without_value(time);
+    return day_serial(*time);
+}
+
 serial_reading usual_stamp_serial(std::string_view text) {
     const auto time = read_usual_shape(text);
     if (!time || !in_range(*time)) return std::nullopt;
@@ -290,9 +295,7 @@ serial_reading usual_stamp_serial(std::string_view text) {
 
 namespace {
 [[gnu::noinline]] serial_reading general_stamp_serial(std::string_view text) {
-    const auto time = decode_time_stamp_generally(text);
-    if (!time) return time.is_doubtful() ? serial_reading::doubtful() : serial_reading{};
-    return day_serial(*time);
+    return serial_of(decode_time_stamp_generally(text));
 }
 }  // namespace
 

@@ -47,6 +47,9 @@ day_serial_value day_serial(const stamp_time& time);
 
 using serial_reading = stamp_reading_of<day_serial_value>;
 
+// day_serial of a reading's stamp; none or doubtful as the reading is.
+serial_reading serial_of(const stamp_reading& time);
+
 // The day serial of the time stamp at the start of `text`, read in the
 // built-in forms: day_serial of decode_time_stamp, none or doubtful where
 // that is. Its short way, as a guarded early return, takes the receiver's

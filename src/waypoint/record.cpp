@@ -99,15 +99,8 @@ std::optional<record_places> usual_record_places(const marked_text& line) {
 // Inlined where the hot loop calls it: its result then stays in registers.
 inline record_rewriting rewrite_at(std::string_view text, const record_places& places, const stamp_forms* forms) {
     const std::string_view stamp{text.data() + places.stamp_start, places.stamp_end - places.stamp_start};
-    serial_reading serial;
-    if (forms == nullptr) {
-        serial = stamp_serial(stamp);
-    } else if (const auto time = decode_time_stamp(stamp, *forms)) {
-        serial = day_serial(*time);
-    } else if (time.is_doubtful()) {
-        serial = serial_reading::doubtful();
-    }
-    if (!serial) return serial.is_doubtful() ? record_rewriting::doubtful() : record_rewriting{};
+    const serial_reading serial = forms == nullptr ? stamp_serial(stamp) : serial_of(decode_time_stamp(stamp, *forms));
+    if (!serial) return record_rewriting::without_value(serial);
     return rewritten_record{{text.data(), places.date_start},
                             serial->day_number,
                             serial->second_of_day,

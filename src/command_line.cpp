@@ -9,6 +9,7 @@
 #include "file_identity.hpp"
 #include "folders.hpp"
 #include "messages.hpp"
+#include "shown_names.hpp"
 #include "timestamp/time_shift.hpp"
 
 namespace tavrik {

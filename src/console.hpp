@@ -20,12 +20,6 @@ void print_banner();
 // From now on, every line goes to standard error.
 void send_messages_to_standard_error();
 
-// The path as UTF-8 text: its own bytes on POSIX systems.
-std::string utf8_text(const std::filesystem::path& path);
-// The same for the console, with control characters (bytes below 0x20, and
-// 0x7F) shown as \xNN: a name must not move the cursor or change the terminal.
-std::string display_name(const std::filesystem::path& path);
-
 struct console_state {
     bool own_window = false;         // the console belongs to this process alone
     bool input_is_console = false;   // standard input and output are that console,

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "convert_serial.hpp"
-#include "interrupt.hpp"
 #include "marks.hpp"
 #include "waypoint/record.hpp"
 
@@ -52,9 +51,15 @@ public:
     // Throws std::system_error when a thread cannot be had; the destructor
     // still stops those that were.
     void start_workers() {
-        const interrupts_blocked workers_take_none;
-        for (unsigned worker = workers_for_this_machine(); worker > 0; --worker) {
-            threads_.emplace_back([this] { convert_blocks(); });
+        const auto start = [this] {
+            for (unsigned worker = workers_for_this_machine(); worker > 0; --worker) {
+                threads_.emplace_back([this] { convert_blocks(); });
+            }
+        };
+        if (settings_.start_threads) {
+            settings_.start_threads(start);
+        } else {
+            start();
         }
     }
     pipeline(const pipeline&) = delete;

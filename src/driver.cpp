@@ -12,8 +12,10 @@
 #include "descriptors.hpp"
 #include "file_identity.hpp"
 #include "folders.hpp"
+#include "interrupt.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "shown_names.hpp"
 
 namespace tavrik {
 namespace {
@@ -31,17 +33,25 @@ std::filesystem::perms permissions_of(const descriptor_source& input) {
 std::string write_error(const file_place& input_place, const file_place& output_place, const pending_output& output,
                         int error) {
     const std::string output_name = display_name(output_place.path);
-    switch (output.refused) {
-        case pending_output::refusal::read_only:
+    switch (output.refusal.refused) {
+        case output_refusal::read_only:
             return read_only_output_error(output_name, error);
-        case pending_output::refusal::input_of_run:
+        case output_refusal::input_of_run:
             return output_is_input_error(display_name(input_place.path), output_name);
-        case pending_output::refusal::output_of_run:
-            return same_output_error(display_name(input_place.path), display_name(output.first), output_name);
-        case pending_output::refusal::none:
+        case output_refusal::output_of_run:
+            return same_output_error(display_name(input_place.path), display_name(output.refusal.standing_source),
+                                     output_name);
+        case output_refusal::none:
             break;
     }
     return cannot_write_error(output_name, error);
+}
+
+// Worker threads take no interrupt, so that the handler runs on the thread
+// that watches the temporary file, never beside it.
+void start_with_interrupts_blocked(const std::function<void()>& start) {
+    const interrupts_blocked workers_take_none;
+    start();
 }
 
 std::function<void(const std::filesystem::path&)>& before_opening() {
@@ -118,7 +128,11 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     if (!failure.empty()) return {failure, {}};  // the output abandons itself
     const bool recorded = context.ledger != nullptr && context.output_met_again;
     const auto written = recorded ? regular_file_identity(output.descriptor) : std::nullopt;
-    if (error = finish_output(output, output_place, context.batch, context.ledger); error != 0)
+    standing_judge judge;
+    if (context.ledger != nullptr) {
+        judge = [&ledger = *context.ledger](const file_identity& standing) { return ledger.verdict_on(standing); };
+    }
+    if (error = finish_output(output, output_place, context.batch, judge); error != 0)
         return {write_error(input_place, output_place, output, error), {}};
     if (recorded) {
         if (written) context.ledger->record_output(*written, input_place.path);
@@ -343,7 +357,8 @@ private:
                                        .on_record_note = {},
                                        .buffers = &buffers_,
                                        .shift = settings_.shift,
-                                       .compare = settings_.check};
+                                       .compare = settings_.check,
+                                       .start_threads = start_with_interrupts_blocked};
         // Printed as they are found, so that memory stays the same for any
         // number of them. A check shows each stamp carried, as it shows each
         // date field that would change; -v each record left unchanged too.

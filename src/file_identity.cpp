@@ -62,19 +62,6 @@ file_look look(const file_place& place, links how) {
 
 }  // namespace
 
-std::wstring folded_name(std::wstring_view name) {
-    // CompareStringOrdinal ignores case by upper-casing both texts with the
-    // system's own table, unit by unit, then comparing them as numbers
-    // ([MS-UCODEREF] 3.1.5.5.1); LCMapStringEx with the invariant locale
-    // applies that upper-casing.
-    std::wstring folded(name);
-    const int length = static_cast<int>(folded.size());
-    if (length > 0 && LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), length, folded.data(), length,
-                                    nullptr, nullptr, 0) != length) {
-        folded.assign(name);
-    }
-    return folded;
-}
 #else
 std::optional<file_identity> regular_file_identity(int descriptor) {
     struct stat status {};
@@ -94,21 +81,7 @@ file_look look(const file_place& place, links how) {
 
 }  // namespace
 
-std::wstring folded_name(std::wstring_view name) {
-    std::wstring folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; });
-    return folded;
-}
 #endif
-
-std::filesystem::path::string_type compared_name(const std::filesystem::path& name) {
-#ifdef _WIN32
-    return folded_name(name.native());
-#else
-    return name.native();
-#endif
-}
 
 std::optional<file_identity> identity_of(const file_place& place, links how) { return look(place, how).identity; }
 

@@ -1,31 +1,18 @@
 #pragma once
 
-// What tells files apart: what they are, not how they were named. A file
-// that exists is its device and inode (on Windows its volume serial number
-// and file index), whatever path leads to it: a link, a hard link, a short
-// 8.3 name or another letter case. A name that leads to nothing yet, such
-// as an output still to be written, is its folder and its name, folded as
-// the file system folds names.
+// What the system says tells a file apart: its identity (file_key.hpp),
+// looked up from a path or an open descriptor.
 
-#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "file_key.hpp"
 #include "file_place.hpp"
 
 namespace tavrik {
-
-struct file_identity {
-    std::uint64_t device;
-    std::uint64_t file;
-    // The high half of a 128-bit file id (ReFS on Windows); 0 elsewhere.
-    std::uint64_t file_high = 0;
-
-    friend auto operator<=>(const file_identity&, const file_identity&) = default;
-};
 
 enum class links { followed, replaced };
 
@@ -53,16 +40,5 @@ std::optional<file_identity> regular_file_identity(int descriptor);
 // 64-bit file index.
 std::optional<file_identity> identity_of_handle(void* handle);
 #endif
-
-// A name as the file system compares names: folded_name on Windows, as it
-// stands elsewhere.
-std::filesystem::path::string_type compared_name(const std::filesystem::path& name);
-
-// A file name folded so that two names the file system takes for one are
-// equal. Windows ignores letter case in any alphabet: each UTF-16 unit is
-// upper-cased as CompareStringOrdinal does when it ignores case. Elsewhere
-// this folds A to Z only; names there are compared as they stand, and only
-// the wildcard tests use it.
-std::wstring folded_name(std::wstring_view name);
 
 }  // namespace tavrik

@@ -208,13 +208,6 @@ bool is_folder(const std::filesystem::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right) {
-    const std::wstring left_folded = compared_name(left);
-    const std::wstring right_folded = compared_name(right);
-    if (left_folded != right_folded) return left_folded < right_folded;
-    return left.native() < right.native();
-}
-
 folder_listing list_folder(const std::filesystem::path& folder) {
     folder_listing listing;
     const std::filesystem::path pattern = system_path(folder.empty() ? std::filesystem::path{L"."} : folder) / L"*";
@@ -314,10 +307,6 @@ bool is_folder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path, ignored);
 }
 
-bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right) {
-    return left.native() < right.native();
-}
-
 folder_listing list_folder(const std::filesystem::path& folder) {
     held_folder opened = open_and_list(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0);
     let_go(opened);
@@ -360,15 +349,6 @@ struct folder_walk::frame {
 folder_walk::folder_walk(bool recursive) : recursive_{recursive} {}
 
 std::size_t folder_walk::depth() const { return open_.size(); }
-
-bool comes_first_in_walk(const std::vector<std::string>& left, const std::vector<std::string>& right) {
-    std::size_t at = 0;
-    while (at + 1 < left.size() && at + 1 < right.size() && left[at] == right[at]) ++at;
-    const bool left_is_file = at + 1 == left.size();
-    const bool right_is_file = at + 1 == right.size();
-    if (left_is_file != right_is_file) return left_is_file;
-    return left[at] < right[at];  // std::string compares bytes as unsigned
-}
 
 folder_walk::~folder_walk() {
     while (!open_.empty()) let_go_of_top();

@@ -34,6 +34,7 @@
 #include "file_identity.hpp"
 #include "file_place.hpp"
 #include "names.hpp"
+#include "walk_order.hpp"
 
 namespace tavrik {
 
@@ -59,18 +60,6 @@ bool is_folder(const std::filesystem::path& path);
 
 // A path made absolute and resolved as far as it exists: links, "." and "..".
 std::filesystem::path resolved(const std::filesystem::path& path);
-
-// The order of names in a listing: on Windows two names that differ only in
-// letter case come in the order the file system keeps them.
-bool comes_before(const std::filesystem::path& left, const std::filesystem::path& right);
-
-// The order in which a walk meets two files below a folder named, each
-// given as the names of its folders below it, then its own name: a
-// folder's files first, then its subfolders, each in the order of names by
-// their bytes, as the walk's listings on POSIX systems give them
-// (comes_before). The page, where one path is one file, orders what it was
-// given by it.
-bool comes_first_in_walk(const std::vector<std::string>& left, const std::vector<std::string>& right);
 
 // A folder as the walk enters it, open until the walk goes on.
 struct folder_visit {

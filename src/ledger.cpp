@@ -4,11 +4,6 @@
 
 namespace tavrik {
 
-std::size_t identity_hash::operator()(const file_identity& identity) const {
-    const std::hash<std::uint64_t> hash;
-    return hash(identity.file) ^ (hash(identity.device) * 31U) ^ (hash(identity.file_high) * 961U);
-}
-
 // A file read stays one: an output is never recorded over it, since none
 // may take its place.
 void run_ledger::record_input(const file_identity& identity) { files_[identity] = read_file; }
@@ -39,11 +34,11 @@ std::optional<std::filesystem::path> run_ledger::source_of_entry(const file_key&
     return std::filesystem::path{sources_[found->second]};
 }
 
-run_ledger::refusal run_ledger::refusal_for(const file_identity& standing) const {
-    const auto found = files_.find(standing);
-    if (found == files_.end()) return {};
-    if (found->second == read_file) return {refusal::kind::input, {}};
-    return {refusal::kind::output, sources_[found->second]};
+standing_verdict run_ledger::verdict_on(const file_identity& standing) const {
+    const auto known = files_.find(standing);
+    if (known == files_.end()) return {};
+    if (known->second == read_file) return {output_refusal::input_of_run, {}};
+    return {output_refusal::output_of_run, sources_[known->second]};
 }
 
 }  // namespace tavrik

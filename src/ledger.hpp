@@ -22,18 +22,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file_identity.hpp"
+#include "file_key.hpp"
+#include "output_file.hpp"
 
 namespace tavrik {
-
-// What tells one file of a run from another where no identity can be had:
-// the identity of its folder and its name, folded as the file system folds
-// names (file_keys in plan.hpp makes them).
-using file_key = std::filesystem::path::string_type;
-
-struct identity_hash {
-    std::size_t operator()(const file_identity& identity) const;
-};
 
 class run_ledger {
 public:
@@ -48,13 +40,9 @@ public:
     // The file whose output the entry is; nothing when it is none.
     std::optional<std::filesystem::path> source_of_entry(const file_key& entry) const;
 
-    // Why an output may not take the place of the file standing at its name.
-    struct refusal {
-        enum class kind { none, input, output };
-        kind what = kind::none;
-        std::filesystem::path first{};  // output: the file whose output stands there
-    };
-    refusal refusal_for(const file_identity& standing) const;
+    // Whether an output may take the place of the file standing at its
+    // name: not of a file the run read or wrote.
+    standing_verdict verdict_on(const file_identity& standing) const;
 
 private:
     std::uint32_t source_index(const std::filesystem::path& source);

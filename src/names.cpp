@@ -5,7 +5,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "file_identity.hpp"
+#include "system_text.hpp"
 
 namespace tavrik {
 namespace {
@@ -32,11 +32,6 @@ bool is_utf16(std::wstring_view text) {
         }
     }
     return true;
-}
-
-// Whether the last part of a path holds * or ?.
-bool holds_wildcard(const std::filesystem::path& file) {
-    return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
 }
 
 template <class Char>
@@ -68,6 +63,14 @@ bool ends_in_wpt(std::basic_string_view<Char> name) {
 }
 
 }  // namespace
+
+std::filesystem::path::string_type compared_name(const std::filesystem::path& name) {
+#ifdef _WIN32
+    return folded_name(name.native());
+#else
+    return name.native();
+#endif
+}
 
 // Whether the text is well-formed UTF-8 (Unicode's table 3-7): no stray
 // continuation byte, no overlong form, no surrogate, nothing past U+10FFFF.
@@ -165,6 +168,10 @@ bool is_waypoint_file_name(std::wstring_view name) { return ends_in_wpt(name); }
 bool is_output_name(std::string_view name) { return ends_in_folded(name, "_.wpt"); }
 bool is_output_name(std::wstring_view name) { return ends_in_folded(name, "_.wpt"); }
 
+bool holds_wildcard(const std::filesystem::path& file) {
+    return file.filename().wstring().find_first_of(L"*?") != std::wstring::npos;
+}
+
 bool is_pattern(const std::filesystem::path& file) {
 #ifdef _WIN32
     return holds_wildcard(file);
@@ -198,32 +205,6 @@ bool matches_wildcard(std::wstring_view pattern_given, std::wstring_view name_gi
     }
     while (at < pattern.size() && pattern[at] == L'*') ++at;
     return at == pattern.size();
-}
-
-std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument) {
-    if (!holds_wildcard(argument)) return {argument};
-    const std::wstring pattern = argument.filename().wstring();
-    const std::filesystem::path folder = argument.parent_path();
-    std::vector<std::filesystem::path> matches;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry{folder.empty() ? "." : folder, error}, end; !error && entry != end;
-         entry.increment(error)) {
-        const std::filesystem::path name = entry->path().filename();
-        const bool taken = entry->is_regular_file(error) || entry->is_directory(error);
-        if (taken && matches_wildcard(pattern, name.wstring())) {
-            matches.push_back(folder / name);
-        }
-    }
-    std::sort(matches.begin(), matches.end());
-    return matches;
-}
-
-std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
-#ifdef _WIN32
-    return expand_wildcards(argument);
-#else
-    return {argument};
-#endif
 }
 
 }  // namespace tavrik

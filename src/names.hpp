@@ -22,6 +22,10 @@ namespace tavrik {
 // way to "_.wpt".
 inline constexpr std::size_t shortest_file_name = 4;
 
+// A name as the file system compares names: folded_name on Windows, as it
+// stands elsewhere.
+std::filesystem::path::string_type compared_name(const std::filesystem::path& name);
+
 // Whether the text is well-formed UTF-8 (Unicode's table 3-7).
 bool is_utf8(std::string_view text);
 
@@ -66,6 +70,9 @@ bool is_waypoint_file_name(std::wstring_view name);
 bool is_output_name(std::string_view name);
 bool is_output_name(std::wstring_view name);
 
+// Whether the last part of a path holds * or ?.
+bool holds_wildcard(const std::filesystem::path& file);
+
 // On Windows, whether the last part of a path holds * or ?, which no file
 // name there can: a pattern for expand_wildcards. Never elsewhere.
 bool is_pattern(const std::filesystem::path& file);
@@ -74,15 +81,5 @@ bool is_pattern(const std::filesystem::path& file);
 // run of characters and ? for any one; letters in either case match, as
 // Windows matches names (folded_name).
 bool matches_wildcard(std::wstring_view pattern, std::wstring_view name);
-
-// An argument with * or ? in its last part, replaced by the files and
-// folders of its folder that match, sorted by name; nothing when none does.
-// Arguments without either stand for themselves. Windows leaves this to
-// programs, since its shells pass patterns on unexpanded.
-std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path& argument);
-
-// What an argument stands for: on Windows the files its wildcards match,
-// elsewhere itself.
-std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument);
 
 }  // namespace tavrik

@@ -300,31 +300,21 @@ int replace_output(pending_output& output, const file_place& output_place, bool 
 namespace {
 
 // Whether what stands at an output's name forbids the output to take it:
-// a file of the run's ledger (EEXIST), or one the user may not write; 0
+// a file the run's judge refuses (EEXIST), or one the user may not write; 0
 // when nothing does.
-int refusal_of(const standing_file& standing, const run_ledger* ledger, pending_output& output) {
-    if (ledger != nullptr && standing.identity) {
-        const run_ledger::refusal refusal = ledger->refusal_for(*standing.identity);
-        switch (refusal.what) {
-            case run_ledger::refusal::kind::input:
-                output.refused = pending_output::refusal::input_of_run;
-                return EEXIST;
-            case run_ledger::refusal::kind::output:
-                output.refused = pending_output::refusal::output_of_run;
-                output.first = refusal.first;
-                return EEXIST;
-            case run_ledger::refusal::kind::none:
-                break;
-        }
+int refusal_of(const standing_file& standing, const standing_judge& judge, pending_output& output) {
+    if (judge && standing.identity) {
+        output.refusal = judge(*standing.identity);
+        if (output.refusal.refused != output_refusal::none) return EEXIST;
     }
-    if (standing.access == EACCES) output.refused = pending_output::refusal::read_only;
+    if (standing.access == EACCES) output.refusal.refused = output_refusal::read_only;
     return standing.access;
 }
 
 }  // namespace
 
 int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch,
-                  const run_ledger* ledger) {
+                  const standing_judge& judge) {
     // A new output that replaces nothing takes its name at once: no
     // temporary name, no rename, and no flush, since no earlier output is at
     // stake.
@@ -337,7 +327,7 @@ int finish_output(pending_output& output, const file_place& output_place, durabl
     // Every other way to the name (renamed over, batched, the named file,
     // Windows) looks once at what stands there.
     const standing_file standing = look_at_output(output_place);
-    if (const int refused = refusal_of(standing, ledger, output); refused != 0) return refused;
+    if (const int refused = refusal_of(standing, judge, output); refused != 0) return refused;
     output.replaced = standing.identity;
     if (anonymous && standing.something && !standing.folder && batch != nullptr && batch->hold(output, output_place))
         return 0;

@@ -16,28 +16,39 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "file_identity.hpp"
 #include "file_place.hpp"
-#include "ledger.hpp"
 
 namespace tavrik {
+
+// Why an output may not take the place of the file standing at its name.
+enum class output_refusal {
+    none,
+    read_only,     // an earlier output the user may not write
+    input_of_run,  // a file the run read
+    output_of_run  // an output the run wrote, or holds in its batch
+};
+
+// What the run says of the file standing at an output's name: nothing
+// against it, or that it is a file of the run; for an output of the run,
+// with the file it was written from.
+struct standing_verdict {
+    output_refusal refused = output_refusal::none;
+    std::filesystem::path standing_source{};
+};
+using standing_judge = std::function<standing_verdict(const file_identity& standing)>;
 
 struct pending_output {
     int descriptor = -1;
     file_place temporary;  // its name while it has one
-    // Why the output did not take its name, when something standing there forbade it.
-    enum class refusal {
-        none,
-        read_only,     // an earlier output the user may not write
-        input_of_run,  // a file the run read
-        output_of_run  // an output the run wrote, or holds in its batch
-    };
-    refusal refused = refusal::none;
-    std::filesystem::path first;  // output_of_run: the file whose output stands there
+    // Why the output did not take its name, when something standing there
+    // forbade it; for output_of_run, the file whose output stands there.
+    standing_verdict refusal;
     // What stood at the output's name and was replaced (or, from the batch, will be).
     std::optional<file_identity> replaced;
 
@@ -68,10 +79,10 @@ int start_output(const file_place& output_place, std::filesystem::perms permissi
 // EACCES for a read-only one, with `refused` saying why), when it is an
 // earlier output the user may not write (the read-only attribute on
 // Windows; the permission bits, with root's privilege, elsewhere) or a
-// file in the run's ledger.
+// file that `judge` refuses.
 class durable_batch;
 int finish_output(pending_output& output, const file_place& output_place, durable_batch* batch = nullptr,
-                  const run_ledger* ledger = nullptr);
+                  const standing_judge& judge = {});
 
 // Whether syncfs(2) of a kernel of this release (uname's) reports a
 // failed write-back of the file system, which Linux does from 5.8 on.

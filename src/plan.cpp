@@ -9,19 +9,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "command_line.hpp"
 #include "file_identity.hpp"
 #include "folders.hpp"
+#include "wildcards.hpp"
 
 namespace tavrik {
 namespace {
-
-file_key key_text(std::string_view text) { return {text.begin(), text.end()}; }
-
-file_key identity_key(const file_identity& identity) {
-    return key_text("i" + std::to_string(identity.device) + ":" + std::to_string(identity.file_high) + ":" +
-                    std::to_string(identity.file));
-}
 
 // Whether the file system takes two names for one: on Windows, in any letter case.
 bool same_name(const std::filesystem::path& left, const std::filesystem::path& right) {
@@ -30,12 +23,6 @@ bool same_name(const std::filesystem::path& left, const std::filesystem::path& r
 
 }  // namespace
 
-std::filesystem::path output_path_of(const std::filesystem::path& file, const std::filesystem::path& output_folder,
-                                     const std::filesystem::path& relative) {
-    if (output_folder.empty()) return output_path_for(file);
-    return output_folder / relative / output_name_for(file.filename().native());
-}
-
 file_key file_keys::of(const file_place& place, links how) { return of(place.path, identity_of(place, how)); }
 
 file_key file_keys::of(const std::filesystem::path& path, const std::optional<file_identity>& identity) {
@@ -43,14 +30,14 @@ file_key file_keys::of(const std::filesystem::path& path, const std::optional<fi
 }
 
 file_key file_keys::entry_key(const std::filesystem::path& path) {
-    return folder_key(path.parent_path()) + key_text("/") + compared_name(path.filename());
+    return tavrik::entry_key(folder_key(path.parent_path()), path.filename());
 }
 
 const file_key& file_keys::folder_key(const std::filesystem::path& folder) {
     auto known = folders_.find(folder.native());
     if (known == folders_.end()) {
         const auto identity = identity_of(file_place{folder.empty() ? "." : folder}, links::followed);
-        file_key key = identity ? identity_key(*identity) : key_text("p") + compared_name(resolved(folder));
+        file_key key = identity ? identity_key(*identity) : folder_path_key(resolved(folder));
         known = folders_.emplace(folder.native(), std::move(key)).first;
     }
     return known->second;
@@ -61,62 +48,27 @@ std::size_t key_pair_hash::operator()(const std::pair<file_key, file_key>& keys)
     return hash(keys.first) ^ (hash(keys.second) * 31U);
 }
 
-void pass_over_earlier_outputs(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
-                               const std::unordered_map<file_key, std::filesystem::path>& written_from) {
-    if (written_from.empty()) return;
-    for (const keyed_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        const auto source = written_from.find(file.input);
-        if (source != written_from.end()) step = {file_step::action::output_of_another, step.path, source->second, {}};
-    }
-}
-
-void pass_over_output_names(std::vector<file_step>& plan, const std::vector<keyed_file>& files) {
-    for (const keyed_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what == file_step::action::convert && is_output_name(step.path.filename().native()))
-            step = {file_step::action::named_as_output, step.path, {}, {}};
-    }
-}
-
-void give_each_output_once(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
-                           std::unordered_map<file_key, const std::filesystem::path*>& taken) {
-    for (const keyed_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        const auto [first, fresh] = taken.emplace(file.output, &step.path);
-        if (!fresh) step = {file_step::action::same_output, step.path, *first->second, step.output};
-    }
-}
-
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments) {
     return run_planner{}.plan_named(arguments);
 }
 
 void run_planner::set_console_files(const std::optional<file_identity>& output,
                                     const std::optional<file_identity>& error) {
-    if (output) standard_output_ = keys_.of(std::filesystem::path{}, *output);
-    if (error) standard_error_ = keys_.of(std::filesystem::path{}, *error);
+    if (output) standard_output_ = identity_key(*output);
+    if (error) standard_error_ = identity_key(*error);
 }
 
 std::optional<file_step::action> run_planner::refused_output(const keyed_file& file) const {
     if (file.input == file.output) return file_step::action::output_is_itself;
-    if (!standard_output_.empty() && file.output == standard_output_)
-        return file_step::action::output_is_standard_output;
-    if (!standard_error_.empty() && file.output == standard_error_) return file_step::action::output_is_standard_error;
+    if (file.output == standard_output_) return file_step::action::output_is_standard_output;
+    if (file.output == standard_error_) return file_step::action::output_is_standard_error;
     return std::nullopt;
 }
 
 std::optional<file_step::action> run_planner::console_input(const file_key& input) const {
-    if (!standard_output_.empty() && input == standard_output_) return file_step::action::is_standard_output;
-    if (!standard_error_.empty() && input == standard_error_) return file_step::action::is_standard_error;
+    if (input == standard_output_) return file_step::action::is_standard_output;
+    if (input == standard_error_) return file_step::action::is_standard_error;
     return std::nullopt;
-}
-
-void note_output_beside(const std::filesystem::path& file, const file_key& beside,
-                        std::unordered_map<file_key, std::filesystem::path>& written_from) {
-    written_from.emplace(beside, file);
 }
 
 std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem::path>& arguments) {
@@ -225,7 +177,7 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
     std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs that files planned before keep
     std::deque<std::filesystem::path> writers;                         // the files that keep them
     std::vector<keyed_file> found;
-    const bool console_files = !standard_output_.empty() || !standard_error_.empty();
+    const bool console_files = standard_output_ || standard_error_;
     for (const auto& name : listing.files) {
         const std::filesystem::path file = folder / name;
         // What the file is, looked up once: here where a console's file may

@@ -17,35 +17,9 @@
 #include "folders.hpp"
 #include "ledger.hpp"
 #include "names.hpp"
+#include "plan_rules.hpp"
 
 namespace tavrik {
-
-// What a run does with each file named, in order.
-struct file_step {
-    enum class action {
-        convert,
-        standard_input,
-        folder,  // a folder named: its waypoint files, planned with plan_folder
-        name_too_short,
-        no_match,
-        output_of_another,
-        same_output,
-        output_is_itself,           // its output path leads to the file itself (x.wpt a link to x_.wpt)
-        output_is_standard_output,  // its output is the file behind standard output
-        output_is_standard_error,   // or standard error
-        is_standard_output,         // the file is the one standard output writes to: never read
-        is_standard_error,          // or standard error
-        named_as_output,            // found in a folder, named as outputs are, its input not beside it
-    };
-    action what = action::convert;
-    std::filesystem::path path;
-    // For output_of_another: the file it is written from; for same_output:
-    // the file named before it that gives the same output.
-    std::filesystem::path source;
-    // Where it is written (convert, same_output, output_is_itself,
-    // output_is_standard_output): beside it, or under the output folder of -o.
-    std::filesystem::path output{};
-};
 
 // Files are told apart by what they are (file_identity.hpp). A file named
 // twice, by any path that reads it and writes the same output, is converted
@@ -55,12 +29,6 @@ struct file_step {
 // replace the file itself is not converted. On Windows, names with
 // wildcards stand for the files and folders they match.
 std::vector<file_step> plan_run(const std::vector<std::filesystem::path>& arguments);
-
-// Where a file is written: beside it, or with -o (`output_folder` not
-// empty) in that folder, `relative` below it: the place of the file's own
-// folder below the folder named.
-std::filesystem::path output_path_of(const std::filesystem::path& file, const std::filesystem::path& output_folder,
-                                     const std::filesystem::path& relative = {});
 
 // The keys that tell the files of a run apart: the identity of what exists,
 // else the folder's identity and the folded name. Each folder is looked at
@@ -82,47 +50,12 @@ public:
 private:
     const file_key& folder_key(const std::filesystem::path& folder);
 
-    std::unordered_map<file_key, file_key> folders_;
+    std::unordered_map<std::filesystem::path::string_type, file_key> folders_;  // by the folder's path
 };
 
 struct key_pair_hash {
     std::size_t operator()(const std::pair<file_key, file_key>& keys) const;
 };
-
-// The rules that decide a group of files planned together (the files
-// named, one folder's files, the page's files), whatever tells its files
-// apart: identities and entries here, paths on the page, where one path is
-// one file. Each file is its step in the plan and the keys of what it
-// reads and what it writes.
-struct keyed_file {
-    std::size_t step;  // its place in the plan
-    file_key input;
-    file_key output;
-};
-
-// The output that a run without -o writes beside a file (`beside`, its
-// key) is an earlier output, no file to convert, with -o as without.
-void note_output_beside(const std::filesystem::path& file, const file_key& beside,
-                        std::unordered_map<file_key, std::filesystem::path>& written_from);
-
-// An earlier output is a file that a file of the run writes (`written_from`:
-// the output's key and that file): it is no file to convert, since its
-// output would depend on the order of the names.
-void pass_over_earlier_outputs(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
-                               const std::unordered_map<file_key, std::filesystem::path>& written_from);
-
-// In a folder's walk that converts, a file named as outputs are
-// (is_output_name) is an earlier output whether or not its input stands
-// beside it: one still to be converted is passed over (named_as_output),
-// and the run counts it.
-void pass_over_output_names(std::vector<file_step>& plan, const std::vector<keyed_file>& files);
-
-// Of the files still to be converted, the first to give an output keeps
-// it, and each later one is an error that names it. `taken` may hold
-// outputs that files planned earlier keep; it points at paths in `plan`
-// and elsewhere that stay where they are.
-void give_each_output_once(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
-                           std::unordered_map<file_key, const std::filesystem::path*>& taken);
 
 // The plan of a run that may name folders: the files named are planned at
 // once, with the rules of plan_run; each folder's files when the run comes
@@ -183,8 +116,8 @@ private:
     std::unordered_set<std::pair<file_key, file_key>, key_pair_hash> named_;
     std::unordered_set<file_key> named_entries_;
     run_ledger ledger_;
-    file_key standard_output_;  // its identity's key; empty: none
-    file_key standard_error_;
+    std::optional<file_key> standard_output_;  // its identity's key
+    std::optional<file_key> standard_error_;
     // The last folder source_in_folder listed, and its waypoint files.
     bool listed_ = false;
     std::filesystem::path::string_type listed_folder_;

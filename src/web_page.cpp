@@ -7,15 +7,15 @@
 #include <optional>
 #include <unordered_map>
 
-#include "command_line.hpp"
 #include "console.hpp"
 #include "convert_file.hpp"
-#include "folders.hpp"
 #include "marks.hpp"
 #include "messages.hpp"
 #include "names.hpp"
-#include "plan.hpp"
+#include "plan_rules.hpp"
+#include "shown_names.hpp"
 #include "timestamp/time_shift.hpp"
+#include "walk_order.hpp"
 #include "waypoint/record.hpp"
 #include "zip_crc.hpp"
 
@@ -154,9 +154,6 @@ bool walk_takes(const page_file& file) {
            is_waypoint_file_name(file.name());
 }
 
-// On the page one path is one file: its bytes are its key.
-file_key key_of(std::string_view path) { return {path.begin(), path.end()}; }
-
 }  // namespace
 
 std::vector<page_entry> read_page_entries(std::string_view packed) {
@@ -205,7 +202,7 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
                 continue;
             }
             const std::string output = folder + downloads.back();
-            group_files.push_back({plan.size(), key_of(folder + file->name()), key_of(output)});
+            group_files.push_back({plan.size(), page_path_key(folder + file->name()), page_path_key(output)});
             note_output_beside(path, group_files.back().output, written_from);
             plan.push_back({file_step::action::convert, path, {}, std::filesystem::path{output}});
         }

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "bytes.hpp"
+#include "engine/bytes.hpp"
 #include "web_page.hpp"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "marks.hpp"
+#include "bits/marks.hpp"
 #include "waypoint/record.hpp"
 #include "waypoints.hpp"
 

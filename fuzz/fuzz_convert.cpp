@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert_file.hpp"
+#include "engine/convert_file.hpp"
 #include "timestamp/time_stamp.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "convert_file.hpp"
+#include "engine/convert_file.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "bytes.hpp"
+#include "engine/bytes.hpp"
 #include "file_identity.hpp"
 #include "file_place.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert_file.hpp"
+#include "engine/convert_file.hpp"
 #include "file_place.hpp"
 #include "ledger.hpp"
 #include "output_file.hpp"

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "bytes.hpp"
+#include "engine/bytes.hpp"
 #include "timestamp/time_shift.hpp"
 
 namespace tavrik {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion_summary.hpp"
+#include "engine/conversion_summary.hpp"
 
 namespace tavrik {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "bits/marks.hpp"
 #include "console.hpp"
-#include "convert_file.hpp"
-#include "marks.hpp"
+#include "engine/convert_file.hpp"
 #include "messages.hpp"
 #include "names.hpp"
 #include "plan_rules.hpp"

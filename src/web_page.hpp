@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bytes.hpp"
-#include "conversion_summary.hpp"
+#include "engine/bytes.hpp"
+#include "engine/conversion_summary.hpp"
 #include "timestamp/stamp_form.hpp"
 
 namespace tavrik {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "bytes.hpp"
+#include "engine/bytes.hpp"
 #include "web_page.hpp"
 
 extern "C" {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <chrono>
 
-#include "byte_shape.hpp"
+#include "bits/byte_shape.hpp"
 #include "timestamp/readers.hpp"
 
 namespace tavrik {

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstring>
 
-#include "marks.hpp"
+#include "bits/marks.hpp"
+#include "bits/word_bits.hpp"
 #include "timestamp/time_stamp.hpp"
-#include "word_bits.hpp"
 
 namespace tavrik {
 namespace {

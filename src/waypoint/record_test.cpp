@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "marks.hpp"
+#include "bits/marks.hpp"
 
 namespace tavrik {
 namespace {

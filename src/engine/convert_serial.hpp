@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bytes.hpp"
-#include "conversion_settings.hpp"
-#include "conversion_summary.hpp"
+#include "engine/bytes.hpp"
+#include "engine/conversion_settings.hpp"
+#include "engine/conversion_summary.hpp"
 
 namespace tavrik {
 

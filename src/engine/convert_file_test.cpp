@@ -1,4 +1,4 @@
-#include "convert_file.hpp"
+#include "engine/convert_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "marks.hpp"
+#include "bits/marks.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "word_bits.hpp"
+#include "bits/word_bits.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

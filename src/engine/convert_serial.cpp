@@ -1,4 +1,4 @@
-#include "convert_serial.hpp"
+#include "engine/convert_serial.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "marks.hpp"
+#include "bits/marks.hpp"
 #include "timestamp/time_shift.hpp"
 #include "waypoint/record.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion_summary.hpp"
+#include "engine/conversion_summary.hpp"
 #include "timestamp/stamp_form.hpp"
 
 namespace tavrik {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "word_bits.hpp"
+#include "bits/word_bits.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "marks.hpp"
+#include "bits/marks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "byte_shape.hpp"
+#include "bits/byte_shape.hpp"
 
 #include <gtest/gtest.h>
 

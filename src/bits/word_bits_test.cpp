@@ -1,4 +1,4 @@
-#include "word_bits.hpp"
+#include "bits/word_bits.hpp"
 
 #include <gtest/gtest.h>
 

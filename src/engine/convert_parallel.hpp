@@ -5,9 +5,9 @@
 // pieces (convert_serial.hpp), the outputs written in order and the block
 // summaries merged.
 
-#include "bytes.hpp"
-#include "conversion_settings.hpp"
-#include "conversion_summary.hpp"
+#include "engine/bytes.hpp"
+#include "engine/conversion_settings.hpp"
+#include "engine/conversion_summary.hpp"
 
 namespace tavrik {
 

@@ -4,9 +4,9 @@
 // record per line. Works on any byte source and sink, so that a run can
 // happen in memory.
 
-#include "bytes.hpp"
-#include "conversion_settings.hpp"
-#include "conversion_summary.hpp"
+#include "engine/bytes.hpp"
+#include "engine/conversion_settings.hpp"
+#include "engine/conversion_summary.hpp"
 
 namespace tavrik {
 

@@ -1,9 +1,9 @@
-#include "convert_file.hpp"
+#include "engine/convert_file.hpp"
 
 #include <thread>
 
-#include "convert_parallel.hpp"
-#include "convert_serial.hpp"
+#include "engine/convert_parallel.hpp"
+#include "engine/convert_serial.hpp"
 
 namespace tavrik {
 namespace {

@@ -1,4 +1,4 @@
-#include "convert_parallel.hpp"
+#include "engine/convert_parallel.hpp"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "convert_serial.hpp"
-#include "marks.hpp"
+#include "bits/marks.hpp"
+#include "engine/convert_serial.hpp"
 #include "waypoint/record.hpp"
 
 namespace tavrik {

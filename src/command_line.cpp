@@ -8,8 +8,8 @@
 #include "console.hpp"
 #include "file_identity.hpp"
 #include "folders.hpp"
-#include "messages.hpp"
-#include "shown_names.hpp"
+#include "rules/messages.hpp"
+#include "rules/shown_names.hpp"
 #include "timestamp/time_shift.hpp"
 
 namespace tavrik {

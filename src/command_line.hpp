@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "names.hpp"
+#include "rules/names.hpp"
 #include "timestamp/stamp_form.hpp"
 
 namespace tavrik {

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "messages.hpp"
-#include "names.hpp"
+#include "rules/messages.hpp"
+#include "rules/names.hpp"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -13,9 +13,9 @@
 #include "file_identity.hpp"
 #include "folders.hpp"
 #include "interrupt.hpp"
-#include "messages.hpp"
 #include "output_file.hpp"
-#include "shown_names.hpp"
+#include "rules/messages.hpp"
+#include "rules/shown_names.hpp"
 
 namespace tavrik {
 namespace {

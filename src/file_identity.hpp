@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_key.hpp"
 #include "file_place.hpp"
+#include "rules/file_key.hpp"
 
 namespace tavrik {
 

@@ -33,8 +33,8 @@
 
 #include "file_identity.hpp"
 #include "file_place.hpp"
-#include "names.hpp"
-#include "walk_order.hpp"
+#include "rules/names.hpp"
+#include "rules/walk_order.hpp"
 
 namespace tavrik {
 

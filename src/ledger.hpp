@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file_key.hpp"
 #include "output_file.hpp"
+#include "rules/file_key.hpp"
 
 namespace tavrik {
 

@@ -5,7 +5,7 @@
 #include "console.hpp"
 #include "driver.hpp"
 #include "interrupt.hpp"
-#include "messages.hpp"
+#include "rules/messages.hpp"
 
 #ifdef _WIN32
 // The arguments arrive as typed: tavrik expands wildcards itself, with the

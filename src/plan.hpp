@@ -16,8 +16,8 @@
 #include "file_identity.hpp"
 #include "folders.hpp"
 #include "ledger.hpp"
-#include "names.hpp"
-#include "plan_rules.hpp"
+#include "rules/names.hpp"
+#include "rules/plan_rules.hpp"
 
 namespace tavrik {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "messages.hpp"
+#include "rules/messages.hpp"
 #include "zip_crc.hpp"
 
 namespace tavrik {

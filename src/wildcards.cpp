@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "names.hpp"
+#include "rules/names.hpp"
 
 namespace tavrik {
 

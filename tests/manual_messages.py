@@ -2,7 +2,7 @@
 """Every message tavrik can print is in its manual page.
 
 Takes the fixed words of each message from the functions of
-src/messages.cpp that make one (names ending in _error, _warning, _note or
+src/rules/messages.cpp that make one (names ending in _error, _warning, _note or
 _line; the command line's errors are among them): each string literal,
 adjacent literals joined, is a piece of fixed words between the parts a
 message fills in (a file name, a count, the system's reason). Each piece of
@@ -69,7 +69,7 @@ def rendered(manual):
 
 def main():
     source_dir, manual = sys.argv[1], sys.argv[2]
-    with open(os.path.join(source_dir, "src", "messages.cpp"), encoding="utf-8") as file:
+    with open(os.path.join(source_dir, "src", "rules", "messages.cpp"), encoding="utf-8") as file:
         source = file.read()
     page = rendered(manual)
     missing = []
@@ -80,7 +80,7 @@ def main():
             if normalised(piece) not in page:
                 missing.append(f"{name}: {piece!r}")
     if checked == 0:
-        sys.exit("no message found in src/messages.cpp")
+        sys.exit("no message found in src/rules/messages.cpp")
     if missing:
         print("not in the manual page:", *missing, sep="\n  ")
         sys.exit(1)

@@ -1,8 +1,8 @@
-#include "file_key.hpp"
+#include "rules/file_key.hpp"
 
 #include <string>
 
-#include "names.hpp"
+#include "rules/names.hpp"
 
 namespace tavrik {
 namespace {

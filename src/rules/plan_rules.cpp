@@ -1,6 +1,6 @@
-#include "plan_rules.hpp"
+#include "rules/plan_rules.hpp"
 
-#include "names.hpp"
+#include "rules/names.hpp"
 
 namespace tavrik {
 

@@ -1,4 +1,4 @@
-#include "names.hpp"
+#include "rules/names.hpp"
 
 #include <gtest/gtest.h>
 

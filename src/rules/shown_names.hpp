@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "system_text.hpp"
+#include "rules/system_text.hpp"
 
 namespace tavrik {
 

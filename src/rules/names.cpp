@@ -1,11 +1,11 @@
-#include "names.hpp"
+#include "rules/names.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
 #include <type_traits>
 
-#include "system_text.hpp"
+#include "rules/system_text.hpp"
 
 namespace tavrik {
 namespace {

@@ -1,4 +1,4 @@
-#include "system_text.hpp"
+#include "rules/system_text.hpp"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "messages.hpp"
+#include "rules/messages.hpp"
 
 #include <system_error>
 

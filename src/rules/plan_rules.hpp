@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file_key.hpp"
+#include "rules/file_key.hpp"
 
 namespace tavrik {
 

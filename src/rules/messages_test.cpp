@@ -1,4 +1,4 @@
-#include "messages.hpp"
+#include "rules/messages.hpp"
 
 #include <gtest/gtest.h>
 

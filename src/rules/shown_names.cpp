@@ -1,7 +1,7 @@
-#include "shown_names.hpp"
+#include "rules/shown_names.hpp"
 
-#include "messages.hpp"
-#include "names.hpp"
+#include "rules/messages.hpp"
+#include "rules/names.hpp"
 
 namespace tavrik {
 

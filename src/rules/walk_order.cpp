@@ -1,6 +1,6 @@
-#include "walk_order.hpp"
+#include "rules/walk_order.hpp"
 
-#include "names.hpp"
+#include "rules/names.hpp"
 
 namespace tavrik {
 

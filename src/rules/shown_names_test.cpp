@@ -1,4 +1,4 @@
-#include "shown_names.hpp"
+#include "rules/shown_names.hpp"
 
 #include <gtest/gtest.h>
 

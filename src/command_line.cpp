@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "console.hpp"
-#include "file_identity.hpp"
-#include "folders.hpp"
+#include "fs/file_identity.hpp"
+#include "fs/folders.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
 #include "timestamp/time_shift.hpp"

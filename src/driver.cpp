@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "console.hpp"
-#include "descriptors.hpp"
-#include "file_identity.hpp"
-#include "folders.hpp"
-#include "interrupt.hpp"
-#include "output_file.hpp"
+#include "fs/descriptors.hpp"
+#include "fs/file_identity.hpp"
+#include "fs/folders.hpp"
+#include "fs/interrupt.hpp"
+#include "fs/output_file.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/convert_file.hpp"
-#include "file_place.hpp"
+#include "fs/file_place.hpp"
+#include "fs/output_file.hpp"
 #include "ledger.hpp"
-#include "output_file.hpp"
 #include "plan.hpp"
 
 namespace tavrik {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "folders.hpp"
+#include "fs/folders.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>

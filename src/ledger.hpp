@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "output_file.hpp"
+#include "fs/output_file.hpp"
 #include "rules/file_key.hpp"
 
 namespace tavrik {

@@ -4,7 +4,7 @@
 #include "command_line.hpp"
 #include "console.hpp"
 #include "driver.hpp"
-#include "interrupt.hpp"
+#include "fs/interrupt.hpp"
 #include "rules/messages.hpp"
 
 #ifdef _WIN32

@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "file_identity.hpp"
-#include "folders.hpp"
-#include "wildcards.hpp"
+#include "fs/file_identity.hpp"
+#include "fs/folders.hpp"
+#include "fs/wildcards.hpp"
 
 namespace tavrik {
 namespace {

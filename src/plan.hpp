@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "file_identity.hpp"
-#include "folders.hpp"
+#include "fs/file_identity.hpp"
+#include "fs/folders.hpp"
 #include "ledger.hpp"
 #include "rules/names.hpp"
 #include "rules/plan_rules.hpp"

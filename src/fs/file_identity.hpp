@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_place.hpp"
+#include "fs/file_place.hpp"
 #include "rules/file_key.hpp"
 
 namespace tavrik {

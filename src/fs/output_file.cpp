@@ -1,4 +1,4 @@
-#include "output_file.hpp"
+#include "fs/output_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "descriptors.hpp"
-#include "interrupt.hpp"
+#include "fs/descriptors.hpp"
+#include "fs/interrupt.hpp"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "interrupt.hpp"
+#include "fs/interrupt.hpp"
 
 #include <atomic>
 #include <csignal>

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "engine/bytes.hpp"
-#include "file_identity.hpp"
-#include "file_place.hpp"
+#include "fs/file_identity.hpp"
+#include "fs/file_place.hpp"
 
 namespace tavrik {
 

@@ -1,4 +1,4 @@
-#include "file_place.hpp"
+#include "fs/file_place.hpp"
 
 #include <cerrno>
 #include <string_view>

@@ -31,8 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "file_identity.hpp"
-#include "file_place.hpp"
+#include "fs/file_identity.hpp"
+#include "fs/file_place.hpp"
 #include "rules/names.hpp"
 #include "rules/walk_order.hpp"
 

@@ -1,4 +1,4 @@
-#include "folders.hpp"
+#include "fs/folders.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "descriptors.hpp"
-#include "file_identity.hpp"
+#include "fs/descriptors.hpp"
+#include "fs/file_identity.hpp"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

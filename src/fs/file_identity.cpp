@@ -1,4 +1,4 @@
-#include "file_identity.hpp"
+#include "fs/file_identity.hpp"
 
 #include <algorithm>
 #include <cstring>

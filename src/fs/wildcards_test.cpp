@@ -1,4 +1,4 @@
-#include "wildcards.hpp"
+#include "fs/wildcards.hpp"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_identity.hpp"
-#include "file_place.hpp"
+#include "fs/file_identity.hpp"
+#include "fs/file_place.hpp"
 
 namespace tavrik {
 

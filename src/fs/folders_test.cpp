@@ -1,4 +1,4 @@
-#include "folders.hpp"
+#include "fs/folders.hpp"
 
 #include <gtest/gtest.h>
 

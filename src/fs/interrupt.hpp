@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "file_place.hpp"
+#include "fs/file_place.hpp"
 
 #ifndef _WIN32
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "output_file.hpp"
+#include "fs/output_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/bytes.hpp"
-#include "web_page.hpp"
+#include "page/web_page.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

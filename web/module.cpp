@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/bytes.hpp"
-#include "web_page.hpp"
+#include "page/web_page.hpp"
 
 extern "C" {
 // Fills at most `size` bytes of `data` from the file being converted; the

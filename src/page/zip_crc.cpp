@@ -1,4 +1,4 @@
-#include "zip_crc.hpp"
+#include "page/zip_crc.hpp"
 
 #include <array>
 #include <cstddef>

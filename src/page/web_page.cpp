@@ -1,4 +1,4 @@
-#include "web_page.hpp"
+#include "page/web_page.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include "bits/marks.hpp"
 #include "console.hpp"
 #include "engine/convert_file.hpp"
+#include "page/zip_crc.hpp"
 #include "rules/messages.hpp"
 #include "rules/names.hpp"
 #include "rules/plan_rules.hpp"
@@ -17,7 +18,6 @@
 #include "rules/walk_order.hpp"
 #include "timestamp/time_shift.hpp"
 #include "waypoint/record.hpp"
-#include "zip_crc.hpp"
 
 namespace tavrik {
 namespace {

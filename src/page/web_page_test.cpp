@@ -1,12 +1,12 @@
-#include "web_page.hpp"
+#include "page/web_page.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
+#include "page/zip_crc.hpp"
 #include "rules/messages.hpp"
-#include "zip_crc.hpp"
 
 namespace tavrik {
 namespace {

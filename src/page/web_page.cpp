@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "bits/marks.hpp"
-#include "console.hpp"
 #include "engine/convert_file.hpp"
 #include "page/zip_crc.hpp"
 #include "rules/messages.hpp"

@@ -80,7 +80,7 @@ struct conversion_tuning {
 // Starts the worker threads by calling `start`, with whatever the caller
 // holds around the start of a thread: the tool blocks interrupts there, so
 // that only the thread that watches the temporary file takes one.
-using thread_start = std::function<void(const std::function<void()>& start)>;
+using thread_start = void (*)(const std::function<void()>& start);
 
 struct conversion_settings {
     const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
@@ -90,7 +90,7 @@ struct conversion_settings {
     bool compare = false;                   // count the records whose date field changes (--check)
     changed_record_note on_changed = {};    // with compare; may be empty
     conversion_tuning tuning = {};
-    thread_start start_threads = {};  // empty: the threads are started as they are
+    thread_start start_threads = nullptr;  // nothing: the threads are started as they are
 };
 
 }  // namespace tavrik

@@ -56,7 +56,7 @@ public:
                 threads_.emplace_back([this] { convert_blocks(); });
             }
         };
-        if (settings_.start_threads) {
+        if (settings_.start_threads != nullptr) {
             settings_.start_threads(start);
         } else {
             start();

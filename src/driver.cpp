@@ -59,22 +59,22 @@ std::function<void(const std::filesystem::path&)>& before_opening() {
     return hook;
 }
 
-// The input opened; `found` in a folder, where only a regular file is read.
+// The input opened; `in_folder` in a folder, where only a regular file is read.
 struct opened_input {
     int descriptor = -1;
     file_result failure;  // when it is not to be read
 };
-// A file found in a folder that, once open, is no regular file is let go
+// A file in_folder in a folder that, once open, is no regular file is let go
 // of unread: passed over.
-bool passed_over_unread(const descriptor_source& source, int descriptor, bool found) {
-    if (!found || source.regular()) return false;
+bool passed_over_unread(const descriptor_source& source, int descriptor, bool in_folder) {
+    if (!in_folder || source.regular()) return false;
     close_descriptor(descriptor);
     return true;
 }
 
-opened_input open_input(const file_place& input_place, bool found) {
-    if (found && before_opening()) before_opening()(input_place.path);
-    const int input = open_for_reading(input_place, found);
+opened_input open_input(const file_place& input_place, bool in_folder) {
+    if (in_folder && before_opening()) before_opening()(input_place.path);
+    const int input = open_for_reading(input_place, in_folder);
     if (input < 0) {
         const int error = errno;
         return {-1, {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0}};
@@ -100,11 +100,11 @@ file_result from_standard_input(byte_sink& sink, const conversion_settings& sett
 
 file_result convert_waypoint_file(const file_place& input_place, const file_place& output_place,
                                   const conversion_settings& settings, const file_context& context) {
-    const opened_input opened = open_input(input_place, context.found);
+    const opened_input opened = open_input(input_place, context.in_folder);
     if (opened.descriptor < 0) return opened.failure;
     const int input = opened.descriptor;
     descriptor_source source{input};
-    if (passed_over_unread(source, input, context.found)) return {{}, {}, 0, true};
+    if (passed_over_unread(source, input, context.in_folder)) return {{}, {}, 0, true};
     if (context.ledger != nullptr && source.identity()) context.ledger->record_input(*source.identity());
     pending_output output;
     int error = start_output(output_place, permissions_of(source), output);
@@ -141,12 +141,12 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     return {{}, summary};
 }
 
-file_result check_waypoint_file(const file_place& input_place, const conversion_settings& settings, bool found) {
-    const opened_input opened = open_input(input_place, found);
+file_result check_waypoint_file(const file_place& input_place, const conversion_settings& settings, bool in_folder) {
+    const opened_input opened = open_input(input_place, in_folder);
     if (opened.descriptor < 0) return opened.failure;
     const int input = opened.descriptor;
     descriptor_source source{input};
-    if (passed_over_unread(source, input, found)) return {{}, {}, 0, true};
+    if (passed_over_unread(source, input, in_folder)) return {{}, {}, 0, true};
     no_sink nothing;
     const conversion_summary summary = convert_bytes(source, nothing, settings);
     const bool changed = source.changed_since_opened();
@@ -252,9 +252,9 @@ private:
     }
 
     // The console's files, in every run; standard input's file where it is
-    // converted (`piped`).
-    void enter_standard_streams(bool piped) {
-        if (piped) {
+    // converted (`reads_standard_input`).
+    void enter_standard_streams(bool reads_standard_input) {
+        if (reads_standard_input) {
             if (const auto input = regular_file_identity(standard_input())) planner_.ledger().record_input(*input);
         }
         planner_.set_console_files(regular_file_identity(standard_output_descriptor),
@@ -285,7 +285,7 @@ private:
         output_descriptor_.reset();
     }
 
-    // `visit`: the folder a file was found in; none for a file named.
+    // `visit`: the folder a file was in_folder in; none for a file named.
     void carry_out(const file_step& step, const folder_visit* visit = nullptr) {
         const bool in_folder = visit != nullptr;
         const std::string name = display_name(step.path);
@@ -339,12 +339,13 @@ private:
     }
 
     void convert(const file_step& step, const std::string& name, const folder_visit* visit) {
-        const bool piped = step.what == file_step::action::standard_input;
+        const bool reads_standard_input = step.what == file_step::action::standard_input;
         const int folder = visit != nullptr ? visit->descriptor : current_folder;
-        const std::string input_name = piped ? std::string{standard_input_name} : name;
-        const std::string output_name = piped ? std::string{standard_output_name} : display_name(step.output);
+        const std::string input_name = reads_standard_input ? std::string{standard_input_name} : name;
+        const std::string output_name =
+            reads_standard_input ? std::string{standard_output_name} : display_name(step.output);
         file_place output_place{step.output, folder};
-        if (!piped && !settings_.check && !settings_.output_folder.empty()) {
+        if (!reads_standard_input && !settings_.check && !settings_.output_folder.empty()) {
             int error = 0;
             output_place.folder =
                 output_folder_for(visit != nullptr ? visit->relative : std::filesystem::path{}, error);
@@ -359,7 +360,7 @@ private:
                                        .shift = settings_.shift,
                                        .compare = settings_.check,
                                        .start_threads = start_with_interrupts_blocked};
-        // Printed as they are found, so that memory stays the same for any
+        // Printed as they are in_folder, so that memory stays the same for any
         // number of them. A check shows each stamp carried, as it shows each
         // date field that would change; -v each record left unchanged too.
         const bool verbose = settings_.verbose;
@@ -376,26 +377,27 @@ private:
                 say(changed_record_line(input_name, line_number, old_field, new_field));
             };
         }
-        const bool found = visit != nullptr;
+        const bool in_folder = visit != nullptr;
         file_result result;
         if (settings_.check) {
-            result =
-                piped ? check_standard_input(conversion) : check_waypoint_file({step.path, folder}, conversion, found);
+            result = reads_standard_input ? check_standard_input(conversion)
+                                          : check_waypoint_file({step.path, folder}, conversion, in_folder);
         } else {
-            result = piped ? convert_standard_input(conversion)
-                           : convert_waypoint_file({step.path, folder}, output_place, conversion,
-                                                   {.batch = &batch_,
-                                                    .ledger = &planner_.ledger(),
-                                                    .found = found,
-                                                    .output_met_again = !found || !settings_.output_folder.empty()});
+            result = reads_standard_input
+                         ? convert_standard_input(conversion)
+                         : convert_waypoint_file({step.path, folder}, output_place, conversion,
+                                                 {.batch = &batch_,
+                                                  .ledger = &planner_.ledger(),
+                                                  .in_folder = in_folder,
+                                                  .output_met_again = !in_folder || !settings_.output_folder.empty()});
         }
         // Gone since its folder was listed, or swapped for a FIFO or a device: no file of the run.
         if (result.not_regular) {
             say(not_regular_file_warning(name));
             return;
         }
-        if (found && result.missing != 0) {
-            say(passed_over_warning(name, result.missing));
+        if (in_folder && result.gone_errno != 0) {
+            say(passed_over_warning(name, result.gone_errno));
             return;
         }
         if (!result.error.empty()) {

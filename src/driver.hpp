@@ -19,7 +19,7 @@ namespace tavrik {
 struct file_result {
     std::string error;  // the one "error: " line of a failed conversion, empty on success
     conversion_summary summary;
-    int missing = 0;           // the errno when the input was not there to open (ENOENT), with the error
+    int gone_errno = 0;        // the errno when the input was not there to open (ENOENT), with the error
     bool not_regular = false;  // a file found in a folder that is none to read: passed over, no error
 };
 
@@ -29,7 +29,7 @@ struct file_result {
 struct file_context {
     durable_batch* batch = nullptr;
     run_ledger* ledger = nullptr;  // the file read is recorded, and its output once written
-    bool found = false;
+    bool in_folder = false;
     // Whether another output of the run may come to this one's name, so that
     // the ledger records it: a file named, or any with -o. The output beside
     // a file of a folder cannot: the folder's listing holds no two names of
@@ -52,7 +52,8 @@ file_result convert_standard_input(const conversion_settings& settings = {});
 
 // Reads the file, or standard input, through a conversion that writes
 // nothing: the summary counts the records whose date field would change.
-file_result check_waypoint_file(const file_place& input, const conversion_settings& settings = {}, bool found = false);
+file_result check_waypoint_file(const file_place& input, const conversion_settings& settings = {},
+                                bool in_folder = false);
 file_result check_standard_input(const conversion_settings& settings = {});
 
 struct run_settings {

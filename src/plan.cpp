@@ -112,7 +112,7 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
                 plan.push_back({file_step::action::name_too_short, file, {}, {}});
                 continue;
             }
-            const std::filesystem::path output = output_path_of(file, output_folder_);
+            const std::filesystem::path output = output_destination(file, output_folder_);
             keyed_file keyed{plan.size(), std::move(input), keys_.of(file_place{output}, links::replaced)};
             if (!named_.emplace(keyed.input, keyed.output).second) continue;
             if (const auto refused = refused_output(keyed)) {
@@ -122,7 +122,7 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
             written_from.emplace(keyed.output, file);
             // Without -o its output is the one beside it, noted just now.
             if (!output_folder_.empty())
-                note_output_beside(file, keys_.of(file_place{output_path_for(file)}, links::replaced), written_from);
+                note_output_beside(file, keys_.of(file_place{output_path_beside(file)}, links::replaced), written_from);
             converted.push_back(std::move(keyed));
             plan.push_back({file_step::action::convert, file, {}, output});
         }
@@ -204,8 +204,9 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
                 continue;
             }
         }
-        const std::filesystem::path beside = output_path_for(file);
-        const std::filesystem::path output = elsewhere ? output_path_of(file, output_folder_, visit.relative) : beside;
+        const std::filesystem::path beside = output_path_beside(file);
+        const std::filesystem::path output =
+            elsewhere ? output_destination(file, output_folder_, visit.relative) : beside;
         // An output beside its input that is no file of the folder can be
         // no other file's input: it needs no look, and no place among the
         // outputs to match.
@@ -252,7 +253,7 @@ std::optional<std::filesystem::path> run_planner::source_in_folder(const std::fi
         listed_names_ = list_folder(folder).files;
     }
     const auto source = std::find_if(listed_names_.begin(), listed_names_.end(), [&file](const auto& name) {
-        return same_name(output_path_for(name), file.filename());
+        return same_name(output_path_beside(name), file.filename());
     });
     if (source == listed_names_.end()) return std::nullopt;
     return folder / *source;

@@ -139,8 +139,9 @@ bool mark_words(std::string_view bytes, std::uint64_t* commas, std::uint64_t* li
     return lone.any();
 }
 
-// The SSE2 way (WebAssembly SIMD in the page's module), or the portable one where there is neither.
-bool mark_block_sse2(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+// The way every processor of the target has: SSE2 on x86-64, WebAssembly
+// SIMD in the page's module, the portable code elsewhere.
+bool mark_block_baseline(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
     return mark_words<mark_word>(bytes, commas, line_feeds);
 }
 
@@ -191,7 +192,7 @@ bool mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* li
     static const bool avx2 = has_avx2();
     if (avx2) return mark_block_avx2(bytes, commas, line_feeds);
 #endif
-    return mark_block_sse2(bytes, commas, line_feeds);
+    return mark_block_baseline(bytes, commas, line_feeds);
 }
 
 bool mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
@@ -199,7 +200,7 @@ bool mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uin
 }
 
 std::vector<mark_function> mark_block_ways() {
-    std::vector<mark_function> ways{mark_block_portable, mark_block_sse2};
+    std::vector<mark_function> ways{mark_block_portable, mark_block_baseline};
 #if defined(TAVRIK_AVX2)
     if (has_avx2()) ways.push_back(mark_block_avx2);
 #endif

@@ -140,7 +140,7 @@ std::wstring output_name_for(std::wstring_view name) {
     return std::wstring{name.substr(0, cut)} + L"_.wpt";
 }
 
-std::filesystem::path output_path_for(const std::filesystem::path& input_path) {
+std::filesystem::path output_path_beside(const std::filesystem::path& input_path) {
     std::filesystem::path output_path = input_path;
     output_path.replace_filename(output_name_for(input_path.filename().native()));
     return output_path;

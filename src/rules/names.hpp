@@ -40,7 +40,7 @@ std::wstring output_name_for(std::wstring_view name);
 
 // The input path with its file name replaced by output_name_for's; the
 // folder stays. The name has at least four characters (has_short_name).
-std::filesystem::path output_path_for(const std::filesystem::path& input_path);
+std::filesystem::path output_path_beside(const std::filesystem::path& input_path);
 
 bool has_short_name(const std::filesystem::path& file);
 

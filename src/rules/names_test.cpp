@@ -26,7 +26,7 @@ TEST(OutputPath, ReplacesTheLastFourCharactersOfTheNameWhateverTheyAre) {
         {"./trip.wpt", "./trip_.wpt"},
         {"ma.ps/trip", "ma.ps/_.wpt"},
     };
-    for (const auto& [input, output] : cases) EXPECT_EQ(output_path_for(input), output) << input;
+    for (const auto& [input, output] : cases) EXPECT_EQ(output_path_beside(input), output) << input;
 }
 
 TEST(OutputName, ReplacesTheLastFourCharactersNotBytes) {

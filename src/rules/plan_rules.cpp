@@ -4,9 +4,9 @@
 
 namespace tavrik {
 
-std::filesystem::path output_path_of(const std::filesystem::path& file, const std::filesystem::path& output_folder,
-                                     const std::filesystem::path& relative) {
-    if (output_folder.empty()) return output_path_for(file);
+std::filesystem::path output_destination(const std::filesystem::path& file, const std::filesystem::path& output_folder,
+                                         const std::filesystem::path& relative) {
+    if (output_folder.empty()) return output_path_beside(file);
     return output_folder / relative / output_name_for(file.filename().native());
 }
 

@@ -42,8 +42,8 @@ struct file_step {
 // Where a file is written: beside it, or with -o (`output_folder` not
 // empty) in that folder, `relative` below it: the place of the file's own
 // folder below the folder named.
-std::filesystem::path output_path_of(const std::filesystem::path& file, const std::filesystem::path& output_folder,
-                                     const std::filesystem::path& relative = {});
+std::filesystem::path output_destination(const std::filesystem::path& file, const std::filesystem::path& output_folder,
+                                         const std::filesystem::path& relative = {});
 
 // The rules that decide a group of files planned together (the files
 // named, one folder's files, the page's files), whatever tells its files

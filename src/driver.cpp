@@ -47,24 +47,17 @@ std::string write_error(const file_place& input_place, const file_place& output_
     return cannot_write_error(output_name, error);
 }
 
-// Worker threads take no interrupt, so that the handler runs on the thread
-// that watches the temporary file, never beside it.
-void start_with_interrupts_blocked(const std::function<void()>& start) {
-    const interrupts_blocked workers_take_none;
-    start();
-}
-
 std::function<void(const std::filesystem::path&)>& before_opening() {
     static std::function<void(const std::filesystem::path&)> hook;
     return hook;
 }
 
-// The input opened; `in_folder` in a folder, where only a regular file is read.
+// The input opened; `in_folder`: found in a folder, where only a regular file is read.
 struct opened_input {
     int descriptor = -1;
     file_result failure;  // when it is not to be read
 };
-// A file in_folder in a folder that, once open, is no regular file is let go
+// A file found in a folder that, once open, is no regular file is let go
 // of unread: passed over.
 bool passed_over_unread(const descriptor_source& source, int descriptor, bool in_folder) {
     if (!in_folder || source.regular()) return false;
@@ -74,12 +67,12 @@ bool passed_over_unread(const descriptor_source& source, int descriptor, bool in
 
 opened_input open_input(const file_place& input_place, bool in_folder) {
     if (in_folder && before_opening()) before_opening()(input_place.path);
-    const int input = open_for_reading(input_place, in_folder);
-    if (input < 0) {
-        const int error = errno;
+    const fs_result<int> input = open_for_reading(input_place, in_folder);
+    if (!input.ok()) {
+        const int error = input.error();
         return {-1, {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0}};
     }
-    return {input, {}};
+    return {input.value(), {}};
 }
 
 // Standard input converted into `sink` as it arrives, on one thread,
@@ -107,10 +100,9 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     if (passed_over_unread(source, input, context.in_folder)) return {{}, {}, 0, true};
     if (context.ledger != nullptr && source.identity()) context.ledger->record_input(*source.identity());
     pending_output output;
-    int error = start_output(output_place, permissions_of(source), output);
-    if (error != 0) {
+    if (const fs_status started = start_output(output_place, permissions_of(source), output); !started.ok()) {
         close_descriptor(input);
-        return {write_error(input_place, output_place, output, error), {}};
+        return {write_error(input_place, output_place, output, started.error), {}};
     }
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_bytes(source, sink, settings);
@@ -132,8 +124,8 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     if (context.ledger != nullptr) {
         judge = [&ledger = *context.ledger](const file_identity& standing) { return ledger.verdict_on(standing); };
     }
-    if (error = finish_output(output, output_place, context.batch, judge); error != 0)
-        return {write_error(input_place, output_place, output, error), {}};
+    if (const fs_status finished = finish_output(output, output_place, context.batch, judge); !finished.ok())
+        return {write_error(input_place, output_place, output, finished.error), {}};
     if (recorded) {
         if (written) context.ledger->record_output(*written, input_place.path);
         if (output.replaced) context.ledger->record_output(*output.replaced, input_place.path);
@@ -228,13 +220,13 @@ private:
                 say(output_folder_not_entered_warning(display_name(visit->path), visit->kept_out_files));
                 continue;
             }
-            if (visit->listing.error != 0) {
-                fail(cannot_read_error(display_name(visit->path), visit->listing.error));
+            if (!visit->opened.ok()) {
+                fail(cannot_read_error(display_name(visit->path), visit->opened.error));
                 continue;
             }
             ++folders_;
             // Each folder entered holds a descriptor while the walk is below it.
-            if (batch_.full(walk.depth())) settle_batch();
+            if (batch_ && batch_->full(walk.depth())) settle_batch();
             for (const auto& [name, error] : visit->listing.unreadable) {
                 say(passed_over_warning(display_name(visit->path / name), error));
             }
@@ -268,16 +260,15 @@ private:
 
     // The folder of -o where the outputs of the files of `relative` go,
     // opened (made where missing) for the first of them.
-    int output_folder_for(const std::filesystem::path& relative, int& error) {
-        error = 0;
+    fs_result<int> output_folder_for(const std::filesystem::path& relative) {
         if (output_descriptor_ && output_relative_ == relative) return *output_descriptor_;
         let_go_of_output_folder();
-        const int descriptor = open_output_folder(settings_.output_folder, relative, error);
-        if (error != 0) return -1;
+        fs_result<int> opened = open_output_folder(settings_.output_folder, relative);
+        if (!opened.ok()) return opened;
         keep_output_folder_out();
-        output_descriptor_ = descriptor;
+        output_descriptor_ = opened.value();
         output_relative_ = relative;
-        return descriptor;
+        return opened;
     }
 
     void let_go_of_output_folder() {
@@ -285,7 +276,7 @@ private:
         output_descriptor_.reset();
     }
 
-    // `visit`: the folder a file was in_folder in; none for a file named.
+    // `visit`: the folder a file was found in; none for a file named.
     void carry_out(const file_step& step, const folder_visit* visit = nullptr) {
         const bool in_folder = visit != nullptr;
         const std::string name = display_name(step.path);
@@ -346,21 +337,21 @@ private:
             reads_standard_input ? std::string{standard_output_name} : display_name(step.output);
         file_place output_place{step.output, folder};
         if (!reads_standard_input && !settings_.check && !settings_.output_folder.empty()) {
-            int error = 0;
-            output_place.folder =
-                output_folder_for(visit != nullptr ? visit->relative : std::filesystem::path{}, error);
-            if (error != 0) {
-                fail_file(cannot_write_error(output_name, error));
+            const fs_result<int> opened =
+                output_folder_for(visit != nullptr ? visit->relative : std::filesystem::path{});
+            if (!opened.ok()) {
+                fail_file(cannot_write_error(output_name, opened.error()));
                 return;
             }
+            output_place.folder = opened.value();
         }
         conversion_settings conversion{.forms = settings_.forms,
                                        .on_record_note = {},
                                        .buffers = &buffers_,
                                        .shift = settings_.shift,
                                        .compare = settings_.check,
-                                       .start_threads = start_with_interrupts_blocked};
-        // Printed as they are in_folder, so that memory stays the same for any
+                                       .start_threads = start_without_interrupts};
+        // Printed as they are found, so that memory stays the same for any
         // number of them. A check shows each stamp carried, as it shows each
         // date field that would change; -v each record left unchanged too.
         const bool verbose = settings_.verbose;
@@ -386,7 +377,7 @@ private:
             result = reads_standard_input
                          ? convert_standard_input(conversion)
                          : convert_waypoint_file({step.path, folder}, output_place, conversion,
-                                                 {.batch = &batch_,
+                                                 {.batch = batch_.get(),
                                                   .ledger = &planner_.ledger(),
                                                   .in_folder = in_folder,
                                                   .output_met_again = !in_folder || !settings_.output_folder.empty()});
@@ -413,13 +404,14 @@ private:
         }
         if (settings_.verbose && !settings_.check)
             print_line(converted_line(input_name, output_name, result.summary.converted_records));
-        if (batch_.full(planner_.walk().depth())) settle_batch();
+        if (batch_ && batch_->full(planner_.walk().depth())) settle_batch();
     }
 
     // The outputs waiting in the batch made durable and renamed; each that
     // fails is not converted after all, its earlier output kept.
     void settle_batch() {
-        for (const auto& [output, error] : batch_.settle()) {
+        if (!batch_) return;
+        for (const auto& [output, error] : batch_->settle()) {
             fail(cannot_write_error(display_name(output), error));
             --converted_;
             ++not_converted_;
@@ -431,8 +423,8 @@ private:
     run_outcome outcome_;
     // Allocated once for all the files of the run.
     conversion_buffers buffers_;
-    durable_batch batch_;
-    std::optional<int> output_descriptor_;  // -o's folder for the files of output_relative_
+    std::unique_ptr<output_batch> batch_ = batch_for_this_system();  // nothing where the system has none
+    std::optional<int> output_descriptor_;                           // -o's folder for the files of output_relative_
     std::filesystem::path output_relative_;
     std::uint64_t converted_ = 0;
     std::uint64_t not_converted_ = 0;

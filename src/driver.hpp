@@ -10,6 +10,7 @@
 
 #include "engine/convert_file.hpp"
 #include "fs/file_place.hpp"
+#include "fs/output_batch.hpp"
 #include "fs/output_file.hpp"
 #include "ledger.hpp"
 #include "plan.hpp"
@@ -27,7 +28,7 @@ struct file_result {
 // and ledger, and whether the file was found in a folder, where only a
 // regular file is read.
 struct file_context {
-    durable_batch* batch = nullptr;
+    output_batch* batch = nullptr;
     run_ledger* ledger = nullptr;  // the file read is recorded, and its output once written
     bool in_folder = false;
     // Whether another output of the run may come to this one's name, so that
@@ -42,7 +43,7 @@ struct file_context {
 // only once everything was written and closed: a failed or interrupted run
 // leaves no file of its own and an earlier output whole. With a batch, an
 // output that replaces an earlier one may wait in it for its flush and its
-// rename (durable_batch); with a ledger, an output never takes the place
+// rename (output_batch.hpp); with a ledger, an output never takes the place
 // of a file in it.
 file_result convert_waypoint_file(const file_place& input, const file_place& output,
                                   const conversion_settings& settings = {}, const file_context& context = {});

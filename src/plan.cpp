@@ -250,7 +250,7 @@ std::optional<std::filesystem::path> run_planner::source_in_folder(const std::fi
     if (!listed_ || listed_folder_ != folder.native()) {
         listed_ = true;
         listed_folder_ = folder.native();
-        listed_names_ = list_folder(folder).files;
+        listed_names_ = list_folder(folder).value().files;
     }
     const auto source = std::find_if(listed_names_.begin(), listed_names_.end(), [&file](const auto& name) {
         return same_name(output_path_beside(name), file.filename());

@@ -77,7 +77,7 @@ TEST(PlanFolder, FilesOfAFolderWithTheFilesNamed) {
     }
     using action = file_step::action;
     const auto listed = [](std::initializer_list<const char*> given) {
-        return folder_listing{{given.begin(), given.end()}, {}, {}, 0};
+        return folder_listing{{given.begin(), given.end()}, {}, {}};
     };
     run_planner planner;
     const std::vector<file_step> named = planner.plan_named({in("trip.wpt"), folder.path, in("camp.txt")});

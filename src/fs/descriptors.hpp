@@ -11,6 +11,7 @@
 #include "engine/bytes.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/file_place.hpp"
+#include "fs/fs_result.hpp"
 
 namespace tavrik {
 
@@ -58,19 +59,12 @@ private:
     int descriptor_;
 };
 
-// A descriptor that reads the file, or -1 with errno set. `found`: a file
-// found in a folder, which may have been swapped for a FIFO or a device
-// since the listing: opened without waiting for a writer (O_NONBLOCK), so
-// that the caller can ask whether it is a regular file before it reads.
-int open_for_reading(const file_place& file, bool found = false);
-// 0, or -1 with errno set.
-int close_descriptor(int descriptor);
-
-#ifdef _WIN32
-// The errno that tells what a Windows error code tells, for the reasons a
-// file or folder cannot be read or made; EIO for the rest.
-int error_number_of(unsigned long windows_error);
-#endif
+// A descriptor that reads the file. `in_folder`: a file found in a folder,
+// which may have been swapped for a FIFO or a device since the listing:
+// opened without waiting for a writer (O_NONBLOCK), so that the caller can
+// ask whether it is a regular file before it reads.
+fs_result<int> open_for_reading(const file_place& file, bool in_folder = false);
+fs_status close_descriptor(int descriptor);
 
 // The standard streams, switched to binary mode on Windows so that the bytes
 // of a waypoint file pass as they are.

@@ -29,16 +29,11 @@ struct file_look {
     bool folder = false;
 };
 file_look look_at(const std::filesystem::path& path);
+// The same from a place, links followed or replaced.
+file_look look_at(const file_place& place, links how);
 
 // The identity of the regular file an open descriptor reads or writes;
 // nothing for a pipe, a terminal or a device such as /dev/null.
 std::optional<file_identity> regular_file_identity(int descriptor);
-
-#ifdef _WIN32
-// The identity of an open file or folder: the 128-bit FILE_ID_INFO where the
-// file system gives it (ReFS, whose 64-bit index is not unique), else the
-// 64-bit file index.
-std::optional<file_identity> identity_of_handle(void* handle);
-#endif
 
 }  // namespace tavrik

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "fs/fs_result.hpp"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #endif
@@ -51,7 +53,7 @@ void close_folder(int descriptor);
 // gets. `root` is taken wherever it leads; the folders below it are opened
 // one from the other, never through a link, so that no output goes outside
 // it. A descriptor to close with close_folder (current_folder on Windows,
-// where whole paths are used); `error` is the errno of a failure, 0 on success.
-int open_output_folder(const std::filesystem::path& root, const std::filesystem::path& relative, int& error);
+// where whole paths are used).
+fs_result<int> open_output_folder(const std::filesystem::path& root, const std::filesystem::path& relative);
 
 }  // namespace tavrik

@@ -33,6 +33,7 @@
 
 #include "fs/file_identity.hpp"
 #include "fs/file_place.hpp"
+#include "fs/fs_result.hpp"
 #include "rules/names.hpp"
 #include "rules/walk_order.hpp"
 
@@ -44,11 +45,10 @@ struct folder_listing {
     // Waypoint names that lead to nothing that can be read (a broken link),
     // with the errno of the look: passed over, with a warning.
     std::vector<std::pair<std::filesystem::path, int>> unreadable{};
-    int error = 0;  // the errno of a folder that could not be read
 };
 
 // One listing of the folder, links followed to it, in one pass over its entries.
-folder_listing list_folder(const std::filesystem::path& folder);
+fs_result<folder_listing> list_folder(const std::filesystem::path& folder);
 
 // Whether the listing holds a waypoint file or subfolder of that name, as
 // the file system compares names.
@@ -66,7 +66,8 @@ struct folder_visit {
     std::filesystem::path path;       // as messages name it
     std::filesystem::path relative;   // below the folder named ("" for the folder named itself)
     int descriptor = current_folder;  // its files are looked up from it (current_folder on Windows)
-    folder_listing listing;           // error set: the folder could not be opened or read
+    folder_listing listing;           // empty when it could not be opened or read
+    fs_status opened{};               // a failure: it could not be opened or read
     // The output folder of -o met inside the tree, which is not entered: the
     // waypoint files at every depth below it that are not named as outputs
     // (is_output_name). A visit only where there are any; its listing is empty.

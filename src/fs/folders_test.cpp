@@ -45,8 +45,9 @@ TEST(ListFolder, TakesTheWaypointFilesAndSubfoldersInNameOrder) {
     const auto files = names({"A.WPT", "b.wpt", "c.Wpt", "link.wpt", "trip_.wpt"});
     const auto subfolders = names({"Other", "folder.wpt", "sub"});
 #endif
-    const folder_listing listing = list_folder(tree.path);
-    EXPECT_EQ(listing.error, 0);
+    const fs_result<folder_listing> listed = list_folder(tree.path);
+    ASSERT_TRUE(listed.ok());
+    const folder_listing& listing = listed.value();
     EXPECT_EQ(listing.files, files);
     EXPECT_EQ(listing.subfolders, subfolders);
 }
@@ -83,9 +84,9 @@ TEST(FolderWalk, MeetsFilesInTheOrderOfComesFirstInWalk) {
 TEST(ListFolder, SaysWhyAFolderCannotBeRead) {
     const scratch_tree tree;
     tree.file("trip.wpt");
-    EXPECT_EQ(list_folder(tree.path / "gone").error, ENOENT);
-    EXPECT_NE(list_folder(tree.path / "trip.wpt").error, 0);
-    EXPECT_TRUE(list_folder(tree.path / "gone").files.empty());
+    EXPECT_EQ(list_folder(tree.path / "gone").error(), ENOENT);
+    EXPECT_NE(list_folder(tree.path / "trip.wpt").error(), 0);
+    EXPECT_TRUE(list_folder(tree.path / "gone").value().files.empty());
 }
 
 // A subfolder swapped for a link to a folder outside the tree, after its
@@ -123,7 +124,7 @@ TEST(FolderWalk, NeverEntersASubfolderSwappedForALink) {
     std::vector<std::filesystem::path> files;
     std::vector<std::filesystem::path> failed;
     while (const auto visit = walk.next()) {
-        if (visit->listing.error != 0) failed.push_back(visit->path);
+        if (!visit->opened.ok()) failed.push_back(visit->path);
         std::transform(visit->listing.files.begin(), visit->listing.files.end(), std::back_inserter(files),
                        [&visit](const auto& name) { return visit->path / name; });
     }

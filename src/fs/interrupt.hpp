@@ -7,12 +7,9 @@
 // signal, or on Windows with STATUS_CONTROL_C_EXIT.
 
 #include <filesystem>
+#include <functional>
 
 #include "fs/file_place.hpp"
-
-#ifndef _WIN32
-#include <signal.h>
-#endif
 
 namespace tavrik {
 
@@ -28,19 +25,9 @@ void remove_temporary_file_on_interrupt();
 void watch_temporary_file(const file_place& place);
 void forget_temporary_file();
 
-// Threads started while one lives take no interrupt, so that the handler
-// runs on the thread that watches the temporary file, never beside it.
-class interrupts_blocked {
-public:
-    interrupts_blocked();
-    interrupts_blocked(const interrupts_blocked&) = delete;
-    interrupts_blocked& operator=(const interrupts_blocked&) = delete;
-    ~interrupts_blocked();
-
-private:
-#ifndef _WIN32
-    sigset_t previous_{};
-#endif
-};
+// Calls `start`, which starts threads, so that the threads it starts take
+// no interrupt: the handler runs on the thread that watches the temporary
+// file, never beside it.
+void start_without_interrupts(const std::function<void()>& start);
 
 }  // namespace tavrik

@@ -26,12 +26,4 @@ std::vector<std::filesystem::path> expand_wildcards(const std::filesystem::path&
     return matches;
 }
 
-std::vector<std::filesystem::path> files_meant(const std::filesystem::path& argument) {
-#ifdef _WIN32
-    return expand_wildcards(argument);
-#else
-    return {argument};
-#endif
-}
-
 }  // namespace tavrik

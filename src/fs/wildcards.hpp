@@ -1,8 +1,7 @@
 #pragma once
 
-// The wildcards of a Windows command line, which tavrik expands itself:
-// its shells pass patterns on unexpanded (matches_wildcard, in names.hpp,
-// says which names a pattern takes).
+// The wildcards of a Windows command line, which tavrik expands itself
+// (matches_wildcard, in rules/names.hpp, says which names a pattern takes).
 
 #include <filesystem>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "fs/output_file.hpp"
-
 #include <gtest/gtest.h>
+
+#include "fs/output_batch.hpp"
 
 namespace tavrik {
 namespace {

@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "fs/descriptor_calls.hpp"
+#include "fs/descriptors.hpp"
+#include "fs/posix_system.hpp"
+
+namespace tavrik {
+namespace {
+
+// Times in nanoseconds, so that a change within the same second is seen.
+file_state state_of(const struct stat& status) {
+    constexpr std::int64_t nanoseconds = 1'000'000'000;
+    return {static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds + status.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(status.st_ctim.tv_sec) * nanoseconds + status.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+long long read_some(int descriptor, char* data, std::size_t size) {
+    return ::read(descriptor, data, std::min(size, largest_call));
+}
+
+long long write_some(int descriptor, const char* data, std::size_t size) {
+    return ::write(descriptor, data, std::min(size, largest_call));
+}
+
+std::optional<file_state> state_of(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
+    return state_of(status);
+}
+
+descriptor_source::descriptor_source(int descriptor) : descriptor_{descriptor} {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) return;
+    if (S_ISREG(status.st_mode)) {
+        size_ = static_cast<std::uint64_t>(status.st_size);
+        opened_state_ = state_of(status);
+    }
+    permissions_ = static_cast<std::filesystem::perms>(status.st_mode) & std::filesystem::perms::all;
+    identity_ = identity_of_status(status);
+}
+
+fs_result<int> open_for_reading(const file_place& file, bool in_folder) {
+    // A regular file's reads never wait, O_NONBLOCK or not: the flag stays.
+    const int descriptor =
+        ::openat(file.folder, file.from_folder(), O_RDONLY | O_CLOEXEC | (in_folder ? O_NONBLOCK : 0));
+    if (descriptor < 0) return fs_result<int>::failed(errno);
+    return descriptor;
+}
+
+fs_status close_descriptor(int descriptor) {
+    if (::close(descriptor) != 0) return fs_status::failed(errno);
+    return {};
+}
+
+int standard_input() { return 0; }
+
+int standard_output() { return 1; }
+
+}  // namespace tavrik

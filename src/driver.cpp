@@ -374,13 +374,14 @@ private:
             result = reads_standard_input ? check_standard_input(conversion)
                                           : check_waypoint_file({step.path, folder}, conversion, in_folder);
         } else {
-            result = reads_standard_input
-                         ? convert_standard_input(conversion)
-                         : convert_waypoint_file({step.path, folder}, output_place, conversion,
-                                                 {.batch = batch_.get(),
-                                                  .ledger = &planner_.ledger(),
-                                                  .in_folder = in_folder,
-                                                  .output_met_again = !in_folder || !settings_.output_folder.empty()});
+            result = reads_standard_input ? convert_standard_input(conversion)
+                                          : convert_waypoint_file(
+                                                {step.path, folder}, output_place, conversion,
+                                                {.batch = batch_.get(),
+                                                 .ledger = &planner_.ledger(),
+                                                 .in_folder = in_folder,
+                                                 .output_met_again = step.output_may_be_met_again &&
+                                                                     (!in_folder || !settings_.output_folder.empty())});
         }
         // Gone since its folder was listed, or swapped for a FIFO or a device: no file of the run.
         if (result.not_regular) {

@@ -138,7 +138,35 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
     std::unordered_map<file_key, const std::filesystem::path*> taken;
     give_each_output_once(plan, converted, taken);
     if (named_a_folder_) remember_named(plan);
+    if (!named_a_folder_ && output_folder_.empty()) mark_outputs_met_again(plan, converted);
     return plan;
+}
+
+// Without a folder or -o, the only other outputs of the run are those of
+// the files named, and one can come to another's file by another name only
+// where their names fold together on a file system that ignores letter
+// case (trip_.wpt and TRIP_.wpt on a FAT card): only those are kept once
+// written, whatever folders they are in.
+void run_planner::mark_outputs_met_again(std::vector<file_step>& plan, const std::vector<keyed_file>& files) {
+    std::unordered_map<name_view, std::size_t, case_blind_hash, case_blind_equal> spellings;
+    // Either separator on Windows: a name as typed may hold a slash.
+    static constexpr std::filesystem::path::value_type separators[] = {'/', std::filesystem::path::preferred_separator,
+                                                                       0};
+    const auto name_of = [](const file_step& step) {
+        const name_view whole = step.output.native();
+        const std::size_t separator = whole.find_last_of(separators);
+        return separator == name_view::npos ? whole : whole.substr(separator + 1);
+    };
+    for (const keyed_file& file : files) {
+        const file_step& step = plan[file.step];
+        if (step.what == file_step::action::convert && is_ascii_name(name_of(step))) ++spellings[name_of(step)];
+    }
+    for (const keyed_file& file : files) {
+        file_step& step = plan[file.step];
+        if (step.what != file_step::action::convert) continue;
+        const auto spelled = spellings.find(name_of(step));
+        step.output_may_be_met_again = spelled == spellings.end() || spelled->second > 1;
+    }
 }
 
 // What the plans of the folders meet of the files named, by entry.

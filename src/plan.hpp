@@ -94,6 +94,7 @@ public:
 
 private:
     void remember_named(const std::vector<file_step>& plan);
+    void mark_outputs_met_again(std::vector<file_step>& plan, const std::vector<keyed_file>& files);
     std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
     // A file planned for conversion whose output may not be written: it
     // leads to the file itself, or to a console's file.

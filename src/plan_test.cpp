@@ -67,6 +67,41 @@ TEST(PlanRun, EachFileOnceAndNoOutputOfAnotherFileNamed) {
     }
 }
 
+// An output is kept in the ledger once written only where another output
+// of the run may come to its file by another name: names that fold
+// together (x_.wpt and X_.wpt on a FAT card), a name beyond ASCII, which a
+// file system may fold by rules of its own, a folder named or -o.
+TEST(PlanRun, KeepsAnOutputWhereAnotherMayMeetItByAnotherName) {
+    const scratch_folder folder;
+    const auto in = [&folder](const char* name) { return (folder.path / name).string(); };
+    const struct {
+        std::vector<std::filesystem::path> arguments;
+        std::filesystem::path output_folder;
+        std::vector<bool> met_again;
+    } cases[] = {
+        {{in("a.wpt"), in("b.wpt")}, {}, {false, false}},
+#ifdef _WIN32
+        // Windows' plan compares names as the file system does: one output.
+        {{in("x.wpt"), in("X.txt"), in("y.wpt")}, {}, {false, false}},
+#else
+        {{in("x.wpt"), in("X.txt"), in("y.wpt")}, {}, {true, true, false}},
+        {{in("x.wpt"), folder.path / "." / "X.txt"}, {}, {true, true}},
+#endif
+        {{in("\xc3\xa9t\xc3\xa9.wpt"), in("b.wpt")}, {}, {true, false}},
+        {{in("a.wpt"), in("b.wpt")}, folder.path / "out", {true, true}},
+        {{in("a.wpt"), folder.path}, {}, {true}},
+    };
+    for (const auto& [arguments, output_folder, met_again] : cases) {
+        run_planner planner{false, false, output_folder};
+        const std::vector<file_step> planned = planner.plan_named(arguments);
+        std::vector<bool> planned_met_again;
+        for (const file_step& step : planned) {
+            if (step.what == file_step::action::convert) planned_met_again.push_back(step.output_may_be_met_again);
+        }
+        EXPECT_EQ(planned_met_again, met_again) << arguments[0] << " " << arguments[1];
+    }
+}
+
 // A folder's files meet the files named: a file named is converted at its
 // place among the names, and an output a file named writes is its own.
 TEST(PlanFolder, FilesOfAFolderWithTheFilesNamed) {

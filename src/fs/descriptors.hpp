@@ -45,6 +45,11 @@ public:
 private:
     int descriptor_;
     std::optional<file_state> opened_state_;
+    std::uint64_t delivered_ = 0;  // the bytes read so far
+    // Where the whole file as it was opened has been read and a look then
+    // found it unchanged: its end, known without a read that finds nothing,
+    // and changed_since_opened's answer until another read.
+    bool ended_unchanged_ = false;
     std::uint64_t size_ = unknown_size;
     std::filesystem::perms permissions_ = std::filesystem::perms::unknown;
     std::optional<file_identity> identity_;

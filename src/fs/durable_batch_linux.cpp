@@ -129,6 +129,7 @@ bool durable_batch::full(std::size_t walk_depth) const {
 }
 
 std::vector<output_batch::failure> durable_batch::settle() {
+    if (held_.empty()) return {};
     std::vector<failure> failures;
     // Every flush before any rename: each file system the batch writes to
     // once, its device and the result; or, where one flush cannot speak for

@@ -22,6 +22,7 @@ template <class T>
 class fs_result {
 public:
     // A value is a result: a call returns it as it is.
+    // cppcheck-suppress noExplicitConstructor
     fs_result(T value) : value_{std::move(value)} {}  // NOLINT(google-explicit-constructor)
     static fs_result failed(int error_number) {
         fs_result result;

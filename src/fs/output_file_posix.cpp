@@ -33,8 +33,11 @@ bool can_name_anonymous_files() {
 
 // The tests force the named file, which file systems without O_TMPFILE get.
 bool named_file_forced() {
-    const char* forced = std::getenv("TAVRIK_TEST_NAMED_TEMPORARY_FILE");
-    return forced != nullptr && *forced != '\0';
+    static const bool forced = [] {
+        const char* value = std::getenv("TAVRIK_TEST_NAMED_TEMPORARY_FILE");
+        return value != nullptr && *value != '\0';
+    }();
+    return forced;
 }
 
 // What a kernel or file system that cannot make a file without a name answers.

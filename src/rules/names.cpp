@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <system_error>
 #include <type_traits>
 
@@ -70,6 +71,31 @@ std::filesystem::path::string_type compared_name(const std::filesystem::path& na
 #else
     return name.native();
 #endif
+}
+
+bool is_ascii_name(name_view name) {
+    return std::all_of(name.begin(), name.end(), [](auto unit) { return code_unit(unit) < 0x80; });
+}
+
+namespace {
+
+std::uint32_t blind_unit(std::filesystem::path::value_type unit) {
+    const std::uint32_t value = code_unit(unit);
+    return value >= 'A' && value <= 'Z' ? value - 'A' + 'a' : value;
+}
+
+}  // namespace
+
+// FNV-1a over the folded units.
+std::size_t case_blind_hash::operator()(name_view name) const {
+    return static_cast<std::size_t>(
+        std::accumulate(name.begin(), name.end(), std::uint64_t{14695981039346656037ULL},
+                        [](std::uint64_t hash, auto unit) { return (hash ^ blind_unit(unit)) * 1099511628211ULL; }));
+}
+
+bool case_blind_equal::operator()(name_view left, name_view right) const {
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](auto one, auto other) { return blind_unit(one) == blind_unit(other); });
 }
 
 // Whether the text is well-formed UTF-8 (Unicode's table 3-7): no stray

@@ -26,6 +26,20 @@ inline constexpr std::size_t shortest_file_name = 4;
 // stands elsewhere.
 std::filesystem::path::string_type compared_name(const std::filesystem::path& name);
 
+// Names as a file system that ignores letter case may take them, for the
+// outputs that may meet under another spelling: ASCII letters folded. A name
+// with a character beyond ASCII, which such a system may fold by rules of
+// its own, may meet any other name: only names that are ASCII throughout
+// (is_ascii_name) are compared so.
+using name_view = std::basic_string_view<std::filesystem::path::value_type>;
+bool is_ascii_name(name_view name);
+struct case_blind_hash {
+    std::size_t operator()(name_view name) const;
+};
+struct case_blind_equal {
+    bool operator()(name_view left, name_view right) const;
+};
+
 // Whether the text is well-formed UTF-8 (Unicode's table 3-7).
 bool is_utf8(std::string_view text);
 

@@ -37,6 +37,9 @@ struct file_step {
     // Where it is written (convert, same_output, output_is_itself,
     // output_is_standard_output): beside it, or under the output folder of -o.
     std::filesystem::path output{};
+    // Whether another output of the run may come to this one's file by
+    // another name, so that the run keeps its identity once written.
+    bool output_may_be_met_again = true;
 };
 
 // Where a file is written: beside it, or with -o (`output_folder` not

@@ -148,24 +148,33 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
 // case (trip_.wpt and TRIP_.wpt on a FAT card): only those are kept once
 // written, whatever folders they are in.
 void run_planner::mark_outputs_met_again(std::vector<file_step>& plan, const std::vector<keyed_file>& files) {
-    std::unordered_map<name_view, std::size_t, case_blind_hash, case_blind_equal> spellings;
     // Either separator on Windows: a name as typed may hold a slash.
     static constexpr std::filesystem::path::value_type separators[] = {'/', std::filesystem::path::preferred_separator,
                                                                        0};
-    const auto name_of = [](const file_step& step) {
-        const name_view whole = step.output.native();
+    const auto name_of = [&plan](const keyed_file& file) {
+        const name_view whole = plan[file.step].output.native();
         const std::size_t separator = whole.find_last_of(separators);
         return separator == name_view::npos ? whole : whole.substr(separator + 1);
     };
-    for (const keyed_file& file : files) {
-        const file_step& step = plan[file.step];
-        if (step.what == file_step::action::convert && is_ascii_name(name_of(step))) ++spellings[name_of(step)];
-    }
+    // The outputs to convert by their case-blind names' hashes, sorted, so
+    // that names that fold together stand side by side; a name beyond
+    // ASCII may meet any other, and stays marked.
+    std::vector<std::pair<std::size_t, const keyed_file*>> spelled;
+    spelled.reserve(files.size());
     for (const keyed_file& file : files) {
         file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        const auto spelled = spellings.find(name_of(step));
-        step.output_may_be_met_again = spelled == spellings.end() || spelled->second > 1;
+        if (step.what != file_step::action::convert || !is_ascii_name(name_of(file))) continue;
+        step.output_may_be_met_again = false;
+        spelled.emplace_back(case_blind_hash{}(name_of(file)), &file);
+    }
+    std::sort(spelled.begin(), spelled.end(),
+              [](const auto& left, const auto& right) { return left.first < right.first; });
+    for (std::size_t at = 0; at < spelled.size(); ++at) {
+        for (std::size_t next = at + 1; next < spelled.size() && spelled[next].first == spelled[at].first; ++next) {
+            if (!case_blind_equal{}(name_of(*spelled[at].second), name_of(*spelled[next].second))) continue;
+            plan[spelled[at].second->step].output_may_be_met_again = true;
+            plan[spelled[next].second->step].output_may_be_met_again = true;
+        }
     }
 }
 

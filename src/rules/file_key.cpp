@@ -1,5 +1,6 @@
 #include "rules/file_key.hpp"
 
+#include <cstring>
 #include <string>
 
 #include "rules/names.hpp"
@@ -18,9 +19,14 @@ std::size_t identity_hash::operator()(const file_identity& identity) const {
     return hash(identity.file) ^ (hash(identity.device) * 31U) ^ (hash(identity.file_high) * 961U);
 }
 
+// The identity's three numbers as they lie in memory, after its mark: a
+// key of fixed length, made without a conversion to text.
 file_key identity_key(const file_identity& identity) {
-    return file_key{key_text("i" + std::to_string(identity.device) + ":" + std::to_string(identity.file_high) + ":" +
-                             std::to_string(identity.file))};
+    const std::uint64_t numbers[] = {identity.device, identity.file_high, identity.file};
+    constexpr std::size_t units = sizeof numbers / (sizeof(std::filesystem::path::value_type));
+    std::filesystem::path::string_type text(1 + units, 'i');
+    std::memcpy(text.data() + 1, numbers, sizeof numbers);
+    return file_key{std::move(text)};
 }
 
 file_key folder_path_key(const std::filesystem::path& resolved_folder) {

@@ -16,6 +16,7 @@
 #include "fs/output_file.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
+#include "rules/step_report.hpp"
 
 namespace tavrik {
 namespace {
@@ -279,52 +280,36 @@ private:
     // `visit`: the folder a file was found in; none for a file named.
     void carry_out(const file_step& step, const folder_visit* visit = nullptr) {
         const bool in_folder = visit != nullptr;
-        const std::string name = display_name(step.path);
         switch (step.what) {
-            case file_step::action::no_match:
-                fail(no_match_error(name));
-                return;
-            case file_step::action::name_too_short:
-                fail_file(short_name_error(name));
-                return;
-            case file_step::action::output_of_another:
-                // Nothing the user need do: a rerun over *.wpt or a folder meets
-                // every earlier output; inside a folder only -v tells of it.
-                if (in_folder ? settings_.verbose : !settings_.quiet)
-                    print_line(output_of_another_note(name, display_name(step.source)));
-                return;
-            case file_step::action::output_is_itself:
-                fail_file(output_is_itself_error(name, display_name(step.output)));
-                return;
-            case file_step::action::same_output:
-                fail_file(same_output_error(name, display_name(step.source), display_name(step.output)));
-                return;
-            case file_step::action::output_is_standard_output:
-                fail_file(output_is_standard_output_error(name, display_name(step.output)));
-                return;
-            case file_step::action::output_is_standard_error:
-                fail_file(output_is_standard_error_error(name, display_name(step.output)));
-                return;
-            case file_step::action::is_standard_output:
-            case file_step::action::is_standard_error: {
-                const std::string_view stream =
-                    step.what == file_step::action::is_standard_output ? standard_output_name : standard_error_name;
-                // Read, it would take in what this run prints, and go on without end.
-                if (in_folder) {
-                    say(is_console_file_warning(name, stream));
-                } else {
-                    fail_file(is_console_file_error(name, stream));
-                }
-                return;
-            }
-            case file_step::action::named_as_output:
-                return;  // counted in the note after its folder's files
             case file_step::action::folder:
                 convert_folder(step.path);
                 return;
             case file_step::action::convert:
             case file_step::action::standard_input:
-                convert(step, name, visit);
+                convert(step, display_name(step.path), visit);
+                return;
+            default:
+                tell(report_of(step, in_folder, settings_.verbose));
+                return;
+        }
+    }
+
+    void tell(const step_report& report) {
+        switch (report.what) {
+            case step_report::kind::silent:
+                return;
+            case step_report::kind::note:
+                if (!settings_.quiet) print_line(report.line);
+                return;
+            case step_report::kind::warning:
+                say(report.line);
+                return;
+            case step_report::kind::error:
+                if (report.about_a_file) {
+                    fail_file(report.line);
+                } else {
+                    fail(report.line);
+                }
                 return;
         }
     }

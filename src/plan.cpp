@@ -58,87 +58,65 @@ void run_planner::set_console_files(const std::optional<file_identity>& output,
     if (error) standard_error_ = identity_key(*error);
 }
 
-std::optional<file_step::action> run_planner::refused_output(const keyed_file& file) const {
-    if (file.input == file.output) return file_step::action::output_is_itself;
-    if (file.output == standard_output_) return file_step::action::output_is_standard_output;
-    if (file.output == standard_error_) return file_step::action::output_is_standard_error;
-    return std::nullopt;
-}
-
 std::optional<file_step::action> run_planner::console_input(const file_key& input) const {
     if (input == standard_output_) return file_step::action::is_standard_output;
     if (input == standard_error_) return file_step::action::is_standard_error;
     return std::nullopt;
 }
 
+plan_context run_planner::console_context() const {
+    return {.standard_output = standard_output_, .standard_error = standard_error_};
+}
+
 std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem::path>& arguments) {
-    std::vector<file_step> plan;
-    // A name merges with an earlier one only when both read one file and
-    // write one output: a link in another folder has an output of its own.
-    std::unordered_map<file_key, std::filesystem::path> written_from;  // output key: the first file that writes it
-    std::vector<keyed_file> converted;
+    plan_context context = console_context();
+    context.written_in_folder = [this](const std::filesystem::path& file) { return source_in_folder(file); };
+    group_plan group{std::move(context)};
     for (const auto& argument : arguments) {
         if (is_standard_input(argument)) {
-            plan.push_back({file_step::action::standard_input, argument, {}, {}});
+            group.add({file_step::action::standard_input, argument});
             continue;
         }
         const auto meant = files_meant(argument);
-        if (meant.empty()) plan.push_back({file_step::action::no_match, argument, {}, {}});
+        if (meant.empty()) group.add({file_step::action::no_match, argument});
         for (const auto& file : meant) {
             const file_look look = look_at(file);
             if (look.folder) {
                 walk_.name_folder(look.identity);
                 named_a_folder_ = true;
-                plan.push_back({file_step::action::folder, file, {}, {}});
+                group.add({file_step::action::folder, file});
                 continue;
             }
             file_key input = keys_.of(file, look.identity);
             if (const auto console = console_input(input)) {
-                plan.push_back({*console, file, {}, {}});
+                group.add({*console, file});
                 continue;
             }
             if (checking_) {
                 // Read once, whatever its name: nothing is written.
-                if (named_.emplace(std::move(input), file_key{}).second)
-                    plan.push_back({file_step::action::convert, file, {}, {}});
+                if (named_.emplace(std::move(input), file_key{}).second) group.add({file_step::action::convert, file});
                 continue;
             }
             // A path that ends in a separator names no file: the system says why it cannot be read.
             if (!file.has_filename()) {
-                plan.push_back({file_step::action::convert, file, {}, file});
+                group.add({file_step::action::convert, file, {}, file});
                 continue;
             }
-            if (has_short_name(file)) {
-                plan.push_back({file_step::action::name_too_short, file, {}, {}});
-                continue;
-            }
-            const std::filesystem::path output = output_destination(file, output_folder_);
-            keyed_file keyed{plan.size(), std::move(input), keys_.of(file_place{output}, links::replaced)};
-            if (!named_.emplace(keyed.input, keyed.output).second) continue;
-            if (const auto refused = refused_output(keyed)) {
-                plan.push_back({*refused, file, {}, output});
-                continue;
-            }
-            written_from.emplace(keyed.output, file);
-            // Without -o its output is the one beside it, noted just now.
-            if (!output_folder_.empty())
-                note_output_beside(file, keys_.of(file_place{output_path_beside(file)}, links::replaced), written_from);
-            converted.push_back(std::move(keyed));
-            plan.push_back({file_step::action::convert, file, {}, output});
+            if (!group.has_output_name(file)) continue;
+            std::filesystem::path output = output_destination(file, output_folder_);
+            file_key output_key = keys_.of(file_place{output}, links::replaced);
+            // A name merges with an earlier one only when both read one file and
+            // write one output: a link in another folder has an output of its own.
+            if (!named_.emplace(input, output_key).second) continue;
+            // Without -o its output is the one beside it.
+            std::optional<file_key> beside;
+            if (!output_folder_.empty()) beside = keys_.of(file_place{output_path_beside(file)}, links::replaced);
+            group.add({file, std::move(output), std::move(input), std::move(output_key), true, std::move(beside)});
         }
     }
-    // Only now that every file is known: the output of one may be named before it.
-    pass_over_earlier_outputs(plan, converted, written_from);
-    for (const keyed_file& file : converted) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        if (auto folder_source = source_in_folder(step.path))
-            step = {file_step::action::output_of_another, step.path, std::move(*folder_source), {}};
-    }
-    std::unordered_map<file_key, const std::filesystem::path*> taken;
-    give_each_output_once(plan, converted, taken);
+    std::vector<file_step> plan = std::move(group).finish();
     if (named_a_folder_) remember_named(plan);
-    if (!named_a_folder_ && output_folder_.empty()) mark_outputs_met_again(plan, converted);
+    if (!named_a_folder_ && output_folder_.empty()) mark_outputs_met_again(plan);
     return plan;
 }
 
@@ -147,33 +125,32 @@ std::vector<file_step> run_planner::plan_named(const std::vector<std::filesystem
 // where their names fold together on a file system that ignores letter
 // case (trip_.wpt and TRIP_.wpt on a FAT card): only those are kept once
 // written, whatever folders they are in.
-void run_planner::mark_outputs_met_again(std::vector<file_step>& plan, const std::vector<keyed_file>& files) {
+void run_planner::mark_outputs_met_again(std::vector<file_step>& plan) {
     // Either separator on Windows: a name as typed may hold a slash.
     static constexpr std::filesystem::path::value_type separators[] = {'/', std::filesystem::path::preferred_separator,
                                                                        0};
-    const auto name_of = [&plan](const keyed_file& file) {
-        const name_view whole = plan[file.step].output.native();
+    const auto name_of = [](const file_step& step) {
+        const name_view whole = step.output.native();
         const std::size_t separator = whole.find_last_of(separators);
         return separator == name_view::npos ? whole : whole.substr(separator + 1);
     };
     // The outputs to convert by their case-blind names' hashes, sorted, so
     // that names that fold together stand side by side; a name beyond
     // ASCII may meet any other, and stays marked.
-    std::vector<std::pair<std::size_t, const keyed_file*>> spelled;
-    spelled.reserve(files.size());
-    for (const keyed_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert || !is_ascii_name(name_of(file))) continue;
+    std::vector<std::pair<std::size_t, file_step*>> spelled;
+    spelled.reserve(plan.size());
+    for (file_step& step : plan) {
+        if (step.what != file_step::action::convert || !is_ascii_name(name_of(step))) continue;
         step.output_may_be_met_again = false;
-        spelled.emplace_back(case_blind_hash{}(name_of(file)), &file);
+        spelled.emplace_back(case_blind_hash{}(name_of(step)), &step);
     }
     std::sort(spelled.begin(), spelled.end(),
               [](const auto& left, const auto& right) { return left.first < right.first; });
     for (std::size_t at = 0; at < spelled.size(); ++at) {
         for (std::size_t next = at + 1; next < spelled.size() && spelled[next].first == spelled[at].first; ++next) {
             if (!case_blind_equal{}(name_of(*spelled[at].second), name_of(*spelled[next].second))) continue;
-            plan[spelled[at].second->step].output_may_be_met_again = true;
-            plan[spelled[next].second->step].output_may_be_met_again = true;
+            spelled[at].second->output_may_be_met_again = true;
+            spelled[next].second->output_may_be_met_again = true;
         }
     }
 }
@@ -209,27 +186,26 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
     const folder_listing& listing = visit.listing;
     const int descriptor = visit.descriptor;
     const bool elsewhere = !output_folder_.empty();
-    std::vector<file_step> plan;
-    std::unordered_map<file_key, std::filesystem::path> written_from;
-    std::unordered_map<file_key, const std::filesystem::path*> taken;  // outputs that files planned before keep
-    std::deque<std::filesystem::path> writers;                         // the files that keep them
-    std::vector<keyed_file> found;
+    std::unordered_map<file_key, std::filesystem::path> taken;  // outputs of the run a file planned before keeps
+    plan_context context = console_context();
+    context.passes_over_output_names = true;
+    context.taken = &taken;
+    group_plan group{std::move(context)};
     const bool console_files = standard_output_ || standard_error_;
     for (const auto& name : listing.files) {
-        const std::filesystem::path file = folder / name;
+        std::filesystem::path file = folder / name;
         // What the file is, looked up once: here where a console's file may
         // be among them, else only for a file to convert.
         std::optional<file_key> input;
         if (console_files) {
             input = keys_.of({file, descriptor}, links::followed);
             if (const auto console = console_input(*input)) {
-                plan.push_back({*console, file, {}, {}});
+                group.add({*console, std::move(file)});
                 continue;
             }
         }
         if (checking_) {
-            if (named_entries_.count(keys_.entry_key(file)) == 0)
-                plan.push_back({file_step::action::convert, file, {}, {}});
+            if (named_entries_.count(keys_.entry_key(file)) == 0) group.add({file_step::action::convert, file});
             continue;
         }
         if (!named_entries_.empty() || ledger_.has_entries()) {
@@ -237,36 +213,29 @@ std::vector<file_step> run_planner::plan_folder(const folder_visit& visit) {
             if (named_entries_.count(entry) > 0) continue;  // converted at its place among the names
             // An output of this run, written or waiting in the batch: never read.
             if (auto source = ledger_.source_of_entry(entry)) {
-                plan.push_back({file_step::action::output_of_another, file, std::move(*source), {}});
+                group.add({file_step::action::output_of_another, std::move(file), std::move(*source)});
                 continue;
             }
         }
         const std::filesystem::path beside = output_path_beside(file);
-        const std::filesystem::path output =
-            elsewhere ? output_destination(file, output_folder_, visit.relative) : beside;
+        std::filesystem::path output = elsewhere ? output_destination(file, output_folder_, visit.relative) : beside;
         // An output beside its input that is no file of the folder can be
         // no other file's input: it needs no look, and no place among the
         // outputs to match.
         const bool listed = holds_name(listing, beside.filename());
-        const file_key beside_key = listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
-        keyed_file keyed{plan.size(), input ? std::move(*input) : keys_.of({file, descriptor}, links::followed),
-                         elsewhere ? keys_.of(file_place{output}, links::replaced) : beside_key};
-        // Before anything else: the output beside it is no file to convert, whatever becomes of it.
-        if (listed) note_output_beside(file, beside_key, written_from);
-        if (const auto refused = refused_output(keyed)) {
-            plan.push_back({*refused, file, {}, output});
-            continue;
-        }
+        file_key beside_key = listed ? keys_.of({beside, descriptor}, links::replaced) : keys_.entry_key(beside);
+        file_key output_key = elsewhere ? keys_.of(file_place{output}, links::replaced) : beside_key;
         if (ledger_.has_entries()) {
             if (auto writer = ledger_.source_of_entry(keys_.entry_key(output)))
-                taken.emplace(keyed.output, &writers.emplace_back(std::move(*writer)));
+                taken.emplace(output_key, std::move(*writer));
         }
-        found.push_back(std::move(keyed));
-        plan.push_back({file_step::action::convert, file, {}, output});
+        std::optional<file_key> beside_elsewhere;
+        if (elsewhere && listed) beside_elsewhere = std::move(beside_key);
+        file_key input_key = input ? std::move(*input) : keys_.of({file, descriptor}, links::followed);
+        group.add({std::move(file), std::move(output), std::move(input_key), std::move(output_key),
+                   listed && !elsewhere, std::move(beside_elsewhere)});
     }
-    pass_over_earlier_outputs(plan, found, written_from);
-    pass_over_output_names(plan, found);
-    give_each_output_once(plan, found, taken);
+    std::vector<file_step> plan = std::move(group).finish();
     // Under -o the files of two folders may share an output, and a folder
     // walked later may hold it: the first keeps it, and no walk reads it.
     if (elsewhere) {

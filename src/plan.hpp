@@ -94,11 +94,10 @@ public:
 
 private:
     void remember_named(const std::vector<file_step>& plan);
-    void mark_outputs_met_again(std::vector<file_step>& plan, const std::vector<keyed_file>& files);
+    static void mark_outputs_met_again(std::vector<file_step>& plan);
+    // What every group of the run knows: the console's files.
+    plan_context console_context() const;
     std::optional<std::filesystem::path> source_in_folder(const std::filesystem::path& file);
-    // A file planned for conversion whose output may not be written: it
-    // leads to the file itself, or to a console's file.
-    std::optional<file_step::action> refused_output(const keyed_file& file) const;
     // A file that is a console's file, which the run never reads.
     std::optional<file_step::action> console_input(const file_key& input) const;
 

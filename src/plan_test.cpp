@@ -62,7 +62,7 @@ TEST(PlanRun, EachFileOnceAndNoOutputOfAnotherFileNamed) {
         for (std::size_t step = 0; step < plan.size(); ++step) {
             EXPECT_EQ(planned[step].what, plan[step].what) << arguments[0] << " step " << step;
             EXPECT_EQ(planned[step].path, plan[step].path) << arguments[0] << " step " << step;
-            EXPECT_EQ(planned[step].source, plan[step].source) << arguments[0] << " step " << step;
+            EXPECT_EQ(planned[step].other_file, plan[step].other_file) << arguments[0] << " step " << step;
         }
     }
 }
@@ -130,7 +130,7 @@ TEST(PlanFolder, FilesOfAFolderWithTheFilesNamed) {
     for (std::size_t step = 0; step < expected.size(); ++step) {
         EXPECT_EQ(planned[step].what, expected[step].what) << step;
         EXPECT_EQ(planned[step].path, expected[step].path) << step;
-        EXPECT_EQ(planned[step].source, expected[step].source) << step;
+        EXPECT_EQ(planned[step].other_file, expected[step].other_file) << step;
     }
 }
 
@@ -198,6 +198,18 @@ TEST(PlanRun, AFileWhoseOutputIsTheFileItself) {
     const std::vector<file_step> planned = plan_run({folder.path / "x.wpt", folder.path / "x.wpt"});
     ASSERT_EQ(planned.size(), 1U);
     EXPECT_EQ(planned[0].what, file_step::action::output_is_itself);
+    // Its output is no file to convert, whatever becomes of it: named, and
+    // in a folder alike.
+    const std::vector<file_step> both = plan_run({folder.path / "x.wpt", folder.path / "x_.wpt"});
+    ASSERT_EQ(both.size(), 2U);
+    EXPECT_EQ(both[1].what, file_step::action::output_of_another);
+    EXPECT_EQ(both[1].other_file, folder.path / "x.wpt");
+    run_planner planner;
+    const std::vector<file_step> found =
+        planner.plan_folder({folder.path, {}, current_folder, folder_listing{{"x.wpt", "x_.wpt"}, {}, {}}});
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(found[0].what, file_step::action::output_is_itself);
+    EXPECT_EQ(found[1].what, file_step::action::output_of_another);
 }
 
 // The output replaces a link at its path instead of writing through it: a

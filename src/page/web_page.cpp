@@ -14,6 +14,7 @@
 #include "rules/names.hpp"
 #include "rules/plan_rules.hpp"
 #include "rules/shown_names.hpp"
+#include "rules/step_report.hpp"
 #include "rules/walk_order.hpp"
 #include "timestamp/time_shift.hpp"
 #include "waypoint/record.hpp"
@@ -184,34 +185,24 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
     // folder's files, which lie together in that order.
     std::vector<file_step> plan;
     std::vector<std::string> downloads;  // each step's output name, below its folder
-    std::vector<keyed_file> keyed;
     for (auto group = files.begin(); group != files.end();) {
         const std::string folder = group->folder();
         const bool in_folder = group->in_folder;
         const auto end = std::find_if(group, files.end(), [&](const page_file& file) {
             return file.folder() != folder || file.in_folder != in_folder;
         });
-        std::unordered_map<file_key, std::filesystem::path> written_from;
-        std::vector<keyed_file> group_files;
+        group_plan planned{{.passes_over_output_names = in_folder}};
         for (auto file = group; file != end; ++file) {
-            const std::filesystem::path path{folder + file->name()};
+            std::filesystem::path path{folder + file->name()};
             downloads.push_back(output_name_for(file->name()));
-            if (has_short_name(std::filesystem::path{file->name()})) {
-                plan.push_back({file_step::action::name_too_short, path, {}, {}});
-                continue;
-            }
+            if (!planned.has_output_name(path)) continue;
             const std::string output = folder + downloads.back();
-            group_files.push_back({plan.size(), page_path_key(folder + file->name()), page_path_key(output)});
-            note_output_beside(path, group_files.back().output, written_from);
-            plan.push_back({file_step::action::convert, path, {}, std::filesystem::path{output}});
+            planned.add({std::move(path), std::filesystem::path{output}, page_path_key(folder + file->name()),
+                         page_path_key(output)});
         }
-        pass_over_earlier_outputs(plan, group_files, written_from);
-        if (in_folder) pass_over_output_names(plan, group_files);
-        keyed.insert(keyed.end(), group_files.begin(), group_files.end());
+        for (file_step& step : std::move(planned).finish()) plan.push_back(std::move(step));
         group = end;
     }
-    std::unordered_map<file_key, const std::filesystem::path*> taken;
-    give_each_output_once(plan, keyed, taken);
 
     std::vector<page_step> steps;
     // Each folder's files named as outputs: how many, and the step that tells of them.
@@ -219,46 +210,29 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
     for (std::size_t index = 0; index < plan.size(); ++index) {
         const file_step& step = plan[index];
         const page_file& file = files[index];
-        const std::string name = display_name(step.path);
-        switch (step.what) {
-            case file_step::action::convert:
-                steps.push_back(
-                    {file.entry, page_step::action::convert, file.folder() + downloads[index], downloads[index], {}});
-                break;
-            case file_step::action::output_of_another:
-                // In a folder, an earlier run's output: passed over without a word.
-                if (!file.in_folder)
-                    steps.push_back({file.entry,
-                                     page_step::action::skipped,
-                                     {},
-                                     {},
-                                     output_of_another_note(name, display_name(step.source))});
-                break;
-            case file_step::action::same_output:
-                steps.push_back({file.entry,
-                                 page_step::action::error,
-                                 {},
-                                 {},
-                                 same_output_error(name, display_name(step.source), display_name(step.output))});
-                break;
-            case file_step::action::name_too_short:
-                steps.push_back({file.entry, page_step::action::error, {}, {}, short_name_error(name)});
-                break;
-            case file_step::action::named_as_output: {
-                // The command's note for the folder, with its first such file;
-                // the others, as earlier outputs in a folder, without a word.
-                const std::string folder = display_name(step.path.parent_path());
-                auto& [count, first] = output_names[folder];
-                if (count == 0) {
-                    first = steps.size();
-                    steps.push_back({file.entry, page_step::action::skipped, {}, {}, {}});
-                }
-                steps[first].message = output_names_passed_over_note(folder, ++count);
-                break;
-            }
-            default:
-                break;  // nothing else can come of the page's files
+        if (step.what == file_step::action::convert) {
+            steps.push_back(
+                {file.entry, page_step::action::convert, file.folder() + downloads[index], downloads[index]});
+            continue;
         }
+        if (step.what == file_step::action::named_as_output) {
+            // The command's note for the folder, with its first such file;
+            // the others, as earlier outputs in a folder, without a word.
+            const std::string folder = display_name(step.path.parent_path());
+            auto& [count, first] = output_names[folder];
+            if (count == 0) {
+                first = steps.size();
+                steps.push_back({file.entry, page_step::action::skipped});
+            }
+            steps[first].message = output_names_passed_over_note(folder, ++count);
+            continue;
+        }
+        // The page never shows -v's lines: an earlier output in a folder passes without a word.
+        step_report report = report_of(step, file.in_folder, false);
+        if (report.what == step_report::kind::silent) continue;
+        const auto what =
+            report.what == step_report::kind::error ? page_step::action::error : page_step::action::skipped;
+        steps.push_back({file.entry, what, {}, {}, std::move(report.line)});
     }
     return steps;
 }

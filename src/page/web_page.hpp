@@ -43,9 +43,9 @@ struct page_step {
     enum class action { convert, skipped, error };
     std::size_t entry = 0;  // its index among the entries given
     action what = action::convert;
-    std::string output;    // convert: the output's path, unique among the steps ("maps/2019/hut_.wpt")
-    std::string download;  // convert: the name its download is given ("hut_.wpt")
-    std::string message;   // skipped, error: the line the command line prints
+    std::string output{};    // convert: the output's path, unique among the steps ("maps/2019/hut_.wpt")
+    std::string download{};  // convert: the name its download is given ("hut_.wpt")
+    std::string message{};   // skipped, error: the line the command line prints
 };
 
 // The plan of the page's files, with the command's own rules (plan.hpp,

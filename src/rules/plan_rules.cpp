@@ -10,38 +10,65 @@ std::filesystem::path output_destination(const std::filesystem::path& file, cons
     return output_folder / relative / output_name_for(file.filename().native());
 }
 
-void pass_over_earlier_outputs(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
-                               const std::unordered_map<file_key, std::filesystem::path>& written_from) {
-    if (written_from.empty()) return;
-    for (const keyed_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        const auto source = written_from.find(file.input);
-        if (source != written_from.end()) step = {file_step::action::output_of_another, step.path, source->second, {}};
-    }
+bool group_plan::has_output_name(const std::filesystem::path& path) {
+    if (!has_short_name(path)) return true;
+    plan_.push_back({file_step::action::name_too_short, path});
+    return false;
 }
 
-void pass_over_output_names(std::vector<file_step>& plan, const std::vector<keyed_file>& files) {
-    for (const keyed_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what == file_step::action::convert && is_output_name(step.path.filename().native()))
-            step = {file_step::action::named_as_output, step.path, {}, {}};
-    }
+std::optional<file_step::action> group_plan::refused_output(const plan_candidate& candidate) const {
+    if (candidate.input == candidate.output_key) return file_step::action::output_is_itself;
+    if (candidate.output_key == context_.standard_output) return file_step::action::output_is_standard_output;
+    if (candidate.output_key == context_.standard_error) return file_step::action::output_is_standard_error;
+    return std::nullopt;
 }
 
-void give_each_output_once(std::vector<file_step>& plan, const std::vector<keyed_file>& files,
-                           std::unordered_map<file_key, const std::filesystem::path*>& taken) {
-    for (const keyed_file& file : files) {
-        file_step& step = plan[file.step];
-        if (step.what != file_step::action::convert) continue;
-        const auto [first, fresh] = taken.emplace(file.output, &step.path);
-        if (!fresh) step = {file_step::action::same_output, step.path, *first->second, step.output};
+void group_plan::add(plan_candidate candidate) {
+    const std::size_t step = plan_.size();
+    if (candidate.output_in_group) written_by_.emplace(candidate.output_key, step);
+    if (candidate.beside) written_by_.emplace(std::move(*candidate.beside), step);
+    if (const auto refused = refused_output(candidate)) {
+        plan_.push_back({*refused, std::move(candidate.path), {}, std::move(candidate.output)});
+        return;
     }
+    keyed_.push_back({step, std::move(candidate.input), std::move(candidate.output_key)});
+    plan_.push_back({file_step::action::convert, std::move(candidate.path), {}, std::move(candidate.output)});
 }
 
-void note_output_beside(const std::filesystem::path& file, const file_key& beside,
-                        std::unordered_map<file_key, std::filesystem::path>& written_from) {
-    written_from.emplace(beside, file);
+std::vector<file_step> group_plan::finish() && {
+    const auto still_to_convert = [this](const keyed_file& file) {
+        return plan_[file.step].what == file_step::action::convert;
+    };
+    for (const keyed_file& file : keyed_) {
+        file_step& step = plan_[file.step];
+        if (const auto writer = written_by_.find(file.input); writer != written_by_.end()) {
+            step = {file_step::action::output_of_another, step.path, plan_[writer->second].path};
+        } else if (context_.written_in_folder) {
+            if (auto source = context_.written_in_folder(step.path))
+                step = {file_step::action::output_of_another, step.path, std::move(*source)};
+        }
+    }
+    if (context_.passes_over_output_names) {
+        for (const keyed_file& file : keyed_) {
+            file_step& step = plan_[file.step];
+            if (still_to_convert(file) && is_output_name(step.path.filename().native()))
+                step = {file_step::action::named_as_output, step.path};
+        }
+    }
+    std::unordered_map<file_key, std::size_t> first_with;  // each output: the step of the file that keeps it
+    for (const keyed_file& file : keyed_) {
+        if (!still_to_convert(file)) continue;
+        file_step& step = plan_[file.step];
+        if (context_.taken != nullptr) {
+            if (const auto known = context_.taken->find(file.output); known != context_.taken->end()) {
+                step = {file_step::action::same_output, step.path, known->second, step.output};
+                continue;
+            }
+        }
+        const auto [first, fresh] = first_with.emplace(file.output, file.step);
+        if (!fresh) step = {file_step::action::same_output, step.path, plan_[first->second].path, step.output};
+    }
+    return std::move(plan_);
 }
 
 }  // namespace tavrik

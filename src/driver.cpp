@@ -17,6 +17,7 @@
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
 #include "rules/step_report.hpp"
+#include "tally.hpp"
 
 namespace tavrik {
 namespace {
@@ -92,6 +93,39 @@ file_result from_standard_input(byte_sink& sink, const conversion_settings& sett
 
 }  // namespace
 
+namespace {
+
+// Why a conversion that ran to its end gives no output: its input or its
+// output failed, or its input changed while it was read; empty when none.
+std::string failure_of(const file_place& input_place, const file_place& output_place, const descriptor_source& source,
+                       const descriptor_sink& sink, bool changed) {
+    if (source.error() != 0) return cannot_read_error(display_name(input_place.path), source.error());
+    if (sink.error() != 0) return cannot_write_error(display_name(output_place.path), sink.error());
+    if (changed) return changed_while_read_error(display_name(input_place.path));
+    return {};
+}
+
+// The complete output takes its name, judged by the run's ledger, which
+// keeps what it wrote where another output may come to it.
+file_result take_name(pending_output& output, const file_place& input_place, const file_place& output_place,
+                      const file_context& context) {
+    const bool recorded = context.ledger != nullptr && context.output_met_again;
+    const auto written = recorded ? regular_file_identity(output.descriptor) : std::nullopt;
+    standing_judge judge;
+    if (context.ledger != nullptr) {
+        judge = [&ledger = *context.ledger](const file_identity& standing) { return ledger.verdict_on(standing); };
+    }
+    if (const fs_status finished = finish_output(output, output_place, context.batch, judge); !finished.ok())
+        return {write_error(input_place, output_place, output, finished.error), {}};
+    if (recorded) {
+        if (written) context.ledger->record_output(*written, input_place.path);
+        if (output.replaced) context.ledger->record_output(*output.replaced, input_place.path);
+    }
+    return {};
+}
+
+}  // namespace
+
 file_result convert_waypoint_file(const file_place& input_place, const file_place& output_place,
                                   const conversion_settings& settings, const file_context& context) {
     const opened_input opened = open_input(input_place, context.in_folder);
@@ -110,27 +144,10 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     const bool changed = source.changed_since_opened();
     // Closed before the rename: the output path may lead to the input itself.
     close_descriptor(input);
-    std::string failure;
-    if (source.error() != 0) {
-        failure = cannot_read_error(display_name(input_place.path), source.error());
-    } else if (sink.error() != 0) {
-        failure = cannot_write_error(display_name(output_place.path), sink.error());
-    } else if (changed) {
-        failure = changed_while_read_error(display_name(input_place.path));
-    }
-    if (!failure.empty()) return {failure, {}};  // the output abandons itself
-    const bool recorded = context.ledger != nullptr && context.output_met_again;
-    const auto written = recorded ? regular_file_identity(output.descriptor) : std::nullopt;
-    standing_judge judge;
-    if (context.ledger != nullptr) {
-        judge = [&ledger = *context.ledger](const file_identity& standing) { return ledger.verdict_on(standing); };
-    }
-    if (const fs_status finished = finish_output(output, output_place, context.batch, judge); !finished.ok())
-        return {write_error(input_place, output_place, output, finished.error), {}};
-    if (recorded) {
-        if (written) context.ledger->record_output(*written, input_place.path);
-        if (output.replaced) context.ledger->record_output(*output.replaced, input_place.path);
-    }
+    // A failure leaves no output: it abandons itself.
+    if (std::string failure = failure_of(input_place, output_place, source, sink, changed); !failure.empty())
+        return {std::move(failure), {}};
+    if (file_result named = take_name(output, input_place, output_place, context); !named.error.empty()) return named;
     return {{}, summary};
 }
 
@@ -175,7 +192,7 @@ namespace {
 class run {
 public:
     explicit run(const run_settings& settings)
-        : settings_{settings}, planner_{settings.recursive, settings.check, settings.output_folder} {}
+        : settings_{settings}, planner_{settings.recursive, settings.check, settings.output_folder}, tally_{settings} {}
 
     run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
         if (settings_.verbose && settings_.shift != 0) print_line(shift_line(settings_.shift));
@@ -185,32 +202,13 @@ public:
         const std::vector<file_step> plan = planner_.plan_named(arguments);
         for (const file_step& step : plan) carry_out(step);
         settle_batch();
-        const bool named_a_folder = std::any_of(
-            plan.begin(), plan.end(), [](const file_step& step) { return step.what == file_step::action::folder; });
-        if (named_a_folder && !settings_.quiet) {
-            say(settings_.check ? checked_summary_line(converted_, folders_, would_change_, not_converted_)
-                                : folders_summary_line(converted_, folders_, not_converted_));
-        }
+        tally_.close(std::any_of(plan.begin(), plan.end(),
+                                 [](const file_step& step) { return step.what == file_step::action::folder; }));
         let_go_of_output_folder();
-        return outcome_;
+        return tally_.outcome();
     }
 
 private:
-    void say(const std::string& line) {
-        print_line(line);
-        outcome_.has_something_to_say = true;
-    }
-
-    void fail(const std::string& line) {
-        say(line);
-        outcome_.all_converted = false;
-    }
-
-    void fail_file(const std::string& line) {
-        fail(line);
-        ++not_converted_;
-    }
-
     // A folder named, with its subfolders in a recursive run, as the walk
     // gives them; a folder that cannot be read is an error of its own.
     void convert_folder(const std::filesystem::path& named) {
@@ -218,30 +216,32 @@ private:
         if (!walk.start(named)) return;  // entered already: named twice, or below another folder named
         while (auto visit = walk.next()) {
             if (visit->kept_out_files > 0) {
-                say(output_folder_not_entered_warning(display_name(visit->path), visit->kept_out_files));
-                continue;
+                tally_.say(output_folder_not_entered_warning(display_name(visit->path), visit->kept_out_files));
+            } else if (!visit->opened.ok()) {
+                tally_.fail(cannot_read_error(display_name(visit->path), visit->opened.error));
+            } else {
+                convert_files_of(*visit, walk.depth());
             }
-            if (!visit->opened.ok()) {
-                fail(cannot_read_error(display_name(visit->path), visit->opened.error));
-                continue;
-            }
-            ++folders_;
-            // Each folder entered holds a descriptor while the walk is below it.
-            if (batch_ && batch_->full(walk.depth())) settle_batch();
-            for (const auto& [name, error] : visit->listing.unreadable) {
-                say(passed_over_warning(display_name(visit->path / name), error));
-            }
-            std::uint64_t output_names = 0;
-            for (const file_step& step : planner_.plan_folder(*visit)) {
-                output_names += step.what == file_step::action::named_as_output ? 1 : 0;
-                carry_out(step, &*visit);
-            }
-            if (output_names > 0 && !settings_.quiet)
-                say(output_names_passed_over_note(display_name(visit->path), output_names));
         }
-        if (walk.files_found() == 0 && !walk.had_error()) say(no_waypoint_file_warning(display_name(named)));
+        if (walk.files_found() == 0 && !walk.had_error()) tally_.say(no_waypoint_file_warning(display_name(named)));
         if (walk.subfolders_not_entered() > 0 && !settings_.quiet)
-            say(subfolders_not_entered_note(display_name(named), walk.subfolders_not_entered()));
+            tally_.say(subfolders_not_entered_note(display_name(named), walk.subfolders_not_entered()));
+    }
+
+    void convert_files_of(const folder_visit& visit, std::size_t depth) {
+        tally_.folder_entered();
+        // Each folder entered holds a descriptor while the walk is below it.
+        if (batch_ && batch_->full(depth)) settle_batch();
+        for (const auto& [name, error] : visit.listing.unreadable) {
+            tally_.say(passed_over_warning(display_name(visit.path / name), error));
+        }
+        std::uint64_t output_names = 0;
+        for (const file_step& step : planner_.plan_folder(visit)) {
+            output_names += step.what == file_step::action::named_as_output ? 1 : 0;
+            carry_out(step, &visit);
+        }
+        if (output_names > 0 && !settings_.quiet)
+            tally_.say(output_names_passed_over_note(display_name(visit.path), output_names));
     }
 
     // The console's files, in every run; standard input's file where it is
@@ -279,17 +279,16 @@ private:
 
     // `visit`: the folder a file was found in; none for a file named.
     void carry_out(const file_step& step, const folder_visit* visit = nullptr) {
-        const bool in_folder = visit != nullptr;
         switch (step.what) {
             case file_step::action::folder:
                 convert_folder(step.path);
                 return;
             case file_step::action::convert:
             case file_step::action::standard_input:
-                convert(step, display_name(step.path), visit);
+                convert(step, visit);
                 return;
             default:
-                tell(report_of(step, in_folder, settings_.verbose));
+                tell(report_of(step, visit != nullptr, settings_.verbose));
                 return;
         }
     }
@@ -299,97 +298,89 @@ private:
             case step_report::kind::silent:
                 return;
             case step_report::kind::note:
-                if (!settings_.quiet) print_line(report.line);
+                tally_.tell(report.line);
+                return;
+            case step_report::kind::detail:
+                print_line(report.line);
                 return;
             case step_report::kind::warning:
-                say(report.line);
+                tally_.say(report.line);
                 return;
             case step_report::kind::error:
                 if (report.about_a_file) {
-                    fail_file(report.line);
+                    tally_.fail_file(report.line);
                 } else {
-                    fail(report.line);
+                    tally_.fail(report.line);
                 }
                 return;
         }
     }
 
-    void convert(const file_step& step, const std::string& name, const folder_visit* visit) {
-        const bool reads_standard_input = step.what == file_step::action::standard_input;
+    // Where a file's output goes: beside it, from its folder's descriptor,
+    // or with -o into -o's folder for its own, made where missing.
+    fs_result<file_place> output_place_of(const file_step& step, const folder_visit* visit) {
         const int folder = visit != nullptr ? visit->descriptor : current_folder;
-        const std::string input_name = reads_standard_input ? std::string{standard_input_name} : name;
-        const std::string output_name =
-            reads_standard_input ? std::string{standard_output_name} : display_name(step.output);
-        file_place output_place{step.output, folder};
-        if (!reads_standard_input && !settings_.check && !settings_.output_folder.empty()) {
-            const fs_result<int> opened =
-                output_folder_for(visit != nullptr ? visit->relative : std::filesystem::path{});
-            if (!opened.ok()) {
-                fail_file(cannot_write_error(output_name, opened.error()));
-                return;
-            }
-            output_place.folder = opened.value();
-        }
+        if (step.what == file_step::action::standard_input || settings_.check || settings_.output_folder.empty())
+            return file_place{step.output, folder};
+        const fs_result<int> opened = output_folder_for(visit != nullptr ? visit->relative : std::filesystem::path{});
+        if (!opened.ok()) return fs_result<file_place>::failed(opened.error());
+        return file_place{step.output, opened.value()};
+    }
+
+    // What the conversion is given, with the lines it prints of the records
+    // as it finds them, so that memory stays the same for any number of
+    // them. A check shows each stamp carried, as it shows each date field
+    // that would change; -v each record left unchanged too.
+    conversion_settings conversion_for(const shown_file& file) {
         conversion_settings conversion{.forms = settings_.forms,
                                        .on_record_note = {},
                                        .buffers = &buffers_,
                                        .shift = settings_.shift,
                                        .compare = settings_.check,
                                        .start_threads = start_without_interrupts};
-        // Printed as they are found, so that memory stays the same for any
-        // number of them. A check shows each stamp carried, as it shows each
-        // date field that would change; -v each record left unchanged too.
         const bool verbose = settings_.verbose;
         if (verbose || (settings_.check && !settings_.quiet)) {
-            conversion.on_record_note = [&input_name, verbose](record_note note, std::uint64_t line_number,
-                                                               std::string_view stamp_text) {
+            conversion.on_record_note = [&file, verbose](record_note note, std::uint64_t line_number,
+                                                         std::string_view stamp_text) {
                 if (verbose || note == record_note::carried)
-                    print_line(record_note_line(input_name, note, line_number, stamp_text));
+                    print_line(record_note_line(file.input(), note, line_number, stamp_text));
             };
         }
         if (settings_.check && !settings_.quiet) {
-            conversion.on_changed = [this, &input_name](std::uint64_t line_number, std::string_view old_field,
-                                                        std::string_view new_field) {
-                say(changed_record_line(input_name, line_number, old_field, new_field));
+            conversion.on_changed = [this, &file](std::uint64_t line_number, std::string_view old_field,
+                                                  std::string_view new_field) {
+                tally_.say(changed_record_line(file.input(), line_number, old_field, new_field));
             };
         }
+        return conversion;
+    }
+
+    // The one choice of a file's source and sink: a file or standard input,
+    // into an output or, in a check, into nothing.
+    file_result converted(const file_step& step, const file_place& output_place, const conversion_settings& conversion,
+                          const folder_visit* visit) {
         const bool in_folder = visit != nullptr;
-        file_result result;
-        if (settings_.check) {
-            result = reads_standard_input ? check_standard_input(conversion)
-                                          : check_waypoint_file({step.path, folder}, conversion, in_folder);
-        } else {
-            result = reads_standard_input ? convert_standard_input(conversion)
-                                          : convert_waypoint_file(
-                                                {step.path, folder}, output_place, conversion,
-                                                {.batch = batch_.get(),
-                                                 .ledger = &planner_.ledger(),
-                                                 .in_folder = in_folder,
-                                                 .output_met_again = step.output_may_be_met_again &&
-                                                                     (!in_folder || !settings_.output_folder.empty())});
-        }
-        // Gone since its folder was listed, or swapped for a FIFO or a device: no file of the run.
-        if (result.not_regular) {
-            say(not_regular_file_warning(name));
+        const file_place input_place{step.path, in_folder ? visit->descriptor : current_folder};
+        if (step.what == file_step::action::standard_input)
+            return settings_.check ? check_standard_input(conversion) : convert_standard_input(conversion);
+        if (settings_.check) return check_waypoint_file(input_place, conversion, in_folder);
+        return convert_waypoint_file(
+            input_place, output_place, conversion,
+            {.batch = batch_.get(),
+             .ledger = &planner_.ledger(),
+             .in_folder = in_folder,
+             .output_met_again = step.output_may_be_met_again && (!in_folder || !settings_.output_folder.empty())});
+    }
+
+    void convert(const file_step& step, const folder_visit* visit) {
+        const shown_file file{step};
+        const fs_result<file_place> output_place = output_place_of(step, visit);
+        if (!output_place.ok()) {
+            tally_.fail_file(cannot_write_error(file.output(), output_place.error()));
             return;
         }
-        if (in_folder && result.gone_errno != 0) {
-            say(passed_over_warning(name, result.gone_errno));
-            return;
-        }
-        if (!result.error.empty()) {
-            fail_file(result.error);
-            return;
-        }
-        ++converted_;
-        for (const std::string& warning : conversion_warnings(input_name, result.summary)) say(warning);
-        if (result.summary.changed_records > 0) {
-            outcome_.changes_found = true;
-            ++would_change_;
-            say(would_change_line(input_name, result.summary.changed_records));
-        }
-        if (settings_.verbose && !settings_.check)
-            print_line(converted_line(input_name, output_name, result.summary.converted_records));
+        const conversion_settings conversion = conversion_for(file);
+        tally_.count_file(converted(step, output_place.value(), conversion, visit), file, visit != nullptr);
         if (batch_ && batch_->full(planner_.walk().depth())) settle_batch();
     }
 
@@ -397,25 +388,17 @@ private:
     // fails is not converted after all, its earlier output kept.
     void settle_batch() {
         if (!batch_) return;
-        for (const auto& [output, error] : batch_->settle()) {
-            fail(cannot_write_error(display_name(output), error));
-            --converted_;
-            ++not_converted_;
-        }
+        for (const auto& [output, error] : batch_->settle()) tally_.output_lost(output, error);
     }
 
     const run_settings& settings_;
     run_planner planner_;
-    run_outcome outcome_;
+    run_tally tally_;
     // Allocated once for all the files of the run.
     conversion_buffers buffers_;
     std::unique_ptr<output_batch> batch_ = batch_for_this_system();  // nothing where the system has none
     std::optional<int> output_descriptor_;                           // -o's folder for the files of output_relative_
     std::filesystem::path output_relative_;
-    std::uint64_t converted_ = 0;
-    std::uint64_t not_converted_ = 0;
-    std::uint64_t folders_ = 0;
-    std::uint64_t would_change_ = 0;  // in a check: the files with a record that would change
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ step_report report_of(const file_step& step, bool in_folder, bool verbose) {
             return {kind::error, short_name_error(name())};
         case action::output_of_another:
             if (in_folder && !verbose) return {};
-            return {kind::note, output_of_another_note(name(), display_name(step.other_file))};
+            return {in_folder ? kind::detail : kind::note,
+                    output_of_another_note(name(), display_name(step.other_file))};
         case action::output_is_itself:
             return {kind::error, output_is_itself_error(name(), display_name(step.output))};
         case action::same_output:

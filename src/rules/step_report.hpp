@@ -12,7 +12,8 @@ namespace tavrik {
 struct step_report {
     enum class kind {
         silent,   // nothing to tell: a file to convert, a folder, or one the folder's note counts
-        note,     // a line that asks nothing of the user
+        note,     // a line that asks nothing of the user, which -q leaves out
+        detail,   // a line of -v, which -q does not leave out
         warning,  // a line about a file passed over
         error,    // the run fails for it
     };

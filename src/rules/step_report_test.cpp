@@ -18,7 +18,7 @@ TEST(StepReport, TellsEachStepAsTheCommandAndThePageDo) {
     } cases[] = {
         {action::output_of_another, false, false, kind::note, true},
         {action::output_of_another, true, false, kind::silent, true},  // a rerun over a folder meets every one
-        {action::output_of_another, true, true, kind::note, true},
+        {action::output_of_another, true, true, kind::detail, true},
         {action::is_standard_output, false, false, kind::error, true},
         {action::is_standard_error, true, false, kind::warning, true},
         {action::no_match, false, false, kind::error, false},  // a pattern, no file

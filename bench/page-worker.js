@@ -24,7 +24,7 @@ onmessage = async (event) => {
     module.pageOutput = () => true;
     const start = performance.now();
     withText(module, 'trip.wpt', (name) => withText(module, 'trip_.wpt', (output) =>
-      module._tavrik_convert(name, output, 0, 0, 0)));
+      module._tavrik_convert(name, output)));
     times.push(performance.now() - start);
   }
   postMessage(times);

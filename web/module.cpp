@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/bytes.hpp"
 #include "page/web_page.hpp"
+#include "rules/messages.hpp"
 
 extern "C" {
 // Fills at most `size` bytes of `data` from the file being converted; the
@@ -62,6 +64,20 @@ EMSCRIPTEN_KEEPALIVE const char* tavrik_set_options(const char* forms, const cha
     return answer.c_str();
 }
 
+// The page's own lines, as JSON (json_of_page_texts).
+EMSCRIPTEN_KEEPALIVE const char* tavrik_page_texts() {
+    answer = tavrik::json_of_page_texts();
+    return answer.c_str();
+}
+
+// The page's line once every file is done: how many were converted, how
+// many of them with a warning, how many not.
+EMSCRIPTEN_KEEPALIVE const char* tavrik_summary(double converted, double warned, double not_converted) {
+    answer = tavrik::page_summary_line(static_cast<std::uint64_t>(converted), static_cast<std::uint64_t>(warned),
+                                       static_cast<std::uint64_t>(not_converted));
+    return answer.c_str();
+}
+
 // The plan of the files the page was given (`size` bytes at `packed`, as
 // read_page_entries reads them): what becomes of each, in which order,
 // under which output name, as JSON.
@@ -71,15 +87,12 @@ EMSCRIPTEN_KEEPALIVE const char* tavrik_plan(const char* packed, std::size_t siz
 }
 
 // Converts the file named `name`, which page_read gives, into the output
-// the plan named `output_name`; `start` holds its first `start_size` bytes
-// for the preview, all of it when `whole_file`. Returns the result as JSON.
-EMSCRIPTEN_KEEPALIVE const char* tavrik_convert(const char* name, const char* output_name, const char* start,
-                                                std::size_t start_size, int whole_file) {
+// the plan named `output_name`, its first records kept for the preview.
+// Returns the result as JSON.
+EMSCRIPTEN_KEEPALIVE const char* tavrik_convert(const char* name, const char* output_name) {
     page_source input;
     page_sink output;
-    tavrik::page_result result = tavrik::convert_for_page(name, output_name, input, output, options);
-    tavrik::add_preview(result, {start, start_size}, whole_file != 0, options);
-    answer = tavrik::json_of(result);
+    answer = tavrik::json_of(tavrik::convert_for_page(name, output_name, input, output, options));
     return answer.c_str();
 }
 }

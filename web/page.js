@@ -10,18 +10,48 @@
 // served page starts worker.js, which a page opened from the disk (file://)
 // may not: it says so.
 const inlineWorker = document.getElementById('tavrik-worker');
-let workerSource = null;
-let worker = null;
+
+// Everything the page knows, in one place.
+const state = {
+  workerSource: null,
+  worker: null,
+  // The page's own lines, from the module (its 'texts' answer): nothing
+  // until the worker has its module, and the page is ready only then.
+  texts: null,
+  // The files of the last choice or drop ({file, path, inFolder}), converted
+  // again when an option changes; the module's plan says what becomes of each.
+  given: [],
+  steps: new Map(),  // by the file's index among those given
+  // The converted files of the current conversion, in the plan's order, for the zip.
+  converted: new Map(),
+  // 'ready', 'busy' while a conversion runs, 'done': the body's data-state too.
+  phase: 'loading',
+  // Whether the module read a shift in the options of the files shown.
+  shiftGiven: false,
+  links: [],  // object URLs to let go of when the next files come
+  // The list and its links no longer show what the fields say: an option was
+  // typed since, or its new conversion has not given its plan yet. A click on
+  // such a link downloads nothing.
+  stale: false,
+  // The options of the files shown: a field that loses the focus without a
+  // change in its value converts nothing again.
+  shownOptions: null,
+  typingTimer: null,
+};
+// How long the fields stay untouched before a change applies.
+const typingPause = 400;  // milliseconds
 
 function startWorker() {
-  if (inlineWorker && !workerSource) {
-    workerSource = URL.createObjectURL(new Blob([inlineWorker.textContent], {type: 'text/javascript'}));
+  if (inlineWorker && !state.workerSource) {
+    state.workerSource = URL.createObjectURL(new Blob([inlineWorker.textContent], {type: 'text/javascript'}));
   }
-  worker = new Worker(workerSource || 'worker.js');
-  worker.onmessage = workerMessage;
-  worker.onerror = workerError;
+  state.worker = new Worker(state.workerSource || 'worker.js');
+  state.worker.onmessage = workerMessage;
+  state.worker.onerror = workerError;
+  state.worker.postMessage({kind: 'texts'});
 }
 
+// The page's own lines that come before its module can: it has none to ask.
 try {
   startWorker();
 } catch (error) {
@@ -42,23 +72,10 @@ const elements = {
   results: document.getElementById('results'),
 };
 
-// The files of the last choice or drop ({file, path, inFolder}), converted
-// again when an option changes; the module's plan says what becomes of each.
-let given = [];
-let steps = new Map();  // by the file's index among those given
-// The converted files of the current conversion, in the plan's order, for the zip.
-let converted = new Map();
-let notConverted = 0;
-let warned = 0;  // converted files with a warning
-let busy = false;
-const links = [];     // object URLs to let go of when the next files come
-// The list and its links no longer show what the fields say: an option was
-// typed since, or its new conversion has not given its plan yet. A click on
-// such a link downloads nothing.
-let stale = false;
-// How long the fields stay untouched before a change applies.
-const typingPause = 400;  // milliseconds
-let typingTimer = null;
+// A line of the module's with its parts in braces filled in.
+function text(name, values = {}) {
+  return state.texts[name].replace(/\{(\w+)\}/g, (part, key) => String(values[key]));
+}
 
 function element(tag, properties = {}, children = []) {
   const made = Object.assign(document.createElement(tag), properties);
@@ -66,40 +83,37 @@ function element(tag, properties = {}, children = []) {
   return made;
 }
 
-function setState(state) {
-  document.body.dataset.state = state;
+function setPhase(phase) {
+  state.phase = phase;
+  document.body.dataset.state = phase;
 }
 
 function releaseLinks() {
-  for (const url of links.splice(0)) URL.revokeObjectURL(url);
+  for (const url of state.links.splice(0)) URL.revokeObjectURL(url);
 }
 
-function downloadLink(blob, name, text) {
+function downloadLink(blob, name, label) {
   const url = URL.createObjectURL(blob);
-  links.push(url);
-  return element('a', {href: url, download: name, className: 'download', textContent: text});
+  state.links.push(url);
+  return element('a', {href: url, download: name, className: 'download', textContent: label});
 }
 
 // One list item a file of the plan: its path, then what becomes of it.
 function fileItem(step) {
   const item = element('li', {className: 'file', id: `file-${step.entry}`});
-  item.dataset.name = given[step.entry].path;
+  item.dataset.name = state.given[step.entry].path;
   const line = step.action === 'convert' ? element('p', {className: 'waiting', textContent: 'waiting'}) :
     element('p', {className: step.action === 'error' ? 'error' : 'skipped', textContent: step.message});
   item.append(element('h3', {textContent: item.dataset.name}), line);
   return item;
 }
 
-// The options of the files shown: a field that loses the focus without a
-// change in its value converts nothing again.
-let shownOptions = null;
-
 function optionsOfFields() {
   return {forms: elements.forms.value, shift: elements.shift.value};
 }
 
 function setStale(value) {
-  stale = value;
+  state.stale = value;
   for (const list of [elements.results, elements.all]) list.classList.toggle('stale', value);
   for (const link of document.querySelectorAll('#results a.download, #all a.download')) {
     if (value) link.setAttribute('aria-disabled', 'true');
@@ -110,17 +124,18 @@ function setStale(value) {
 // Whether the conversion shown was made with what the fields say now.
 function fieldsShown() {
   const options = optionsOfFields();
-  return shownOptions !== null && options.forms === shownOptions.forms && options.shift === shownOptions.shift;
+  const shown = state.shownOptions;
+  return shown !== null && options.forms === shown.forms && options.shift === shown.shift;
 }
 
 function refuseStaleDownload(event) {
-  if ((stale || !fieldsShown()) && event.target.closest('a.download')) event.preventDefault();
+  if ((state.stale || !fieldsShown()) && event.target.closest('a.download')) event.preventDefault();
 }
 
 function optionsChanged() {
-  clearTimeout(typingTimer);
+  clearTimeout(state.typingTimer);
   if (fieldsShown()) {
-    if (!busy) setStale(false);
+    if (state.phase !== 'busy') setStale(false);
     return;
   }
   startConversion();
@@ -134,42 +149,38 @@ function optionsTyped(event) {
     optionsChanged();
     return;
   }
-  if (given.length > 0) setStale(true);
-  clearTimeout(typingTimer);
-  typingTimer = setTimeout(optionsChanged, typingPause);
+  if (state.given.length > 0) setStale(true);
+  clearTimeout(state.typingTimer);
+  state.typingTimer = setTimeout(optionsChanged, typingPause);
 }
 
 // Files or options that come while a conversion runs start it anew: the
 // worker converting the earlier ones is let go of with all it was doing.
 function startConversion() {
-  if (given.length === 0) return;
-  if (busy) {
-    worker.terminate();
+  if (state.given.length === 0) return;
+  if (state.phase === 'busy') {
+    state.worker.terminate();
     startWorker();
   }
-  busy = true;
-  setState('busy');
+  setPhase('busy');
   // The list stays until the new plan comes, marked as not ready.
   setStale(elements.results.childElementCount > 0);
-  converted = new Map();
-  notConverted = 0;
-  warned = 0;
-  steps = new Map();
-  elements.status.textContent = `Converting ${given.length} file(s)…`;
-  shownOptions = optionsOfFields();
-  worker.postMessage({files: given, ...shownOptions});
+  state.converted = new Map();
+  state.steps = new Map();
+  elements.status.textContent = text('converting', {n: state.given.length});
+  state.shownOptions = optionsOfFields();
+  state.worker.postMessage({files: state.given, ...state.shownOptions});
 }
 
-function showPlan(planned) {
+function showPlan(message) {
   releaseLinks();
   setStale(!fieldsShown());
   elements.all.hidden = true;
   elements.all.replaceChildren();
-  steps = new Map(planned.map((step) => [step.entry, step]));
-  notConverted = planned.filter((step) => step.action === 'error').length;
-  elements.results.replaceChildren(...planned.map(fileItem));
-  const toConvert = planned.filter((step) => step.action === 'convert').length;
-  elements.status.textContent = `Converting ${toConvert} file(s)…`;
+  state.steps = new Map(message.steps.map((step) => [step.entry, step]));
+  state.shiftGiven = message.shiftGiven;
+  elements.results.replaceChildren(...message.steps.map(fileItem));
+  elements.status.textContent = message.status;
 }
 
 // The options' error, right below the field it is in and brought into
@@ -226,24 +237,22 @@ function previewTable(name, result, shifted) {
 }
 
 function showResult(message) {
-  const step = steps.get(message.id);
+  const step = state.steps.get(message.id);
   const item = document.getElementById(`file-${message.id}`);
   const {result} = message;
   const parts = [element('h3', {textContent: item.dataset.name})];
   if (result.error) {
     parts.push(element('p', {className: 'error', textContent: result.error}));
-    notConverted++;
   } else {
     // The download keeps the name alone; the zip keeps the folders too.
     const name = step.download;
     for (const warning of result.warnings) parts.push(element('p', {className: 'warning', textContent: warning}));
-    if (result.warnings.length > 0) warned++;
     parts.push(element('p', {className: 'converted', textContent: result.converted_line}));
     const link = downloadLink(message.blob, name, `Download ${name}`);
-    if (stale) link.setAttribute('aria-disabled', 'true');
+    if (state.stale) link.setAttribute('aria-disabled', 'true');
     parts.push(element('p', {}, [link]));
-    if (result.preview.length > 0) parts.push(previewTable(item.dataset.name, result, shownOptions.shift.trim() !== ''));
-    converted.set(message.id, {name: step.output, blob: message.blob, crc: message.crc, size: message.size});
+    if (result.preview.length > 0) parts.push(previewTable(item.dataset.name, result, state.shiftGiven));
+    state.converted.set(message.id, {name: step.output, blob: message.blob, crc: message.crc, size: message.size});
   }
   item.replaceChildren(...parts);
 }
@@ -252,9 +261,8 @@ function showResult(message) {
 // hundreds of megabytes without a line feed, say): said as what it is.
 function showAborted(message) {
   const item = document.getElementById(`file-${message.id}`);
-  notConverted++;
-  item.replaceChildren(element('h3', {textContent: item.dataset.name}), element('p', {className: 'error',
-    textContent: `error: cannot convert ${item.dataset.name}: the conversion stopped: ${message.error}`}));
+  item.replaceChildren(element('h3', {textContent: item.dataset.name}),
+    element('p', {className: 'error', textContent: message.error}));
 }
 
 function showProgress(message) {
@@ -268,42 +276,45 @@ function showProgress(message) {
   bar.value = message.done / message.total;
 }
 
-function finish() {
-  busy = false;
+function finish(message) {
   // In the plan's order, whatever order the results came in.
-  const done = [...steps.keys()].filter((entry) => converted.has(entry)).map((entry) => converted.get(entry));
-  const failed = notConverted;
+  const done = [...state.steps.keys()].filter((entry) => state.converted.has(entry))
+    .map((entry) => state.converted.get(entry));
   // The summary, above every file's result: what was converted, what has a warning, what was not.
-  elements.status.textContent = `Converted ${done.length} file(s)` +
-    (warned > 0 ? `, ${warned} with warnings` : '') + (failed > 0 ? `; ${failed} not converted.` : '.');
+  elements.status.textContent = message.status;
   if (done.length > 1) {
     const {zip, twice} = makeZip(done);
     if (zip) {
-      elements.all.replaceChildren(
-        downloadLink(zip, 'converted.zip', `Download all ${done.length} converted files as one .zip`));
+      elements.all.replaceChildren(downloadLink(zip, 'converted.zip', text('zip_of_all', {n: done.length})));
     } else if (twice) {
-      elements.all.replaceChildren(`two files would share ${twice} in the zip`);
+      elements.all.replaceChildren(text('zip_name_twice', {name: twice}));
     } else {
-      elements.all.replaceChildren(
-        'The converted files are too large together for one .zip: download them one by one.');
+      elements.all.replaceChildren(text('zip_too_large'));
     }
     elements.all.hidden = false;
   }
-  setState('done');
+  setPhase('done');
 }
 
 function workerMessage(event) {
   const message = event.data;
-  if (message.kind === 'options') {
+  if (message.kind === 'texts') {
+    const first = state.texts === null;
+    state.texts = message.texts;
+    if (first) {
+      setPhase('ready');
+      // Files that came before the module was ready.
+      startConversion();
+    }
+  } else if (message.kind === 'options') {
     // The list of the last options that could be read stays, not ready.
-    busy = false;
     showOptionsError(message.error, message.field);
-    elements.status.textContent = 'Nothing converted: an option is wrong.';
-    setState('done');
+    elements.status.textContent = text('options_wrong');
+    setPhase('done');
   } else if (message.kind === 'progress') {
     showProgress(message);
   } else if (message.kind === 'plan') {
-    showPlan(message.steps);
+    showPlan(message);
   } else if (message.kind === 'aborted') {
     showAborted(message);
   } else if (message.kind === 'file') {
@@ -312,7 +323,7 @@ function workerMessage(event) {
     conversionFailed(`the conversion could not start: ${message.error}`);
   } else if (message.kind === 'done') {
     showOptionsError('', '');
-    finish();
+    finish(message);
   }
 }
 
@@ -320,20 +331,25 @@ function workerError() {
   conversionFailed('this browser could not run the conversion (it needs WebAssembly and workers)');
 }
 
+// The module could not be had: these lines are the page's own.
 function conversionFailed(reason) {
-  busy = false;
   elements.status.textContent = `error: ${reason}.`;
-  setState('done');
+  setPhase('done');
 }
 
 // The files chosen or dropped, each {file, path, inFolder}: which of them
 // are converted, in which order and under which names is the module's to say.
 function useFiles(found) {
-  if (found.length === 0) {
-    elements.status.textContent = 'No file there.';
+  // Before the module is ready there is no line to say: the files wait for it.
+  if (state.texts === null) {
+    state.given = found;
     return;
   }
-  given = found;
+  if (found.length === 0) {
+    elements.status.textContent = text('no_file');
+    return;
+  }
+  state.given = found;
   startConversion();
 }
 
@@ -385,7 +401,7 @@ async function droppedFiles(items) {
   return found;
 }
 
-if (worker) {
+if (state.worker) {
   elements.choose.addEventListener('click', () => elements.files.click());
   elements.files.addEventListener('change', () => {
     useFiles([...elements.files.files].map((file) => ({file, path: file.name, inFolder: false})));
@@ -414,7 +430,7 @@ if (worker) {
     } catch (error) {
       // The status is set, not built on its earlier value: the rule misreads the assignment after an await.
       // eslint-disable-next-line require-atomic-updates
-      elements.status.textContent = `error: the browser could not read what was dropped: ${error.message}`;
+      elements.status.textContent = text('dropped', {reason: error.message});
     }
   });
 
@@ -438,8 +454,6 @@ if (worker) {
       useFiles(files.map((file) => ({file, path: file.name, inFolder: false})));
     });
   }
-
-  setState('ready');
 }
 
 // The page's own files kept for use without the network (service-worker.js);

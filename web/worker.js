@@ -14,8 +14,6 @@ if (typeof createTavrik === 'undefined') importScripts('tavrik.js');
 const moduleOptions = typeof tavrikWasm === 'undefined' ? {} : {wasmBinary: tavrikWasm};
 
 const ready = createTavrik(moduleOptions);
-// The first bytes of a file, for the preview of its first records.
-const previewBytes = 64 * 1024;
 // The bytes read from a file at a time: each read costs the browser
 // milliseconds, so the conversion's smaller blocks are cut from these
 // (bench/README.md: 48 MB read in 8 MiB pieces took 0.34 s, in 32 MiB 0.22 s).
@@ -47,7 +45,8 @@ function withBytes(module, bytes, use) {
   }
 }
 
-// The options' error and the field it is in, both '' when they are right.
+// The options' error and the field it is in, both '' when they are right,
+// and whether a shift was typed.
 function setOptions(module, forms, shift) {
   return JSON.parse(withText(module, forms, (formsAt) =>
     withText(module, shift, (shiftAt) => module.UTF8ToString(module._tavrik_set_options(formsAt, shiftAt)))));
@@ -108,16 +107,15 @@ function convert(module, job) {
     size += bytes.length;
     return true;
   };
-  const start = readPart(reader, file, 0, Math.min(file.size, previewBytes)) || new Uint8Array(0);
-  const whole = start.length === file.size;
+  // The preview's records come from the conversion itself: nothing is read ahead.
   const json = withText(module, job.name, (nameAt) => withText(module, job.output, (outputAt) =>
-    withBytes(module, start, (startAt) =>
-      module.UTF8ToString(module._tavrik_convert(nameAt, outputAt, startAt, start.length, whole ? 1 : 0)))));
+    module.UTF8ToString(module._tavrik_convert(nameAt, outputAt))));
   const result = JSON.parse(json);
   if (filled > 0) parts.push(new Blob([gathered.subarray(0, filled)]));
   const blob = result.error ? null : new Blob(parts, {type: 'application/octet-stream'});
   // The output's CRC-32, for the zip, is the module's: worked out as it was written.
   postMessage({kind: 'file', id: job.id, result, blob, crc: result.crc, size});
+  return result;
 }
 
 // What becomes of each file given, in the command line's order: the plan
@@ -132,6 +130,16 @@ function planOf(module, files) {
 // A module that aborted (out of memory on a huge line, say) cannot be used
 // again: the next file gets a fresh one.
 let module = null;
+
+// The page's own lines, from the module (json_of_page_texts): each a
+// template, its parts in braces filled in here or on the page.
+function pageTexts(module) {
+  return JSON.parse(module.UTF8ToString(module._tavrik_page_texts()));
+}
+
+function filledIn(template, values) {
+  return template.replace(/\{(\w+)\}/g, (part, name) => String(values[name]));
+}
 
 async function freshModule() {
   module = await createTavrik(moduleOptions);
@@ -148,21 +156,36 @@ onmessage = async (event) => {
     postMessage({kind: 'failed', error: String(error)});
     return;
   }
+  if (event.data.kind === 'texts') {
+    postMessage({kind: 'texts', texts: pageTexts(module)});
+    return;
+  }
   const {files, forms, shift} = event.data;
-  const {error, field} = setOptions(module, forms, shift);
+  const {error, field, shift_given: shiftGiven} = setOptions(module, forms, shift);
   if (error) {
     postMessage({kind: 'options', error, field});
     return;
   }
   const steps = planOf(module, files);
-  postMessage({kind: 'plan', steps});
+  const texts = pageTexts(module);
+  const counts = {converted: 0, warned: 0, notConverted: steps.filter((step) => step.action === 'error').length};
+  postMessage({kind: 'plan', steps, shiftGiven,
+    status: filledIn(texts.converting, {n: steps.filter((step) => step.action === 'convert').length})});
   for (const step of steps) {
     if (step.action !== 'convert') continue;
     const {file, path} = files[step.entry];
     try {
-      convert(module, {id: step.entry, file, name: path, output: step.output});
+      const result = convert(module, {id: step.entry, file, name: path, output: step.output});
+      if (result.error) {
+        counts.notConverted++;
+      } else {
+        counts.converted++;
+        if (result.warnings.length > 0) counts.warned++;
+      }
     } catch (aborted) {
-      postMessage({kind: 'aborted', id: step.entry, error: String(aborted.message || aborted)});
+      counts.notConverted++;
+      postMessage({kind: 'aborted', id: step.entry,
+        error: filledIn(texts.stopped, {name: path, reason: String(aborted.message || aborted)})});
       try {
         setOptions(await freshModule(), forms, shift);
       } catch (failed) {
@@ -171,5 +194,6 @@ onmessage = async (event) => {
       }
     }
   }
-  postMessage({kind: 'done'});
+  postMessage({kind: 'done',
+    status: module.UTF8ToString(module._tavrik_summary(counts.converted, counts.warned, counts.notConverted))});
 };

@@ -59,6 +59,19 @@ using record_note_callback =
 using changed_record_note =
     std::function<void(std::uint64_t line_number, std::string_view old_field, std::string_view new_field)>;
 
+// A record whose date field was written, as converted_record_callback is
+// told of it: the views are good until the call returns.
+struct converted_record {
+    std::uint64_t line_number;
+    std::string_view stamp_text;  // the whole of its field 11 (time_stamp_text)
+    day_serial_value read;        // the moment field 11 names
+    day_serial_value written;     // the moment of the date field written: `read` moved by the shift
+    std::string_view date_field;  // as written
+};
+// Told of each record converted, as it is found (the first records of the
+// page's preview).
+using converted_record_callback = std::function<void(const converted_record& record)>;
+
 // The way a file is converted: by the calling thread, or a block at a time
 // by worker threads (convert_parallel.hpp).
 enum class conversion_way {
@@ -83,12 +96,13 @@ struct conversion_tuning {
 using thread_start = void (*)(const std::function<void()>& start);
 
 struct conversion_settings {
-    const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
-    record_note_callback on_record_note;    // may be empty
-    conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
-    std::int32_t shift = 0;                 // seconds added to the moment of every time stamp
-    bool compare = false;                   // count the records whose date field changes (--check)
-    changed_record_note on_changed = {};    // with compare; may be empty
+    const stamp_forms* forms = nullptr;           // the forms the user named; nothing: the built-in forms
+    record_note_callback on_record_note;          // may be empty
+    conversion_buffers* buffers = nullptr;        // kept by the caller; nothing: the conversion's own
+    std::int32_t shift = 0;                       // seconds added to the moment of every time stamp
+    bool compare = false;                         // count the records whose date field changes (--check)
+    changed_record_note on_changed = {};          // with compare; may be empty
+    converted_record_callback on_converted = {};  // may be empty
     conversion_tuning tuning = {};
     thread_start start_threads = nullptr;  // nothing: the threads are started as they are
 };

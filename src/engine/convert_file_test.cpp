@@ -393,6 +393,29 @@ TEST(ConvertFile, CopiesAFileItCannotReadByteForByte) {
     EXPECT_EQ(convert("H1\r\nH2").bytes, "H1\r\nH2\r\n\r\n\r\n");
 }
 
+// The page's preview: each record converted, with the moment read, the
+// moment written after the shift and the date field, whole lines and long
+// ones alike.
+TEST(ConvertFile, TellsOfEachRecordConvertedAsItIsFound) {
+    const std::string input = header + record + "\r\nno stamp\r\n" + "a,b,c,d,old,f,g,h,i,j,29-FEB-09 1:20:30PM,l\n";
+    for (const std::size_t window : {block_size, std::size_t{7}}) {
+        std::vector<std::tuple<std::uint64_t, std::string, day_serial_value, day_serial_value, std::string>> told;
+        const conversion_settings settings{.on_record_note = {},
+                                           .shift = 3600,
+                                           .on_converted =
+                                               [&told](const converted_record& met) {
+                                                   told.emplace_back(met.line_number, met.stamp_text, met.read,
+                                                                     met.written, met.date_field);
+                                               },
+                                           .tuning = {.window = window}};
+        convert(input, settings);
+        const std::vector<std::tuple<std::uint64_t, std::string, day_serial_value, day_serial_value, std::string>>
+            expected{{5, "05-MAY-09 1:20:30PM", {39938, 48030}, {39938, 51630}, "39938.5975694"},
+                     {7, "29-FEB-09 1:20:30PM", {39873, 48030}, {39873, 51630}, "39873.5975694"}};
+        EXPECT_EQ(told, expected) << window;
+    }
+}
+
 TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
     const std::string long_stamp = "in the afternoon of the fifth of May after lunch, when the sun came out";
     std::vector<std::tuple<record_note, std::uint64_t, std::string>> told;

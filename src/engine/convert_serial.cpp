@@ -75,6 +75,8 @@ struct conversion {
     bool end_of_file_mark = false;
     // A file tavrik does not read (UTF-16) was copied as it stands.
     bool copied_unchanged = false;
+    // The moment the last record rewritten names, before the shift.
+    day_serial_value read_moment{};
 };
 
 // After a failed write nothing more is written.
@@ -220,10 +222,19 @@ void shift(rewritten_record& record, std::int32_t seconds) {
 // whole (`rewrite`: rewrite_record), or the part of a long line from its
 // date field on (rewrite_from_date_field).
 template <auto rewrite>
-record_rewriting rewritten(const conversion& run, const marked_text& text) {
+record_rewriting rewritten(conversion& run, const marked_text& text) {
     auto record = rewrite(text, run.settings.forms);
-    if (record && run.settings.shift != 0) shift(*record, run.settings.shift);
+    if (!record) return record;
+    run.read_moment = {record->day_number, record->second_of_day};
+    if (run.settings.shift != 0) shift(*record, run.settings.shift);
     return record;
+}
+
+// A record converted, told of where it was asked for.
+[[gnu::noinline]] void tell_converted(const conversion& run, const rewritten_record& record,
+                                      std::string_view stamp_text, std::string_view date_field) {
+    run.settings.on_converted(
+        {run.line_number, stamp_text, run.read_moment, {record.day_number, record.second_of_day}, date_field});
 }
 
 // A record whose date field was written, held against the one it had when
@@ -334,9 +345,9 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     // The rest of the line and its line end follow each other in the window: one piece.
     record->after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
     out = write_record(out, *record);
-    if (run.settings.compare) {
-        compare_date_field(run, old_date, {date, static_cast<std::size_t>(out - date) - record->after_date.size()});
-    }
+    const std::string_view new_date{date, static_cast<std::size_t>(out - date) - record->after_date.size()};
+    if (run.settings.compare) compare_date_field(run, old_date, new_date);
+    if (run.settings.on_converted) tell_converted(run, *record, time_stamp_text(text), new_date);
     block.size = static_cast<std::size_t>(out - block.data());
     return line.end;
 }
@@ -409,6 +420,8 @@ std::string_view convert_long_line(conversion& run, bool header) {
                 const std::string_view date = date_field_text(*record, field);
                 if (run.settings.compare)
                     compare_date_field(run, between(text.data(), record->after_date.data()), date);
+                if (run.settings.on_converted)
+                    tell_converted(run, *record, time_stamp_text_from_date_field(marked(window, text)), date);
                 append(block, date);
                 window.begin += static_cast<std::size_t>(record->after_date.data() - text.data());
             }

@@ -1,13 +1,10 @@
 #include "page/web_page.hpp"
 
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <unordered_map>
 
-#include "bits/marks.hpp"
 #include "engine/convert_file.hpp"
 #include "page/zip_crc.hpp"
 #include "rules/messages.hpp"
@@ -17,7 +14,7 @@
 #include "rules/step_report.hpp"
 #include "rules/walk_order.hpp"
 #include "timestamp/time_shift.hpp"
-#include "waypoint/record.hpp"
+#include "timestamp/time_stamp.hpp"
 
 namespace tavrik {
 namespace {
@@ -47,16 +44,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The next line of `text` from `at` on, without its line end; `at` moves
-// past it.
-std::string_view next_line(std::string_view text, std::size_t& at) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-}
-
 const char* const full_month_names[] = {"January", "February", "March",     "April",   "May",      "June",
                                         "July",    "August",   "September", "October", "November", "December"};
 
@@ -64,29 +51,25 @@ std::string two_digits(std::int32_t value) {
     return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
-// A line among the first of the file, taken as the conversion takes it.
-preview_row preview_of(std::uint64_t line_number, std::string_view line, const page_options& options) {
-    std::vector<std::uint64_t> commas(mark_room_for(line.size()));
-    std::vector<std::uint64_t> line_feeds(mark_room_for(line.size()));
-    mark_block(line, commas.data(), line_feeds.data());
-    const marked_text text{line, commas.data(), 0};
+// A record the conversion converted, as the preview shows it.
+preview_row converted_row(const converted_record& record) {
+    preview_row row;
+    row.line_number = record.line_number;
+    row.stamp = quoted_field(record.stamp_text);
+    row.converted = true;
+    row.read_moment = moment_in_words(record.read);
+    row.written_moment = moment_in_words(record.written);
+    row.date_field = record.date_field;
+    return row;
+}
+
+// A record the conversion left as it stands.
+preview_row unchanged_row(record_note note, std::uint64_t line_number, std::string_view stamp_text) {
     preview_row row;
     row.line_number = line_number;
-    row.stamp = quoted_field(time_stamp_text(text));
-    const auto record = rewrite_record(text, options.forms.empty() ? nullptr : &options.forms);
-    if (!record) {
-        row.left_unchanged =
-            record.is_doubtful() ? "doubtful time stamp: left unchanged" : "no time stamp: left unchanged";
-        return row;
-    }
-    const day_serial_value read{record->day_number, record->second_of_day};
-    const day_serial_value written = shifted(read, options.shift);
-    std::array<char, longest_date_field> field{};
-    const char* const end = write_date_field(field.data(), written.day_number, written.second_of_day);
-    row.converted = true;
-    row.read_moment = moment_in_words(read);
-    row.written_moment = moment_in_words(written);
-    row.date_field.assign(field.data(), static_cast<std::size_t>(end - field.data()));
+    row.stamp = quoted_field(stamp_text);
+    row.left_unchanged =
+        note == record_note::doubtful_stamp ? "doubtful time stamp: left unchanged" : "no time stamp: left unchanged";
     return row;
 }
 
@@ -239,17 +222,13 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
 
 page_options read_page_options(std::string_view forms, std::string_view shift) {
     page_options options;
-    for (std::size_t at = 0; at < forms.size();) {
-        const std::string_view line = next_line(forms, at);
-        if (line.empty()) continue;
-        form_reading reading = read_stamp_form(line);
-        if (!reading.error.empty()) {
-            options.error = bad_form_error(line, reading.error);
-            options.wrong_field = "forms";
-            return options;
-        }
-        options.forms.push_back(std::move(reading.form));
+    forms_reading read = read_stamp_forms(forms);
+    if (!read.error.empty()) {
+        options.error = bad_form_error(read.wrong_line, read.error);
+        options.wrong_field = "forms";
+        return options;
     }
+    options.forms = std::move(read.forms);
     if (const std::string_view offset = trimmed(shift); !offset.empty()) {
         const auto seconds = read_time_shift(offset);
         if (!seconds) {
@@ -258,6 +237,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
             return options;
         }
         options.shift = *seconds;
+        options.shift_given = true;
     }
     return options;
 }
@@ -266,15 +246,26 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
                              const page_options& options) {
     page_result result;
     result.output_name = output_name;
+    std::vector<preview_row> preview;
     // No worker threads in the page: the file is converted as it arrives,
-    // as standard input is.
-    const conversion_settings settings{.forms = options.forms.empty() ? nullptr : &options.forms,
-                                       .on_record_note = {},
-                                       .buffers = nullptr,
-                                       .shift = options.shift,
-                                       .compare = false,
-                                       .on_changed = {},
-                                       .tuning = {.way = conversion_way::serial}};
+    // as standard input is, and tells its first records as it meets them.
+    const conversion_settings settings{
+        .forms = options.forms.empty() ? nullptr : &options.forms,
+        .on_record_note =
+            [&preview](record_note note, std::uint64_t line_number, std::string_view stamp_text) {
+                // A carried stamp's record is converted, and told of as one.
+                if (note != record_note::carried && preview.size() < preview_rows)
+                    preview.push_back(unchanged_row(note, line_number, stamp_text));
+            },
+        .buffers = nullptr,
+        .shift = options.shift,
+        .compare = false,
+        .on_changed = {},
+        .on_converted =
+            [&preview](const converted_record& record) {
+                if (preview.size() < preview_rows) preview.push_back(converted_row(record));
+            },
+        .tuning = {.way = conversion_way::serial}};
     crc_sink checked{output};
     const conversion_summary summary = convert_bytes(input, checked, settings);
     result.output_crc = checked.crc();
@@ -286,39 +277,15 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
         result.warnings = conversion_warnings(name, summary);
         result.summary = summary;
         result.converted_line = converted_line(name, result.output_name, summary.converted_records);
+        result.preview = std::move(preview);
     }
     return result;
 }
 
-std::vector<preview_row> preview_records(std::string_view start, bool whole_file, const page_options& options,
-                                         std::size_t rows) {
-    std::vector<preview_row> preview;
-    std::uint64_t line_number = 0;
-    for (std::size_t at = 0; at < start.size() && preview.size() < rows;) {
-        const std::string_view line = next_line(start, at);
-        const bool has_line_end = at <= start.size();
-        if (!has_line_end && !whole_file) break;  // it may go on past `start`
-        ++line_number;
-        if (line_number <= header_lines || is_blank_line(line)) continue;
-        if (!has_line_end && is_end_of_file_mark(line)) break;
-        preview.push_back(preview_of(line_number, line, options));
-    }
-    return preview;
-}
-
 std::string moment_in_words(const day_serial_value& moment) {
-    using namespace std::chrono;
-    const year_month_day date{sys_days{1899y / December / 30} + days{moment.day_number}};
-    const std::int32_t second = moment.second_of_day;
-    return std::to_string(static_cast<unsigned>(date.day())) + " " +
-           full_month_names[static_cast<unsigned>(date.month()) - 1] + " " +
-           std::to_string(static_cast<int>(date.year())) + ", " + two_digits(second / 3600) + ":" +
-           two_digits(second / 60 % 60) + ":" + two_digits(second % 60);
-}
-
-void add_preview(page_result& result, std::string_view start, bool whole_file, const page_options& options) {
-    if (!result.error.empty() || result.summary.utf16) return;
-    result.preview = preview_records(start, whole_file, options, preview_rows);
+    const stamp_time time = moment_of(moment);
+    return std::to_string(time.day) + " " + full_month_names[time.month] + " " + std::to_string(time.year) + ", " +
+           two_digits(time.hour) + ":" + two_digits(time.minute) + ":" + two_digits(time.second);
 }
 
 std::string json_of(const std::vector<page_step>& plan) {
@@ -350,9 +317,21 @@ std::string json_of(const page_result& result) {
            json_member("preview", json_list(result.preview, json_of_row)) + "}";
 }
 
+std::string json_of_page_texts() {
+    return "{" + json_member("converting", json_text(converting_files_line("{n}"))) + "," +
+           json_member("options_wrong", json_text(options_wrong_line())) + "," +
+           json_member("stopped", json_text(conversion_stopped_error("{name}", "{reason}"))) + "," +
+           json_member("no_file", json_text(no_file_there_line())) + "," +
+           json_member("dropped", json_text(dropped_unreadable_error("{reason}"))) + "," +
+           json_member("zip_of_all", json_text(zip_of_all_line("{n}"))) + "," +
+           json_member("zip_name_twice", json_text(zip_name_twice_line("{name}"))) + "," +
+           json_member("zip_too_large", json_text(zip_too_large_line())) + "}";
+}
+
 std::string json_of(const page_options& options) {
     return "{" + json_member("error", json_text(options.error)) + "," +
-           json_member("field", json_text(options.wrong_field)) + "}";
+           json_member("field", json_text(options.wrong_field)) + "," +
+           json_member("shift_given", options.shift_given ? "true" : "false") + "}";
 }
 
 }  // namespace tavrik

@@ -20,10 +20,11 @@
 namespace tavrik {
 
 struct page_options {
-    stamp_forms forms;        // none: the built-in forms
-    std::int32_t shift = 0;   // seconds
-    std::string error;        // the command line's error for a field that is wrong; empty when both are right
-    std::string wrong_field;  // "forms" or "shift", with the error
+    stamp_forms forms;         // none: the built-in forms
+    std::int32_t shift = 0;    // seconds
+    bool shift_given = false;  // a shift was typed, "+0" too: the preview shows the moment it gives
+    std::string error;         // the command line's error for a field that is wrong; empty when both are right
+    std::string wrong_field;   // "forms" or "shift", with the error
 };
 
 // The forms, one a line (blank lines passed over), and the shift (blanks
@@ -80,30 +81,27 @@ struct page_result {
     std::vector<std::string> warnings;
     std::string converted_line;  // "converted trip.wpt -> trip_.wpt: 12 record(s)"
     conversion_summary summary;
-    std::uint32_t output_crc = 0;      // the output's CRC-32, as a zip gives it
-    std::vector<preview_row> preview;  // add_preview's
+    std::uint32_t output_crc = 0;  // the output's CRC-32, as a zip gives it
+    // The first records, as the conversion met them; none for a file that
+    // was not converted or that could not be read at all (UTF-16).
+    std::vector<preview_row> preview;
 };
 
 // The file named `name` converted from `input` into `output`, which the
 // plan named `output_name`, by the conversion the command line runs on
-// standard input.
+// standard input, which tells the preview's records as it meets them.
 page_result convert_for_page(std::string_view name, std::string_view output_name, byte_source& input, byte_sink& output,
                              const page_options& options);
 
-// The first `rows` records of a file whose first bytes are `start`: the
-// lines after the header that are not blank, as far as `start` holds them
-// whole. `whole_file`: `start` is all of the file, so a last line without a
-// line end counts.
-std::vector<preview_row> preview_records(std::string_view start, bool whole_file, const page_options& options,
-                                         std::size_t rows);
-
-// The preview of a file converted, whose first bytes are `start`; none for
-// a file that was not converted or that could not be read at all (UTF-16).
+// How many records the preview shows: the first of the file.
 inline constexpr std::size_t preview_rows = 10;
-void add_preview(page_result& result, std::string_view start, bool whole_file, const page_options& options);
 
 // A moment in words, as the preview shows it: "5 May 2009, 13:20:30".
 std::string moment_in_words(const day_serial_value& moment);
+
+// The page's own lines as JSON, for the page to show: each from
+// messages.cpp, those it fills in as templates ("{n}", "{name}", "{reason}").
+std::string json_of_page_texts();
 
 // The result, and the options' error, as JSON, the form in which the page
 // takes them.

@@ -115,7 +115,6 @@ page_result convert(const std::string& name, const std::string& bytes, std::stri
     text_sink sink;
     const std::vector<page_step> plan = plan_page({{name}});
     page_result result = convert_for_page(name, plan.at(0).output, input, sink, options);
-    add_preview(result, bytes, true, options);
     output = sink.text;
     return result;
 }
@@ -157,10 +156,13 @@ TEST(ConvertForPage, TakesTheFormsAndTheShift) {
     EXPECT_EQ(result.preview[0].written_moment, "5 May 2009, 15:20:00");
 }
 
-TEST(PreviewRecords, ShowsTheFirstRecordsAsTheyAreConverted) {
+// The preview's records are those the conversion met: no header line, no
+// blank line, and as many as it shows.
+TEST(ConvertForPage, PreviewsTheFirstRecordsAsTheyAreConverted) {
     const std::string file = header + record + "\r\n" + " \t\r\n" + no_stamp + "\n" +
                              "WP,3,Z,46.5,old,11.7,18,1,0,100.0,05-MAY-09 1:20 30PM,r\n" + record;
-    const auto rows = preview_records(file, true, {}, 10);
+    std::string output;
+    const auto rows = convert("trip.wpt", file, output).preview;
     ASSERT_EQ(rows.size(), 4U) << "the header and blank lines are no records";
     EXPECT_EQ(rows[0].line_number, 5U);
     EXPECT_EQ(rows[0].stamp, "\"05-MAY-09 1:20:30PM\"");
@@ -176,10 +178,16 @@ TEST(PreviewRecords, ShowsTheFirstRecordsAsTheyAreConverted) {
     EXPECT_EQ(rows[2].left_unchanged, "doubtful time stamp: left unchanged");
     EXPECT_EQ(rows[3].line_number, 9U);
 
-    EXPECT_EQ(preview_records(file, false, {}, 10).size(), 3U) << "a last line cut off may go on";
-    EXPECT_EQ(preview_records(file, true, {}, 1).size(), 1U);
-    EXPECT_EQ(preview_records(header + record + "\n\x1a", true, {}, 10).size(), 1U) << "a DOS end-of-file mark";
-    EXPECT_TRUE(preview_records("H1\rH2\rH3\rH4\r" + record + "\r", true, {}, 10).empty()) << "one line";
+    std::string many = header;
+    for (int line = 0; line < 30; ++line) many += record + "\n";
+    EXPECT_EQ(convert("trip.wpt", many, output).preview.size(), preview_rows);
+    EXPECT_EQ(convert("trip.wpt", header + record + "\n\x1a", output).preview.size(), 1U) << "a DOS end-of-file mark";
+    EXPECT_TRUE(convert("trip.wpt", "H1\rH2\rH3\rH4\r" + record + "\r", output).preview.empty()) << "one line";
+    // A carried stamp's record is converted, and shown once.
+    const auto carried = convert("trip.wpt", header + "WP,1,X,46.5,,11.7,18,1,0,100.0,31-APR-09 1:20:30PM,r\n", output);
+    ASSERT_EQ(carried.preview.size(), 1U);
+    EXPECT_TRUE(carried.preview[0].converted);
+    EXPECT_EQ(carried.preview[0].read_moment, "1 May 2009, 13:20:30");
 }
 
 TEST(MomentInWords, CountsDaysFromTheEndOf1899) {

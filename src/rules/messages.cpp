@@ -301,6 +301,40 @@ std::string converted_line(std::string_view file, std::string_view output, std::
     return "converted " + text(file) + " -> " + text(output) + ": " + std::to_string(records) + " record(s)";
 }
 
+std::string converting_files_line(std::string_view files) {
+    constexpr std::string_view ellipsis = "\xe2\x80\xa6";  // U+2026, as the page shows it
+    return "Converting " + text(files) + " file(s)" + std::string{ellipsis};
+}
+
+std::string options_wrong_line() { return "Nothing converted: an option is wrong."; }
+
+std::string page_summary_line(std::uint64_t converted, std::uint64_t warned, std::uint64_t not_converted) {
+    std::string line = "Converted " + std::to_string(converted) + " file(s)";
+    if (warned > 0) line += ", " + std::to_string(warned) + " with warnings";
+    if (not_converted > 0) return line + "; " + std::to_string(not_converted) + " not converted.";
+    return line + ".";
+}
+
+std::string conversion_stopped_error(std::string_view file, std::string_view reason) {
+    return "error: cannot convert " + text(file) + ": the conversion stopped: " + text(reason);
+}
+
+std::string no_file_there_line() { return "No file there."; }
+
+std::string dropped_unreadable_error(std::string_view reason) {
+    return "error: the browser could not read what was dropped: " + text(reason);
+}
+
+std::string zip_of_all_line(std::string_view files) {
+    return "Download all " + text(files) + " converted files as one .zip";
+}
+
+std::string zip_name_twice_line(std::string_view name) { return "two files would share " + text(name) + " in the zip"; }
+
+std::string zip_too_large_line() {
+    return "The converted files are too large together for one .zip: download them one by one.";
+}
+
 std::string quoted_field(std::string_view text) {
     if (text.size() <= longest_quoted_field) return quoted_text(text);
     return quoted_text(text.substr(0, longest_quoted_field)) + "... (" + std::to_string(text.size()) + " bytes)";

@@ -110,6 +110,20 @@ std::string record_note_line(std::string_view file, record_note note, std::uint6
                              std::string_view stamp_text);
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records);
 
+// The web page's own lines (the manual's THE WEB PAGE), which the page
+// takes from its module: its status while it converts and once done, a
+// conversion the module stopped, what was dropped or chosen, the zip.
+// A count the page fills in itself is a text: "{n}" gives the page its template.
+std::string converting_files_line(std::string_view files);
+std::string options_wrong_line();
+std::string page_summary_line(std::uint64_t converted, std::uint64_t warned, std::uint64_t not_converted);
+std::string conversion_stopped_error(std::string_view file, std::string_view reason);
+std::string no_file_there_line();
+std::string dropped_unreadable_error(std::string_view reason);
+std::string zip_of_all_line(std::string_view files);
+std::string zip_name_twice_line(std::string_view name);
+std::string zip_too_large_line();
+
 // A text as a double-quoted string of printable ASCII: other bytes as \xNN,
 // a quote as \" and a backslash as \\.
 std::string quoted_text(std::string_view text);

@@ -28,8 +28,8 @@ TEST(StepReport, TellsEachStepAsTheCommandAndThePageDo) {
         {action::convert, false, true, kind::silent, true},
     };
     for (const auto& c : cases) {
-        const step_report report = report_of({c.what, "maps/trip_.wpt", "maps/trip.wpt", "maps/trip__.wpt"},
-                                             c.in_folder, c.verbose);
+        const step_report report =
+            report_of({c.what, "maps/trip_.wpt", "maps/trip.wpt", "maps/trip__.wpt"}, c.in_folder, c.verbose);
         EXPECT_EQ(report.what, c.told) << static_cast<int>(c.what) << " " << c.in_folder << c.verbose;
         EXPECT_EQ(report.about_a_file, c.about_a_file) << static_cast<int>(c.what);
         EXPECT_EQ(report.line.empty(), c.told == kind::silent) << static_cast<int>(c.what);

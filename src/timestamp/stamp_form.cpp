@@ -204,6 +204,25 @@ form_reading read_stamp_form(std::string_view text) {
     return {built.form, {}};
 }
 
+forms_reading read_stamp_forms(std::string_view lines) {
+    forms_reading read;
+    while (!lines.empty()) {
+        const std::size_t end = std::min(lines.find('\n'), lines.size());
+        std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty()) continue;
+        form_reading reading = read_stamp_form(line);
+        if (!reading.error.empty()) {
+            read.wrong_line = line;
+            read.error = std::move(reading.error);
+            return read;
+        }
+        read.forms.push_back(std::move(reading.form));
+    }
+    return read;
+}
+
 stamp_reading decode_time_stamp(std::string_view text, const stamp_forms& forms) {
     return read_padded(text, [&forms](cursor start) {
         // The first form that reads a moment, in the order given; else

@@ -49,6 +49,16 @@ struct form_reading {
 };
 form_reading read_stamp_form(std::string_view text);
 
+// Forms given one a line (the page's box of forms), each line read as
+// read_stamp_form reads a --format, a CR before its LF and blank lines
+// passed over; the first line that is no form stops it, kept with its error.
+struct forms_reading {
+    stamp_forms forms;
+    std::string_view wrong_line;  // the line that is no form
+    std::string error;            // empty when every line is a form
+};
+forms_reading read_stamp_forms(std::string_view lines);
+
 // The date and clock time that a stamp of the first of `forms` that fits
 // states, as decode_time_stamp(text) gives them for the built-in forms: the
 // same characters examined, the same ends, values out of range left for

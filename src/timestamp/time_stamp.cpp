@@ -268,18 +268,32 @@ stamp_reading decode_time_stamp(std::string_view text) {
     return decode_time_stamp_generally(text);
 }
 
+// The day a day serial counts from.
+constexpr std::chrono::sys_days day_zero = std::chrono::year{1899} / std::chrono::December / 30;
+
 day_serial_value day_serial(const stamp_time& time) {
     if (in_range(time)) return serial_in_range(time);
     // Counting every field as an offset from the first of the month carries
     // second 60, day 0 or hour 24 into the neighbouring minute, month or day.
     using namespace std::chrono;
-    constexpr sys_days day_zero = 1899y / December / 30;
     const year_month month_of_stamp = year{time.year} / January + months{time.month};
     const seconds clock = hours{time.hour} + minutes{time.minute} + seconds{time.second};
     const days whole_days = floor<days>(clock);
     const sys_days date = sys_days{month_of_stamp / 1} + days{time.day - 1} + whole_days;
     const seconds time_of_day = clock - whole_days;
     return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count()), true};
+}
+
+stamp_time moment_of(const day_serial_value& serial) {
+    using namespace std::chrono;
+    const year_month_day date{day_zero + days{serial.day_number}};
+    const std::int32_t second = serial.second_of_day;
+    return {static_cast<int>(date.year()),
+            static_cast<int>(static_cast<unsigned>(date.month())) - 1,
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            second / 3600,
+            second / 60 % 60,
+            second % 60};
 }
 
 serial_reading serial_of(const stamp_reading& time) {

@@ -45,6 +45,10 @@ stamp_reading decode_time_stamp_generally(std::string_view text);
 // or time past its range is carried, and the serial says so (carried).
 day_serial_value day_serial(const stamp_time& time);
 
+// The date and clock time a day serial stands for, in the Gregorian
+// calendar: the way back from day_serial.
+stamp_time moment_of(const day_serial_value& serial);
+
 using serial_reading = stamp_reading_of<day_serial_value>;
 
 // day_serial of a reading's stamp; none or doubtful as the reading is.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -183,7 +184,8 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
             planned.add({std::move(path), std::filesystem::path{output}, page_path_key(folder + file->name()),
                          page_path_key(output)});
         }
-        for (file_step& step : std::move(planned).finish()) plan.push_back(std::move(step));
+        std::vector<file_step> group_steps = std::move(planned).finish();
+        std::move(group_steps.begin(), group_steps.end(), std::back_inserter(plan));
         group = end;
     }
 

@@ -40,13 +40,15 @@ std::vector<file_step> group_plan::finish() && {
         return plan_[file.step].what == file_step::action::convert;
     };
     for (const keyed_file& file : keyed_) {
-        file_step& step = plan_[file.step];
         if (const auto writer = written_by_.find(file.input); writer != written_by_.end()) {
-            step = {file_step::action::output_of_another, step.path, plan_[writer->second].path};
-        } else if (context_.written_in_folder) {
-            if (auto source = context_.written_in_folder(step.path))
-                step = {file_step::action::output_of_another, step.path, std::move(*source)};
+            plan_[file.step] = {file_step::action::output_of_another, plan_[file.step].path,
+                                plan_[writer->second].path};
+            continue;
         }
+        if (!context_.written_in_folder) continue;
+        file_step& step = plan_[file.step];
+        if (auto source = context_.written_in_folder(step.path))
+            step = {file_step::action::output_of_another, step.path, std::move(*source)};
     }
     if (context_.passes_over_output_names) {
         for (const keyed_file& file : keyed_) {

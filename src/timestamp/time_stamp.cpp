@@ -189,9 +189,9 @@ inline bool in_range(const stamp_time& time) {
 }
 
 day_serial_value serial_in_range(const stamp_time& time) {
-    constexpr std::uint32_t day_zero = days_from_march_of_year_minus_4000(1899, 12, 30);
+    constexpr std::uint32_t first_day = days_from_march_of_year_minus_4000(1899, 12, 30);
     return {
-        static_cast<std::int32_t>(days_from_march_of_year_minus_4000(time.year, time.month + 1, time.day) - day_zero),
+        static_cast<std::int32_t>(days_from_march_of_year_minus_4000(time.year, time.month + 1, time.day) - first_day),
         time.hour * 3600 + time.minute * 60 + time.second};
 }
 

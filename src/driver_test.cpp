@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "file_conversion.hpp"
 #include "fs/folders.hpp"
 
 #ifndef _WIN32

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "driver.hpp"
+#include "file_conversion.hpp"
+#include "rules/plan_rules.hpp"
 
 namespace tavrik {
 

@@ -32,12 +32,14 @@ struct identity_hash {
 
 // One file of a run, by whichever of the ways above tells it apart; two
 // keys made the same way are equal exactly when they stand for one file.
-// Made only by the makers below, so that no two ways can meet by chance.
+// Made only by the makers below, so that no two ways can meet by chance. An
+// identity, and an entry of a folder that has one, keep its numbers as they
+// are, so that a key costs no text to make; only a name or a path is text.
 class file_key {
 public:
     file_key() = default;
     friend bool operator==(const file_key&, const file_key&) = default;
-    std::size_t hash() const { return std::hash<std::filesystem::path::string_type>{}(text_); }
+    std::size_t hash() const;
 
     friend file_key identity_key(const file_identity& identity);
     friend file_key folder_path_key(const std::filesystem::path& resolved_folder);
@@ -45,7 +47,10 @@ public:
     friend file_key page_path_key(std::string_view path);
 
 private:
-    explicit file_key(std::filesystem::path::string_type text) : text_{std::move(text)} {}
+    // How the key was made: 'i' an identity, 'e' an entry of a folder with
+    // one, 'p' a folder's path, 'f' an entry of such a folder, 'w' a page's path.
+    char way_ = 0;
+    std::uint64_t numbers_[3] = {};
     std::filesystem::path::string_type text_;
 };
 

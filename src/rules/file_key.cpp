@@ -13,9 +13,9 @@ std::size_t identity_hash::operator()(const file_identity& identity) const {
 
 std::size_t file_key::hash() const {
     const std::hash<std::uint64_t> number;
-    std::size_t hash = std::hash<std::filesystem::path::string_type>{}(text_);
-    for (const std::uint64_t part : numbers_) hash = hash * 31U + number(part);
-    return hash * 31U + static_cast<unsigned char>(way_);
+    std::size_t combined = std::hash<std::filesystem::path::string_type>{}(text_);
+    for (const std::uint64_t part : numbers_) combined = combined * 31U + number(part);
+    return combined * 31U + static_cast<unsigned char>(way_);
 }
 
 file_key identity_key(const file_identity& identity) {

@@ -101,6 +101,7 @@ std::vector<std::string> set_shift(std::basic_string_view<argument_char> argumen
     const auto seconds = read_time_shift(utf8_text(given));
     if (!seconds) return usage_error(bad_shift_error(display_name(given)));
     command.shift = seconds;
+    command.shift_text = display_name(given);
     return {};
 }
 

@@ -29,7 +29,8 @@ struct command_line {
     bool recursive = false;                    // -r: the subfolders of a folder named, at every depth
     bool check = false;                        // --check: say what would change, write nothing
     std::filesystem::path output_folder;       // -o, --output-dir: where the outputs go; empty: beside each input
-    std::optional<std::int32_t> shift;         // --shift: seconds added to every time stamp's moment
+    std::optional<std::int64_t> shift;         // --shift: seconds added to every time stamp's moment
+    std::string shift_text;                    // --shift as given, as -v shows it
     stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
     // (an unknown option, a bad form, no file, one file whose name is too

@@ -135,17 +135,18 @@ TEST(CommandLine, CheckAndShift) {
         {paths({"--shift", "+2h", "a.wpt"}),
          false,
          std::nullopt,
-         {"error: bad shift \"+2h\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
+         {"error: bad shift \"+2h\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], "
+          "at most 3000 weeks, such as +2, -5:30 or +1024w",
           "usage: tavrik.exe file.wpt"}},
         // Nothing after it, at the end or after its =: what it needs.
         {paths({"a.wpt", "--shift"}),
          false,
          std::nullopt,
-         {"error: --shift needs an offset, such as +2 or -5:30", "usage: tavrik.exe file.wpt"}},
+         {"error: --shift needs an offset, such as +2, -5:30 or +1024w", "usage: tavrik.exe file.wpt"}},
         {paths({"--check", "--shift=", "a.wpt"}),
          true,
          std::nullopt,
-         {"error: --shift needs an offset, such as +2 or -5:30", "usage: tavrik.exe file.wpt"}},
+         {"error: --shift needs an offset, such as +2, -5:30 or +1024w", "usage: tavrik.exe file.wpt"}},
         // Both shifts are valid: the second is refused for being a second.
         {paths({"--shift=+1", "--shift=+2", "a.wpt"}),
          false,
@@ -174,7 +175,8 @@ TEST(CommandLine, CheckAndShift) {
         {paths({"--shift", "5", "--check", "a.wpt"}),
          true,
          std::nullopt,
-         {"error: bad shift \"5\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30",
+         {"error: bad shift \"5\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at "
+          "most 3000 weeks, such as +2, -5:30 or +1024w",
           "usage: tavrik.exe file.wpt"}},
         {paths({"-x", "--", "--check"}),
          false,

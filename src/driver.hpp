@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "timestamp/stamp_form.hpp"
@@ -16,7 +17,8 @@ struct run_settings {
     bool verbose = false;                   // a line for each record left unchanged and each file converted
     bool recursive = false;                 // folders named are entered at every depth
     bool check = false;                     // say what would change, write nothing
-    std::int32_t shift = 0;                 // seconds added to the moment of every time stamp
+    std::int64_t shift = 0;                 // seconds added to the moment of every time stamp
+    std::string shift_text{};               // the shift as given, as -v shows it
     const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
     std::filesystem::path output_folder{};  // -o: every output goes there; empty: beside its input
 };

@@ -53,6 +53,7 @@ int main(int argc, char* argv[]) {
                                         .recursive = command.recursive,
                                         .check = command.check,
                                         .shift = command.shift.value_or(0),
+                                        .shift_text = command.shift_text,
                                         .forms = command.forms.empty() ? nullptr : &command.forms,
                                         .output_folder = command.output_folder};
     const tavrik::run_outcome outcome = tavrik::convert_files(command.files, settings);

@@ -1629,14 +1629,14 @@ case_shift() {
     expect_status 1
     run -v --shift -5:30 late.wpt
     expect_status 0
-    expect_console "dates shifted by -05:30:00" \
+    expect_console "dates shifted by -5:30" \
         "converted late.wpt -> late_.wpt: 1 record(s)"
     expect_bytes late_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:30:00PM' 39938.7500000)"
     for offset in +2h 5 +1:75; do
         printf 'earlier output' >late_.wpt
         run --shift "$offset" late.wpt
         expect_status 1
-        expect_console "error: bad shift \"$offset\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30" \
+        expect_console "error: bad shift \"$offset\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at most 3000 weeks, such as +2, -5:30 or +1024w" \
             "usage: tavrik.exe file.wpt"
         expect_bytes late_.wpt 'earlier output'
     done
@@ -1646,15 +1646,34 @@ case_shift() {
     # A --shift with nothing after it says what it needs, with a usage error's status.
     run --check late.wpt --shift
     expect_status 2
-    expect_console "error: --shift needs an offset, such as +2 or -5:30" "usage: tavrik.exe file.wpt"
+    expect_console "error: --shift needs an offset, such as +2, -5:30 or +1024w" "usage: tavrik.exe file.wpt"
     run --shift= late.wpt
     expect_status 1
-    expect_console "error: --shift needs an offset, such as +2 or -5:30" "usage: tavrik.exe file.wpt"
+    expect_console "error: --shift needs an offset, such as +2, -5:30 or +1024w" "usage: tavrik.exe file.wpt"
     # Before 30 December 1899 the serial is negative: the day, then the time of day as the fraction.
     printf '%s%s\r\n' "$header" "$(record 1 '01-JAN-1900 10:00')" >early.wpt
     run -q --shift -9999 early.wpt
     expect_status 0
     expect_bytes early_.wpt '%s%s\r\n' "$header" "$(record 1 '01-JAN-1900 10:00' ' -415.7916667')"
+    # A receiver that lost the GPS week number's 1024 weeks: 05-SEP-99 was 21 April 2019.
+    printf '%s%s\r\n' "$header" "$(record 1 '05-SEP-99 1:00:00PM')" >rollover.wpt
+    run -v --shift +1024w rollover.wpt
+    expect_status 0
+    expect_console "dates shifted by +1024w" "converted rollover.wpt -> rollover_.wpt: 1 record(s)"
+    expect_bytes rollover_.wpt '%s%s\r\n' "$header" "$(record 1 '05-SEP-99 1:00:00PM' 43576.5416667)"
+    # A moment the shift takes outside the date field's 13 characters, before
+    # 14 August 1872, is left as it stands and counted; the others convert.
+    printf '%s%s\r\n%s\r\n' "$header" "$(record 1 '01-JAN-1900 10:00')" "$(record 2 '05-MAY-09 1:20:30PM')" >far.wpt
+    run -v --shift -3000w far.wpt
+    expect_status 0
+    expect_console "dates shifted by -3000w" \
+        "far.wpt:5: shifted outside the date field: \"01-JAN-1900 10:00\"" \
+        "warning: far.wpt: 1 record(s) left unchanged: the shift takes their moment outside what the date field holds, 14 August 1872 to 13 October 2173 (first at line 5)" \
+        "converted far.wpt -> far_.wpt: 1 record(s)"
+    expect_bytes far_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '01-JAN-1900 10:00')" \
+        "$(record 2 '05-MAY-09 1:20:30PM' 18938.5559028)"
+    run -q --check --shift -3000w far.wpt
+    expect_status 1
 }
 
 case_output_is_directory() {

@@ -13,6 +13,7 @@
 
 #include "engine/conversion_summary.hpp"
 #include "timestamp/stamp_form.hpp"
+#include "timestamp/time_shift.hpp"
 
 namespace tavrik {
 
@@ -99,7 +100,7 @@ struct conversion_settings {
     const stamp_forms* forms = nullptr;           // the forms the user named; nothing: the built-in forms
     record_note_callback on_record_note;          // may be empty
     conversion_buffers* buffers = nullptr;        // kept by the caller; nothing: the conversion's own
-    std::int32_t shift = 0;                       // seconds added to the moment of every time stamp
+    shift_seconds shift = 0;                      // seconds added to the moment of every time stamp
     bool compare = false;                         // count the records whose date field changes (--check)
     changed_record_note on_changed = {};          // with compare; may be empty
     converted_record_callback on_converted = {};  // may be empty

@@ -10,7 +10,7 @@ namespace tavrik {
 // What a record is told of for: left unchanged, its field 11 holding no time
 // stamp or a doubtful one; or converted from a stamp whose day or time was
 // carried past its range.
-enum class record_note { no_stamp, doubtful_stamp, carried };
+enum class record_note { no_stamp, doubtful_stamp, carried, shifted_out };
 
 struct conversion_summary {
     std::uint64_t converted_records = 0;     // records whose date field was written
@@ -35,6 +35,10 @@ struct conversion_summary {
     // carried into the next (29-FEB-09 as 1 March), and the first of them.
     std::uint64_t carried_records = 0;
     std::uint64_t first_carried_line = 0;
+    // Records left unchanged because the shift takes their moment outside
+    // what the date field holds (fits_date_field), and the first of them.
+    std::uint64_t shifted_out_records = 0;
+    std::uint64_t first_shifted_out_line = 0;
     // Record lines in which a lone CR, not read as a line end, is followed by
     // what holds a record of its own (ten commas), which is not converted.
     std::uint64_t records_after_lone_cr = 0;
@@ -46,7 +50,8 @@ struct conversion_summary {
 // Whether a file converted nothing because it holds no record: no line after
 // the header that is not blank.
 inline bool holds_no_record(const conversion_summary& summary) {
-    return summary.converted_records == 0 && summary.unchanged_records == 0 && summary.doubtful_records == 0;
+    return summary.converted_records == 0 && summary.unchanged_records == 0 && summary.doubtful_records == 0 &&
+           summary.shifted_out_records == 0;
 }
 
 }  // namespace tavrik

@@ -416,6 +416,26 @@ TEST(ConvertFile, TellsOfEachRecordConvertedAsItIsFound) {
     }
 }
 
+// A shift that takes a moment outside the date field's days -9999 to 99999
+// leaves the record as it stands and counts it, however the file is read.
+TEST(ConvertFile, LeavesARecordTheShiftTakesOutsideTheDateField) {
+    const std::string early = "a,b,c,d,old,f,g,h,i,j,01-JAN-1900 10:00,l";
+    std::string input = header;
+    input.append(early).append("\r\n").append(record).append("\r\n").append(early).append("\n");
+    std::string expected = header;
+    expected.append(early)
+        .append("\r\na,b,c,d,18938.5559028,f,g,h,i,j,05-MAY-09 1:20:30PM,l\r\n")
+        .append(early)
+        .append("\n");
+    for (const conversion_tuning tuning : {conversion_tuning{}, conversion_tuning{.window = 7}, threaded(16)}) {
+        const converted_file file = convert(input, {.on_record_note = {}, .shift = -longest_shift, .tuning = tuning});
+        EXPECT_EQ(file.bytes, expected) << tuning.window;
+        EXPECT_EQ(file.summary.converted_records, 1U);
+        EXPECT_EQ(file.summary.shifted_out_records, 2U) << tuning.window << " " << tuning.block;
+        EXPECT_EQ(file.summary.first_shifted_out_line, 5U);
+    }
+}
+
 TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
     const std::string long_stamp = "in the afternoon of the fifth of May after lunch, when the sun came out";
     std::vector<std::tuple<record_note, std::uint64_t, std::string>> told;

@@ -206,6 +206,7 @@ void add_part(conversion_summary& total, const conversion_summary& part, std::ui
     add(total.unchanged_records, total.first_unchanged_line, part.unchanged_records, part.first_unchanged_line);
     add(total.doubtful_records, total.first_doubtful_line, part.doubtful_records, part.first_doubtful_line);
     add(total.carried_records, total.first_carried_line, part.carried_records, part.first_carried_line);
+    add(total.shifted_out_records, total.first_shifted_out_line, part.shifted_out_records, part.first_shifted_out_line);
     add(total.records_after_lone_cr, total.first_record_after_lone_cr_line, part.records_after_lone_cr,
         part.first_record_after_lone_cr_line);
     if (total.first_header_waypoint_line == 0)

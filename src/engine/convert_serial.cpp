@@ -212,7 +212,7 @@ bool more_lines(input_window& window) {
 }
 
 // The record's moment moved by the run's shift.
-void shift(rewritten_record& record, std::int32_t seconds) {
+void shift(rewritten_record& record, shift_seconds seconds) {
     const day_serial_value moment = shifted({record.day_number, record.second_of_day}, seconds);
     record.day_number = moment.day_number;
     record.second_of_day = moment.second_of_day;
@@ -245,6 +245,12 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
     if (run.settings.on_changed) run.settings.on_changed(run.line_number, old_field, new_field);
 }
 
+// A record whose moment the shift took outside what the date field holds:
+// left as it stands.
+bool shifted_out(const conversion& run, const record_rewriting& record) {
+    return run.settings.shift != 0 && record && !fits_date_field({record->day_number, record->second_of_day});
+}
+
 // A record counted under `count`, its line kept in `first` when it is the
 // first, and told of.
 [[gnu::noinline]] void note_record(conversion& run, record_note note, std::uint64_t& count, std::uint64_t& first,
@@ -266,6 +272,11 @@ void count_record(conversion& run, bool header, const record_rewriting& record, 
     }
     switch (record.verdict()) {
         case stamp_verdict::moment:
+            if (shifted_out(run, record)) {
+                note_record(run, record_note::shifted_out, summary.shifted_out_records, summary.first_shifted_out_line,
+                            stamp_text_of(text));
+                break;
+            }
             ++summary.converted_records;
             if (record->carried)
                 note_record(run, record_note::carried, summary.carried_records, summary.first_carried_line,
@@ -328,7 +339,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
     if (window.lone_cr_held && !header) look_for_record_after_lone_cr(run, line.text);
-    if (header || !record) {
+    if (header || !record || shifted_out(run, record)) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return line.end;
@@ -414,7 +425,7 @@ std::string_view convert_long_line(conversion& run, bool header) {
         if (line || holds_whole_time_stamp(marked(window, text))) {
             const auto record = rewritten<rewrite_from_date_field>(run, marked(window, text));
             count_record(run, header, record, marked(window, text), time_stamp_text_from_date_field);
-            if (record && !header) {
+            if (record && !header && !shifted_out(run, record)) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
                 std::array<char, longest_date_field> field{};
                 const std::string_view date = date_field_text(*record, field);

@@ -69,8 +69,9 @@ preview_row unchanged_row(record_note note, std::uint64_t line_number, std::stri
     preview_row row;
     row.line_number = line_number;
     row.stamp = quoted_field(stamp_text);
-    row.left_unchanged =
-        note == record_note::doubtful_stamp ? "doubtful time stamp: left unchanged" : "no time stamp: left unchanged";
+    row.left_unchanged = note == record_note::doubtful_stamp ? "doubtful time stamp: left unchanged"
+                         : note == record_note::shifted_out  ? "shifted outside the date field: left unchanged"
+                                                             : "no time stamp: left unchanged";
     return row;
 }
 

@@ -16,12 +16,13 @@
 #include "engine/bytes.hpp"
 #include "engine/conversion_summary.hpp"
 #include "timestamp/stamp_form.hpp"
+#include "timestamp/time_shift.hpp"
 
 namespace tavrik {
 
 struct page_options {
     stamp_forms forms;         // none: the built-in forms
-    std::int32_t shift = 0;    // seconds
+    shift_seconds shift = 0;   // seconds
     bool shift_given = false;  // a shift was typed, "+0" too: the preview shows the moment it gives
     std::string error;         // the command line's error for a field that is wrong; empty when both are right
     std::string wrong_field;   // "forms" or "shift", with the error

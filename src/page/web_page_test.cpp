@@ -30,7 +30,9 @@ TEST(PageOptions, ReadAsTheCommandLineReadsFormatAndShift) {
         {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", 2, -19800, "", ""},
         {"%d/%m/%Y %H:%M\n%Q", "", 1, 0, "error: bad time-stamp form \"%Q\": unknown %Q", "forms"},
         {"", "2", 0, 0,
-         "error: bad shift \"2\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30", "shift"},
+         "error: bad shift \"2\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at "
+         "most 3000 weeks, such as +2, -5:30 or +1024w",
+         "shift"},
     };
     for (const auto& c : cases) {
         const page_options options = read_page_options(c.forms, c.shift);

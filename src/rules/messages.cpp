@@ -48,9 +48,11 @@ std::string help_text() {
         "                       made where missing (tavrik -r -o converted maps);\n"
         "                       not with --check or -\n"
         "  --shift OFFSET       add OFFSET to the moment of every time stamp before\n"
-        "                       its date field is written: a sign, hours and optional\n"
-        "                       :minutes[:seconds] (tavrik --shift +2 trip.wpt,\n"
-        "                       --shift -5:30); field 11 stays as it is\n"
+        "                       its date field is written: a sign, then weeks (w),\n"
+        "                       days (d) and hours with optional :minutes[:seconds]\n"
+        "                       (tavrik --shift +2 trip.wpt, --shift -5:30, --shift\n"
+        "                       +1024w for a receiver that lost 1024 weeks); field 11\n"
+        "                       stays as it is\n"
         "  --format FORMAT      read time stamps in the forms given, in that order,\n"
         "                       instead of the built-in ones: %d day, %m month number,\n"
         "                       %b month name, %y and %Y year, %H hour, %I and %p\n"
@@ -108,7 +110,7 @@ std::string missing_form_error(std::string_view option) {
     return "error: " + text(option) + " needs a time-stamp form, such as \"%d/%m/%Y %H:%M\"";
 }
 std::string missing_shift_error(std::string_view option) {
-    return "error: " + text(option) + " needs an offset, such as +2 or -5:30";
+    return "error: " + text(option) + " needs an offset, such as +2, -5:30 or +1024w";
 }
 std::string missing_folder_error(std::string_view option) {
     return "error: " + text(option) + " needs a folder, such as converted";
@@ -119,7 +121,8 @@ std::string bad_form_error(std::string_view form, std::string_view reason) {
 std::string standard_input_twice_error() { return "error: - (standard input) is named more than once"; }
 std::string bad_shift_error(std::string_view offset) {
     return "error: bad shift \"" + text(offset) +
-           "\": give a sign, hours and optional :minutes[:seconds], such as +2 or -5:30";
+           "\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at most 3000 weeks, "
+           "such as +2, -5:30 or +1024w";
 }
 
 std::string given_twice_error(std::string_view option) { return "error: " + text(option) + " given twice"; }
@@ -224,7 +227,7 @@ std::string would_change_line(std::string_view file, std::uint64_t records) {
     return text(file) + ": " + std::to_string(records) + " record(s) would change";
 }
 
-std::string shift_line(std::int32_t seconds) { return "dates shifted by " + time_shift_text(seconds); }
+std::string shift_line(std::string_view offset) { return "dates shifted by " + text(offset); }
 
 namespace {
 // A count of records or lines, what it counts, and the line of the first.
@@ -248,6 +251,12 @@ std::string carried_records_warning(std::string_view file, const conversion_summ
     return counted_warning(file, summary.carried_records,
                            " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09",
                            summary.first_carried_line);
+}
+std::string shifted_out_records_warning(std::string_view file, const conversion_summary& summary) {
+    return counted_warning(file, summary.shifted_out_records,
+                           " record(s) left unchanged: the shift takes their moment outside what the date field "
+                           "holds, 14 August 1872 to 13 October 2173",
+                           summary.first_shifted_out_line);
 }
 std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary) {
     return counted_warning(file, summary.records_after_lone_cr,
@@ -284,6 +293,7 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
     if (summary.doubtful_records > 0) warnings.push_back(doubtful_records_warning(file, summary));
     if (summary.records_after_lone_cr > 0) warnings.push_back(records_after_lone_cr_warning(file, summary));
     if (summary.carried_records > 0) warnings.push_back(carried_records_warning(file, summary));
+    if (summary.shifted_out_records > 0) warnings.push_back(shifted_out_records_warning(file, summary));
     // A file of one line that ends in CR alone has nothing but that line to say.
     if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)
         warnings.push_back(header_waypoint_warning(file, summary.first_header_waypoint_line));
@@ -294,7 +304,8 @@ std::string record_note_line(std::string_view file, record_note note, std::uint6
                              std::string_view stamp_text) {
     const char* const what = note == record_note::no_stamp         ? ": field 11 holds no time stamp: "
                              : note == record_note::doubtful_stamp ? ": field 11 holds a doubtful time stamp: "
-                                                                   : ": field 11 carried: ";
+                             : note == record_note::carried        ? ": field 11 carried: "
+                                                                   : ": shifted outside the date field: ";
     return text(file) + ":" + std::to_string(line_number) + what + quoted_field(stamp_text);
 }
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {

@@ -88,12 +88,13 @@ std::string changed_record_line(std::string_view file, std::uint64_t line_number
 std::string would_change_line(std::string_view file, std::uint64_t records);
 
 // -v with --shift, once a run.
-std::string shift_line(std::int32_t seconds);
+std::string shift_line(std::string_view offset);
 
 // A file converted, with something to say about it.
 std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary);
 std::string doubtful_records_warning(std::string_view file, const conversion_summary& summary);
 std::string carried_records_warning(std::string_view file, const conversion_summary& summary);
+std::string shifted_out_records_warning(std::string_view file, const conversion_summary& summary);
 std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary);
 std::string lone_carriage_returns_warning(std::string_view file);
 std::string no_record_warning(std::string_view file);

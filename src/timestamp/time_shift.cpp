@@ -6,6 +6,7 @@ namespace tavrik {
 namespace {
 
 constexpr std::int32_t seconds_per_day = 86400;
+constexpr shift_seconds seconds_per_week = shift_seconds{7} * seconds_per_day;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -36,47 +37,62 @@ std::optional<std::int32_t> read_sixty(std::string_view& text) {
     return value;
 }
 
-void append_two_digits(std::string& text, std::int32_t value) {
-    text += static_cast<char>('0' + value / 10);
-    text += static_cast<char>('0' + value % 10);
+// Digits, up to `most` of them, that `unit` ends ("1024w", "3d"): their
+// number, and the text after the unit; nothing, and the text as it was,
+// where the digits end in anything else.
+std::optional<shift_seconds> read_counted(std::string_view& text, std::size_t most, char unit) {
+    std::string_view rest = text;
+    const auto count = read_digits(rest, 1, most);
+    if (!count || !rest.starts_with(unit)) return std::nullopt;
+    rest.remove_prefix(1);
+    text = rest;
+    return *count;
 }
 
-}  // namespace
-
-std::optional<std::int32_t> read_time_shift(std::string_view text) {
-    const auto sign = read_sign(text);
-    // Four digits at most: hours below 10,000.
-    const auto hours = sign ? read_digits(text, 1, 4) : std::nullopt;
+// "H", "H:MM" or "H:MM:SS", hours below 10,000: in seconds.
+std::optional<shift_seconds> read_clock(std::string_view& text) {
+    const auto hours = read_digits(text, 1, 4);
     if (!hours) return std::nullopt;
-    std::int32_t seconds = *hours * 3600;
+    shift_seconds seconds = shift_seconds{*hours} * 3600;
     // Minutes, then seconds, each after a colon.
     for (const std::int32_t unit : {60, 1}) {
         if (text.empty()) break;
         const auto part = read_sixty(text);
         if (!part) return std::nullopt;
-        seconds += *part * unit;
+        seconds += shift_seconds{*part} * unit;
     }
-    if (!text.empty()) return std::nullopt;
+    return seconds;
+}
+
+}  // namespace
+
+std::optional<shift_seconds> read_time_shift(std::string_view text) {
+    const auto sign = read_sign(text);
+    if (!sign) return std::nullopt;
+    shift_seconds seconds = 0;
+    bool some = false;
+    if (const auto weeks = read_counted(text, 4, 'w')) {
+        seconds += *weeks * seconds_per_week;
+        some = true;
+    }
+    if (const auto days = read_counted(text, 5, 'd')) {
+        seconds += *days * seconds_per_day;
+        some = true;
+    }
+    if (!text.empty()) {
+        const auto clock = read_clock(text);
+        if (!clock || !text.empty()) return std::nullopt;
+        seconds += *clock;
+        some = true;
+    }
+    if (!some || seconds > longest_shift) return std::nullopt;
     return *sign * seconds;
 }
 
-std::string time_shift_text(std::int32_t seconds) {
-    std::string text(1, seconds < 0 ? '-' : '+');
-    const std::int32_t size = seconds < 0 ? -seconds : seconds;
-    const std::int32_t hours = size / 3600;
-    if (hours >= 100) text += std::to_string(hours / 100);
-    append_two_digits(text, hours % 100);
-    text += ':';
-    append_two_digits(text, size / 60 % 60);
-    text += ':';
-    append_two_digits(text, size % 60);
-    return text;
-}
-
-day_serial_value shifted(day_serial_value moment, std::int32_t seconds) {
+day_serial_value shifted(day_serial_value moment, shift_seconds seconds) {
     // Floor division: a moment moved back past midnight lands on the day before.
-    std::int32_t second = moment.second_of_day + seconds % seconds_per_day;
-    std::int32_t day = moment.day_number + seconds / seconds_per_day;
+    auto second = static_cast<std::int32_t>(moment.second_of_day + seconds % seconds_per_day);
+    auto day = static_cast<std::int32_t>(moment.day_number + seconds / seconds_per_day);
     if (second < 0) {
         second += seconds_per_day;
         --day;
@@ -85,6 +101,10 @@ day_serial_value shifted(day_serial_value moment, std::int32_t seconds) {
         ++day;
     }
     return {day, second};
+}
+
+bool fits_date_field(const day_serial_value& moment) {
+    return moment.day_number >= -9999 && moment.day_number <= 99999;
 }
 
 }  // namespace tavrik

@@ -7,36 +7,45 @@
 namespace tavrik {
 namespace {
 
-TEST(TimeShift, ReadsASignHoursAndOptionalMinutesAndSeconds) {
+TEST(TimeShift, ReadsASignWeeksDaysHoursAndOptionalMinutesAndSeconds) {
+    constexpr shift_seconds day = 86400;
+    constexpr shift_seconds week = 7 * day;
     const struct {
         const char* text;
-        std::int32_t seconds;
+        shift_seconds seconds;
     } cases[] = {
-        {"+2", 7200}, {"-5:30", -19800},         {"+0:00:15", 15}, {"+02:00", 7200},
-        {"-0", 0},    {"+9999:59:59", 35999999}, {"+0000", 0},     {"-12:00:01", -43201},
+        {"+2", 7200},
+        {"-5:30", -19800},
+        {"+0:00:15", 15},
+        {"+02:00", 7200},
+        {"-0", 0},
+        {"+9999:59:59", 35999999},
+        {"+0000", 0},
+        {"-12:00:01", -43201},
+        {"+1024w", 1024 * week},  // the GPS week number's rollover
+        {"-3d", -3 * day},
+        {"+1d2:30", day + 9000},
+        {"+1w2d3", 9 * day + 10800},
+        {"+0w", 0},
+        {"+3000w", 3000 * week},  // the longest
+        {"-3000w", -3000 * week},
+        {"+2999w6d23:59:59", 3000 * week - 1},
     };
     for (const auto& [text, seconds] : cases) {
         const auto read = read_time_shift(text);
         ASSERT_TRUE(read.has_value()) << text;
         EXPECT_EQ(*read, seconds) << text;
     }
-    for (const char* refused : {"", "+", "5", "2h", "+2h", "+1:75", "+1:5", "+1:05:60", "+1:05:", "+10000", "++2",
-                                "+ 2", "+2:00:00:00", "+2.5", "-1:-30", "+٣"}) {
+    for (const char* refused :
+         {"",    "+",     "5",           "2h",    "+2h",    "+1:75",  "+1:5",    "+1:05:60", "+1:05:", "+10000",
+          "++2", "+ 2",   "+2:00:00:00", "+2.5",  "-1:-30", "+٣",     "+3000w1", "+3001w",   "+2d1w",  "+w",
+          "+d",  "1024w", "+1024W",      "+1d2d", "+1w1w",  "+3d:30", "+10000w", "+1 w"}) {
         EXPECT_FALSE(read_time_shift(refused).has_value()) << refused;
     }
 }
 
-TEST(TimeShift, ShowsTheOffsetInFull) {
-    EXPECT_EQ(time_shift_text(7200), "+02:00:00");
-    EXPECT_EQ(time_shift_text(-19800), "-05:30:00");
-    EXPECT_EQ(time_shift_text(15), "+00:00:15");
-    EXPECT_EQ(time_shift_text(0), "+00:00:00");
-    EXPECT_EQ(time_shift_text(35999999), "+9999:59:59");
-    EXPECT_EQ(time_shift_text(-360000), "-100:00:00");
-}
-
 // The date field of a stamp, as tavrik writes it.
-std::string date_field_of(const char* stamp, std::int32_t shift = 0) {
+std::string date_field_of(const char* stamp, shift_seconds shift = 0) {
     const auto time = decode_time_stamp(stamp);
     if (!time) return "no stamp";
     const day_serial_value moment = shifted(day_serial(*time), shift);
@@ -61,12 +70,24 @@ TEST(TimeShift, CarriesTheDayEitherWay) {
         {"05-MAY-09 1:20:30PM", "-48:00:01", "03-MAY-09 1:20:29PM"},     // whole days and a second back
         {"01-JAN-09 12:00:00AM", "+9999:59:59", "21-FEB-10 3:59:59PM"},  // the largest offset
         {"21-FEB-10 3:59:59PM", "-9999:59:59", "01-JAN-09 12:00:00AM"},  // and back
+        {"05-SEP-99 1:00:00PM", "+1024w", "21-APR-19 1:00:00PM"},        // a receiver that lost 1024 weeks
+        {"05-MAY-09 1:20:30PM", "-1d2:00", "04-MAY-09 11:20:30AM"},      // days and hours
     };
     for (const auto& [stamp, shift, same_moment] : cases) {
         const auto seconds = read_time_shift(shift);
         ASSERT_TRUE(seconds.has_value()) << shift;
         EXPECT_EQ(date_field_of(stamp, *seconds), date_field_of(same_moment)) << stamp << " " << shift;
     }
+}
+
+// The date field holds days -9999 to 99999: 14 August 1872 to 13 October 2173.
+TEST(TimeShift, KnowsWhatTheDateFieldHolds) {
+    EXPECT_TRUE(fits_date_field({-9999, 0}));
+    EXPECT_TRUE(fits_date_field({99999, 86399}));
+    EXPECT_FALSE(fits_date_field({-10000, 86399}));
+    EXPECT_FALSE(fits_date_field({100000, 0}));
+    EXPECT_EQ(moment_of({-9999, 0}), (stamp_time{1872, 7, 14, 0, 0, 0}));
+    EXPECT_EQ(moment_of({99999, 0}), (stamp_time{2173, 9, 13, 0, 0, 0}));
 }
 
 }  // namespace

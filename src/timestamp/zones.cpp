@@ -1,0 +1,268 @@
+#include "timestamp/zones.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "timestamp/zone_table.hpp"
+
+namespace tavrik {
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+
+const zone_table::zone_entry& entry_of(std::size_t index) { return zone_table::zones[index]; }
+
+bool same_letters(std::string_view left, std::string_view right) {
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char one, char other) {
+        return std::tolower(static_cast<unsigned char>(one)) == std::tolower(static_cast<unsigned char>(other));
+    });
+}
+
+// Days since 1970-01-01 of a date of the Gregorian calendar (Howard
+// Hinnant's days_from_civil).
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto year_of_era = static_cast<unsigned>(year - era * 400);
+    const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+}
+
+// The year of a day since 1970 (Howard Hinnant's civil_from_days, the year alone).
+std::int64_t year_of_day(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto day_of_era = static_cast<unsigned>(days - era * 146097);
+    const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const unsigned month_from_march = (5 * day_of_year + 2) / 153;
+    return static_cast<std::int64_t>(year_of_era) + era * 400 + (month_from_march >= 10 ? 1 : 0);
+}
+
+bool is_leap_year(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The small readers of a POSIX TZ rule, each taking what it reads off the front.
+std::optional<std::int64_t> read_number(std::string_view& text, std::int64_t most) {
+    std::size_t count = 0;
+    std::int64_t value = 0;
+    while (count < text.size() && count < 3 && text[count] >= '0' && text[count] <= '9')
+        value = value * 10 + (text[count++] - '0');
+    if (count == 0 || value > most) return std::nullopt;
+    text.remove_prefix(count);
+    return value;
+}
+
+// A zone's abbreviation: letters, or anything between < and >.
+bool read_name(std::string_view& text) {
+    if (text.starts_with('<')) {
+        const std::size_t end = text.find('>');
+        if (end == std::string_view::npos) return false;
+        text.remove_prefix(end + 1);
+        return true;
+    }
+    std::size_t count = 0;
+    while (count < text.size() && std::isalpha(static_cast<unsigned char>(text[count])) != 0) ++count;
+    if (count < 3) return false;
+    text.remove_prefix(count);
+    return true;
+}
+
+// [+-]hh[:mm[:ss]], hours up to `most_hours`: in seconds.
+std::optional<std::int64_t> read_clock(std::string_view& text, std::int64_t most_hours) {
+    std::int64_t sign = 1;
+    if (text.starts_with('+') || text.starts_with('-')) {
+        sign = text.starts_with('-') ? -1 : 1;
+        text.remove_prefix(1);
+    }
+    const auto hours = read_number(text, most_hours);
+    if (!hours) return std::nullopt;
+    std::int64_t seconds = *hours * 3600;
+    for (const std::int64_t unit : {60, 1}) {
+        if (!text.starts_with(':')) break;
+        text.remove_prefix(1);
+        const auto part = read_number(text, 59);
+        if (!part) return std::nullopt;
+        seconds += *part * unit;
+    }
+    return sign * seconds;
+}
+
+// When in a year a rule's daylight time begins or ends.
+struct rule_date {
+    char form = 'M';  // 'M': Mm.w.d; 'J': Jn, no leap day counted; 'n': a day of the year from 0
+    std::int64_t month = 0, week = 0, weekday = 0, day = 0;
+    std::int64_t time = std::int64_t{2} * 3600;  // the local time of the change
+};
+
+std::optional<rule_date> read_date(std::string_view& text) {
+    rule_date date;
+    if (text.starts_with('M')) {
+        text.remove_prefix(1);
+        const auto month = read_number(text, 12);
+        if (!month || *month < 1 || !text.starts_with('.')) return std::nullopt;
+        text.remove_prefix(1);
+        const auto week = read_number(text, 5);
+        if (!week || *week < 1 || !text.starts_with('.')) return std::nullopt;
+        text.remove_prefix(1);
+        const auto weekday = read_number(text, 6);
+        if (!weekday) return std::nullopt;
+        date.month = *month;
+        date.week = *week;
+        date.weekday = *weekday;
+    } else {
+        date.form = text.starts_with('J') ? 'J' : 'n';
+        if (date.form == 'J') text.remove_prefix(1);
+        const auto day = read_number(text, 365);
+        if (!day || (date.form == 'J' && *day < 1)) return std::nullopt;
+        date.day = *day;
+    }
+    if (text.starts_with('/')) {
+        text.remove_prefix(1);
+        const auto time = read_clock(text, 167);
+        if (!time) return std::nullopt;
+        date.time = *time;
+    }
+    return date;
+}
+
+// The day, since 1970, on which a rule's date falls in a year.
+std::int64_t day_in_year(const rule_date& date, std::int64_t year) {
+    const std::int64_t first_of_year = days_from_civil(year, 1, 1);
+    if (date.form == 'n') return first_of_year + date.day;
+    if (date.form == 'J') return first_of_year + date.day - 1 + (is_leap_year(year) && date.day >= 60 ? 1 : 0);
+    const std::int64_t first = days_from_civil(year, static_cast<unsigned>(date.month), 1);
+    const std::int64_t weekday_of_first = ((first % 7) + 11) % 7;  // 1970-01-01 was a Thursday
+    std::int64_t day = first + (date.weekday - weekday_of_first + 7) % 7 + (date.week - 1) * 7;
+    const std::int64_t next_month = date.month == 12 ? days_from_civil(year + 1, 1, 1)
+                                                     : days_from_civil(year, static_cast<unsigned>(date.month) + 1, 1);
+    while (day >= next_month) day -= 7;  // week 5: the last such day of the month
+    return day;
+}
+
+struct posix_rule {
+    std::int64_t standard = 0;  // seconds east of UTC
+    std::optional<std::int64_t> daylight;
+    rule_date start, end;
+};
+
+std::optional<posix_rule> read_rule(std::string_view text) {
+    posix_rule rule;
+    if (!read_name(text)) return std::nullopt;
+    const auto standard = read_clock(text, 24);
+    if (!standard) return std::nullopt;
+    rule.standard = -*standard;  // POSIX counts west of UTC
+    if (text.empty()) return rule;
+    if (!read_name(text)) return std::nullopt;
+    rule.daylight = rule.standard + 3600;
+    if (!text.empty() && !text.starts_with(',')) {
+        const auto daylight = read_clock(text, 24);
+        if (!daylight) return std::nullopt;
+        rule.daylight = -*daylight;
+    }
+    // Without dates, POSIX leaves them to the system: the tz database never does.
+    if (!text.starts_with(',')) return std::nullopt;
+    text.remove_prefix(1);
+    auto start = read_date(text);
+    if (!start || !text.starts_with(',')) return std::nullopt;
+    text.remove_prefix(1);
+    auto end = read_date(text);
+    if (!end || !text.empty()) return std::nullopt;
+    rule.start = *start;
+    rule.end = *end;
+    return rule;
+}
+
+std::int32_t offset_of_rule(const posix_rule& rule, std::int64_t utc) {
+    if (!rule.daylight) return static_cast<std::int32_t>(rule.standard);
+    const std::int64_t year =
+        year_of_day((utc + rule.standard) / seconds_per_day - ((utc + rule.standard) % seconds_per_day < 0 ? 1 : 0));
+    // The start is given in standard time, the end in daylight time.
+    const std::int64_t start = day_in_year(rule.start, year) * seconds_per_day + rule.start.time - rule.standard;
+    const std::int64_t end = day_in_year(rule.end, year) * seconds_per_day + rule.end.time - *rule.daylight;
+    const bool daylight = start < end ? (utc >= start && utc < end) : (utc < end || utc >= start);
+    return static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t utc) {
+    const auto read = read_rule(rule);
+    if (!read) return std::nullopt;
+    return offset_of_rule(*read, utc);
+}
+
+time_zone::time_zone(std::size_t index) : index_{index} {
+    const zone_table::zone_entry& entry = entry_of(index);
+    times_.reserve(entry.transition_count);
+    std::int64_t time = entry.first_transition;
+    for (std::uint32_t change = 0; change < entry.transition_count; ++change) {
+        if (change > 0) time += zone_table::transition_steps[entry.first_step + change - 1];
+        times_.push_back(time);
+    }
+}
+
+std::string_view time_zone::name() const { return entry_of(index_).name; }
+
+std::int32_t time_zone::offset_at(std::int64_t utc) const {
+    const zone_table::zone_entry& entry = entry_of(index_);
+    const auto type_offset = [&entry](std::size_t type) { return zone_table::type_offsets[entry.first_type + type]; };
+    // Before the first change the zone's first type holds (RFC 8536, 3.2).
+    if (times_.empty() || utc < times_.front()) {
+        if (times_.empty() && *entry.rule != '\0') {
+            if (const auto offset = rule_offset_at(entry.rule, utc)) return *offset;
+        }
+        return type_offset(0);
+    }
+    if (utc >= times_.back() && *entry.rule != '\0') {
+        if (const auto offset = rule_offset_at(entry.rule, utc)) return *offset;
+    }
+    const auto after = std::upper_bound(times_.begin(), times_.end(), utc);
+    const auto change = static_cast<std::size_t>(after - times_.begin()) - 1;
+    return type_offset(zone_table::transition_types[entry.first_change + change]);
+}
+
+std::optional<time_zone> find_zone(std::string_view name) {
+    for (std::size_t index = 0; index < zone_table::zone_count; ++index) {
+        if (same_letters(zone_table::zones[index].name, name)) return time_zone{index};
+    }
+    for (std::size_t index = 0; index < zone_table::link_count; ++index) {
+        if (same_letters(zone_table::links[index].name, name)) return time_zone{zone_table::links[index].zone};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string_view> zone_names() {
+    std::vector<std::string_view> names;
+    for (std::size_t index = 0; index < zone_table::zone_count; ++index)
+        names.emplace_back(zone_table::zones[index].name);
+    for (std::size_t index = 0; index < zone_table::link_count; ++index)
+        names.emplace_back(zone_table::links[index].name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string_view zone_release() { return zone_table::release; }
+
+zone_reading utc_of_local(const time_zone& zone, std::int64_t local) {
+    // No two changes of a zone lie within two days: the offsets a day either
+    // side are all the clock time can have been read at.
+    const std::int32_t candidates[] = {zone.offset_at(local - seconds_per_day),
+                                       zone.offset_at(local + seconds_per_day)};
+    std::optional<std::int64_t> first;
+    bool second = false;
+    for (const std::int32_t offset : candidates) {
+        const std::int64_t utc = local - offset;
+        if (zone.offset_at(utc) != offset) continue;
+        if (!first) {
+            first = utc;
+        } else if (*first != utc) {
+            second = true;
+        }
+    }
+    if (!first) return {zone_reading::kind::skipped, 0};
+    if (second) return {zone_reading::kind::doubled, 0};
+    return {zone_reading::kind::one, *first};
+}
+
+}  // namespace tavrik

@@ -1,0 +1,57 @@
+#pragma once
+
+// The zones of the tz database, built into tavrik (zone_table.hpp): a
+// zone's offset from UTC at any moment, with its daylight saving and every
+// change of its rules, and the moment a clock time of the zone names. No
+// zone file is read: the same stamps give the same moments on every
+// machine.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+// A zone of the table, by its place there.
+class time_zone {
+public:
+    explicit time_zone(std::size_t index);
+    std::string_view name() const;
+    // Seconds east of UTC at a moment, in seconds since 1970 (UTC).
+    std::int32_t offset_at(std::int64_t utc) const;
+
+private:
+    std::size_t index_;
+    std::vector<std::int64_t> times_;  // its changes, the table's steps added up
+};
+
+// The zone a name of the tz database stands for, or one of the older names
+// it keeps as links ("Asia/Calcutta"), in any letter case; nothing for any
+// other name.
+std::optional<time_zone> find_zone(std::string_view name);
+
+// Every name of the table, zones and links, in their order.
+std::vector<std::string_view> zone_names();
+
+// The tz database's release the table was made from: "2025b".
+std::string_view zone_release();
+
+// What a clock time of a zone names: one moment; none, where the zone's
+// clocks were put forward past it (skipped); or two, where they were put
+// back over it (doubled).
+struct zone_reading {
+    enum class kind { one, skipped, doubled };
+    kind what = kind::one;
+    std::int64_t utc = 0;  // the moment, for one
+};
+// `local`: the clock time as seconds since 1970 would count it in UTC.
+zone_reading utc_of_local(const time_zone& zone, std::int64_t local);
+
+// A POSIX TZ rule's offset at a moment ("CET-1CEST,M3.5.0,M10.5.0/3" and
+// RFC 8536's extensions: hours from -167 to 167); nothing for a rule it
+// cannot read.
+std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t utc);
+
+}  // namespace tavrik

@@ -1,0 +1,91 @@
+#include "timestamp/zones.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace tavrik {
+namespace {
+
+// Seconds since 1970 of a date and clock time, as UTC counts them.
+std::int64_t seconds_of(int year, unsigned month, unsigned day, int hour, int minute, int second = 0) {
+    using namespace std::chrono;
+    const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+    return date.time_since_epoch().count() * std::int64_t{86400} + std::int64_t{hour} * 3600 +
+           std::int64_t{minute} * 60 + second;
+}
+
+// Clock times of zones east and west, both changes of daylight saving,
+// rules that changed, and the years after the last change, which the
+// zone's own rule gives.
+TEST(Zones, GiveTheMomentAClockTimeNames) {
+    using kind = zone_reading::kind;
+    const struct {
+        const char* zone;
+        std::int64_t local;
+        kind what;
+        int hours_east;  // for one moment: its offset east of UTC, in seconds
+    } cases[] = {
+        {"Europe/Berlin", seconds_of(2009, 5, 5, 13, 20, 30), kind::one, 7200},
+        {"Europe/Berlin", seconds_of(2009, 1, 5, 13, 20, 30), kind::one, 3600},
+        {"Europe/Berlin", seconds_of(2009, 3, 29, 2, 30), kind::skipped, 0},
+        {"Europe/Berlin", seconds_of(2009, 10, 25, 2, 30), kind::doubled, 0},
+        {"Europe/Berlin", seconds_of(2009, 10, 25, 3, 0), kind::one, 3600},
+        {"Europe/Berlin", seconds_of(2100, 7, 1, 12, 0), kind::one, 7200},  // the rule's years
+        {"Europe/Berlin", seconds_of(2100, 3, 28, 2, 30), kind::skipped, 0},
+        {"America/New_York", seconds_of(2009, 3, 8, 2, 30), kind::skipped, 0},
+        {"America/New_York", seconds_of(2006, 4, 2, 2, 30), kind::skipped, 0},  // before the rules of 2007
+        {"America/New_York", seconds_of(2009, 11, 1, 1, 30), kind::doubled, 0},
+        {"America/New_York", seconds_of(2009, 7, 1, 12, 0), kind::one, -4 * 3600},
+        {"Europe/Moscow", seconds_of(2011, 10, 30, 2, 30), kind::one, 4 * 3600},  // no change back in 2011
+        {"Europe/Moscow", seconds_of(2014, 10, 26, 1, 30), kind::doubled, 0},
+        {"Europe/Moscow", seconds_of(2020, 1, 1, 12, 0), kind::one, 3 * 3600},
+        {"America/Sao_Paulo", seconds_of(2018, 11, 4, 0, 30), kind::skipped, 0},
+        {"America/Sao_Paulo", seconds_of(2019, 11, 3, 0, 30), kind::one, -3 * 3600},  // none since 2019
+        {"Australia/Sydney", seconds_of(2021, 1, 15, 12, 0), kind::one, 11 * 3600},
+        {"Australia/Sydney", seconds_of(2021, 4, 4, 2, 30), kind::doubled, 0},
+        {"Australia/Sydney", seconds_of(2121, 10, 5, 2, 30), kind::skipped, 0},
+        {"Europe/Dublin", seconds_of(2030, 1, 10, 12, 0), kind::one, 0},  // a daylight time below the standard
+        {"Europe/Dublin", seconds_of(2030, 7, 10, 12, 0), kind::one, 3600},
+        {"Asia/Kolkata", seconds_of(2009, 5, 5, 13, 20), kind::one, 19800},
+        {"UTC", seconds_of(2009, 5, 5, 13, 20), kind::one, 0},
+    };
+    for (const auto& c : cases) {
+        const auto zone = find_zone(c.zone);
+        ASSERT_TRUE(zone.has_value()) << c.zone;
+        const zone_reading reading = utc_of_local(*zone, c.local);
+        EXPECT_EQ(reading.what, c.what) << c.zone << " " << c.local;
+        if (c.what == kind::one) {
+            EXPECT_EQ(reading.utc, c.local - c.hours_east) << c.zone << " " << c.local;
+        }
+    }
+}
+
+TEST(Zones, KnowTheirNamesAndTheOlderOnesInAnyLetterCase) {
+    EXPECT_EQ(find_zone("europe/BERLIN")->name(), "Europe/Berlin");
+    EXPECT_EQ(find_zone("Asia/Calcutta")->name(), "Asia/Kolkata");  // a link tz keeps
+    EXPECT_FALSE(find_zone("Europe/Berln").has_value());
+    EXPECT_FALSE(find_zone("").has_value());
+    const auto names = zone_names();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_GT(names.size(), 500U);
+    EXPECT_EQ(zone_release().size(), 5U) << zone_release();  // "2025b"
+}
+
+// The rules after a zone's last change, as RFC 8536's footer gives them.
+TEST(Zones, ReadThePosixRules) {
+    EXPECT_EQ(rule_offset_at("CET-1CEST,M3.5.0,M10.5.0/3", seconds_of(2050, 7, 1, 0, 0)), 7200);
+    EXPECT_EQ(rule_offset_at("CET-1CEST,M3.5.0,M10.5.0/3", seconds_of(2050, 12, 1, 0, 0)), 3600);
+    EXPECT_EQ(rule_offset_at("<-03>3", seconds_of(2050, 7, 1, 0, 0)), -10800);
+    EXPECT_EQ(rule_offset_at("AEST-10AEDT,M10.1.0,M4.1.0/3", seconds_of(2050, 1, 1, 0, 0)), 11 * 3600);
+    EXPECT_EQ(rule_offset_at("EST5EDT,M3.2.0,M11.1.0", seconds_of(2050, 3, 13, 7, 0)), -4 * 3600);  // 2 a.m. EST
+    EXPECT_EQ(rule_offset_at("EST5EDT,M3.2.0,M11.1.0", seconds_of(2050, 3, 13, 6, 59, 59)), -5 * 3600);
+    EXPECT_EQ(rule_offset_at("<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", seconds_of(2050, 1, 1, 0, 0)), 11 * 3600);
+    EXPECT_EQ(rule_offset_at("XXX-2YYY,J60/2,300/25", seconds_of(2050, 3, 2, 0, 0)), 3 * 3600);
+    for (const char* wrong : {"", "C", "CET", "CET-1CEST", "CET-1CEST,M13.5.0,M10.5.0", "CET-1CEST,M3.5.0"})
+        EXPECT_FALSE(rule_offset_at(wrong, 0).has_value()) << wrong;
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,6 +1,7 @@
 #include "command_line.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "console.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/folders.hpp"
+#include "fs/local_zone.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
 #include "timestamp/time_shift.hpp"
@@ -22,6 +24,12 @@ bool is(std::basic_string_view<argument_char> argument, std::string_view text) {
 }
 
 bool is_option(std::basic_string_view<argument_char> argument) { return !argument.empty() && argument[0] == '-'; }
+
+bool same_text_in_any_case(std::string_view text, std::string_view wanted) {
+    return std::equal(text.begin(), text.end(), wanted.begin(), wanted.end(), [](char given, char letter) {
+        return std::tolower(static_cast<unsigned char>(given)) == letter;
+    });
+}
 
 // The spelling of --help that Windows users type.
 bool is_windows_help(std::basic_string_view<argument_char> argument) {
@@ -105,6 +113,27 @@ std::vector<std::string> set_shift(std::basic_string_view<argument_char> argumen
     return {};
 }
 
+// Sets the zone: a tz name, an older one it keeps, or `local`, this
+// computer's; a name it does not know says which it knows that come closest.
+std::vector<std::string> set_zone(std::basic_string_view<argument_char> argument, command_line& command) {
+    if (command.zone) return usage_error(given_twice_error("--zone"));
+    if (argument.empty()) return usage_error(missing_zone_error("--zone"));
+    const std::string given = utf8_text(std::filesystem::path{argument});
+    if (same_text_in_any_case(given, "local")) {
+        const local_zone local = this_computers_zone();
+        if (auto zone = find_zone(local.name); zone && !local.name.empty()) {
+            command.zone = std::move(zone);
+            return {};
+        }
+        return usage_error(local_zone_unknown_error(local.found.empty() ? local.name : local.found));
+    }
+    command.zone = find_zone(given);
+    if (!command.zone)
+        return usage_error(
+            unknown_zone_error(display_name(std::filesystem::path{argument}), closest_zone_names(given, 3)));
+    return {};
+}
+
 // Sets the output folder; a second one could not hold with the first.
 std::vector<std::string> set_output_folder(std::basic_string_view<argument_char> argument, command_line& command) {
     if (!command.output_folder.empty()) return usage_error(given_twice_error("--output-dir"));
@@ -146,6 +175,8 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
             return asking(request::help);
         } else if (is(argument, "--version")) {
             return asking(request::version);
+        } else if (is(argument, "--list-zones")) {
+            return asking(request::list_zones);
         } else if (is(argument, "--quiet")) {
             command.quiet = true;
         } else if (is(argument, "--verbose")) {
@@ -165,6 +196,10 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
             error = set_shift(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
         } else if (const auto offset = value_after(argument, "--shift=")) {
             error = set_shift(*offset, command);
+        } else if (is(argument, "--zone")) {
+            error = set_zone(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
+        } else if (const auto zone = value_after(argument, "--zone=")) {
+            error = set_zone(*zone, command);
         } else if (is(argument, "-o") || is(argument, "--output-dir")) {
             error = set_output_folder(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
         } else if (const auto folder = value_after(argument, "--output-dir=")) {

@@ -12,6 +12,7 @@
 
 #include "rules/names.hpp"
 #include "timestamp/stamp_form.hpp"
+#include "timestamp/zones.hpp"
 
 namespace tavrik {
 
@@ -19,7 +20,7 @@ namespace tavrik {
 // UTF-16 on Windows (from wmain), so that any file name arrives whole.
 using argument_char = std::filesystem::path::value_type;
 
-enum class request { convert, help, version };
+enum class request { convert, help, version, list_zones };
 
 struct command_line {
     request asked = request::convert;
@@ -31,6 +32,7 @@ struct command_line {
     std::filesystem::path output_folder;       // -o, --output-dir: where the outputs go; empty: beside each input
     std::optional<std::int64_t> shift;         // --shift: seconds added to every time stamp's moment
     std::string shift_text;                    // --shift as given, as -v shows it
+    std::optional<time_zone> zone;             // --zone: the zone of every stamp's clock time; none: as written
     stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
     // (an unknown option, a bad form, no file, one file whose name is too
@@ -38,7 +40,7 @@ struct command_line {
     std::vector<std::string> error_lines;
 };
 
-// The first of --help, --version and an error decides; "--" ends the
+// The first of --help, --version, --list-zones and an error decides; "--" ends the
 // options. On Windows, /? is --help too. An option that takes a value
 // (--format, --shift, --output-dir) takes the next argument, or the text
 // after "="; -o takes the next argument.

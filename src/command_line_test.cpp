@@ -199,7 +199,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(line.rfind("tavrik ", 0), 0U) << line;
     EXPECT_EQ(line.find_first_not_of("0123456789.", 7), std::string::npos) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 2) << line;
-    EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--shift OFFSET]\n"
+    EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--zone ZONE] [--shift OFFSET]\n"
                                "              [--format FORMAT]... [--] file.wpt|folder...\n"),
               std::string::npos);
 }

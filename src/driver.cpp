@@ -176,14 +176,15 @@ private:
                                        .on_record_note = {},
                                        .buffers = &buffers_,
                                        .shift = settings_.shift,
+                                       .zone = settings_.zone,
                                        .compare = settings_.check,
                                        .start_threads = start_without_interrupts};
         const bool verbose = settings_.verbose;
         if (verbose || (settings_.check && !settings_.quiet)) {
-            conversion.on_record_note = [&file, verbose](record_note note, std::uint64_t line_number,
-                                                         std::string_view stamp_text) {
+            conversion.on_record_note = [&file, verbose, this](record_note note, std::uint64_t line_number,
+                                                               std::string_view stamp_text) {
                 if (verbose || note == record_note::carried)
-                    print_line(record_note_line(file.input(), note, line_number, stamp_text));
+                    print_line(record_note_line(file.input(), note, line_number, stamp_text, zone_name()));
             };
         }
         if (settings_.check && !settings_.quiet) {
@@ -223,6 +224,8 @@ private:
         tally_.count_file(converted(step, output_place.value(), conversion, visit), file, visit != nullptr);
         if (batch_ && batch_->full(planner_.walk().depth())) settle_batch();
     }
+
+    std::string_view zone_name() const { return settings_.zone != nullptr ? settings_.zone->name() : ""; }
 
     // The outputs waiting in the batch made durable and renamed; each that
     // fails is not converted after all, its earlier output kept.

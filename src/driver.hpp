@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "timestamp/stamp_form.hpp"
+#include "timestamp/zones.hpp"
 
 namespace tavrik {
 
@@ -19,6 +20,7 @@ struct run_settings {
     bool check = false;                     // say what would change, write nothing
     std::int64_t shift = 0;                 // seconds added to the moment of every time stamp
     std::string shift_text{};               // the shift as given, as -v shows it
+    const time_zone* zone = nullptr;        // --zone: the zone of the stamps' clock times; nothing: as written
     const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
     std::filesystem::path output_folder{};  // -o: every output goes there; empty: beside its input
 };

@@ -37,6 +37,9 @@ int main(int argc, char* argv[]) {
         case tavrik::request::version:
             tavrik::print_line(tavrik::version_line());
             return 0;
+        case tavrik::request::list_zones:
+            tavrik::print_text(tavrik::zone_list_text());
+            return 0;
         case tavrik::request::convert:
             break;
     }
@@ -54,6 +57,7 @@ int main(int argc, char* argv[]) {
                                         .check = command.check,
                                         .shift = command.shift.value_or(0),
                                         .shift_text = command.shift_text,
+                                        .zone = command.zone ? &*command.zone : nullptr,
                                         .forms = command.forms.empty() ? nullptr : &command.forms,
                                         .output_folder = command.output_folder};
     const tavrik::run_outcome outcome = tavrik::convert_files(command.files, settings);

@@ -56,7 +56,8 @@ void run_tally::count_file(const file_result& result, const shown_file& file, bo
         return;
     }
     ++converted_;
-    for (const std::string& warning : conversion_warnings(file.input(), result.summary)) say(warning);
+    const std::string_view zone = settings_.zone != nullptr ? settings_.zone->name() : "";
+    for (const std::string& warning : conversion_warnings(file.input(), result.summary, zone)) say(warning);
     if (result.summary.changed_records > 0) {
         outcome_.changes_found = true;
         ++would_change_;

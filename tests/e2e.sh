@@ -310,7 +310,7 @@ case_help() {
     for option in "${options[@]}"; do
         run "$option" trip.wpt
         expect_status 0
-        grep -qxF 'usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--shift OFFSET]' "$console" ||
+        grep -qxF 'usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--zone ZONE] [--shift OFFSET]' "$console" ||
             fail "$option: no usage line in:"$'\n'"$(cat "$console")"
         ! grep -q Pellundra "$console" || fail "$option: the banner is shown"
     done
@@ -1674,6 +1674,71 @@ case_shift() {
         "$(record 2 '05-MAY-09 1:20:30PM' 18938.5559028)"
     run -q --check --shift -3000w far.wpt
     expect_status 1
+}
+
+# --zone: each clock time taken in the zone, with its daylight saving, the
+# date field that moment in UTC; a clock time the zone skips or shows twice
+# left as it stands and counted.
+case_zone() {
+    printf '%s%s\r\n%s\r\n%s\r\n%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM')" \
+        "$(record 2 '05-MAY-09 12:30:00AM')" "$(record 3 '29-MAR-09 2:30:00AM')" "$(record 4 '25-OCT-09 2:30:00AM')" \
+        >berlin.wpt
+    run -v --zone europe/berlin berlin.wpt
+    expect_status 0
+    expect_console \
+        "berlin.wpt:7: field 11 names a clock time that Europe/Berlin skips or shows twice: \"29-MAR-09 2:30:00AM\"" \
+        "berlin.wpt:8: field 11 names a clock time that Europe/Berlin skips or shows twice: \"25-OCT-09 2:30:00AM\"" \
+        "warning: berlin.wpt: 2 record(s) left unchanged: field 11 names a clock time that Europe/Berlin skips or shows twice (first at line 7)" \
+        "converted berlin.wpt -> berlin_.wpt: 2 record(s)"
+    # 13:20:30 in Berlin's summer is 11:20:30 UTC; half past midnight the day before's 22:30.
+    expect_bytes berlin_.wpt '%s%s\r\n%s\r\n%s\r\n%s\r\n' "$header" \
+        "$(record 1 '05-MAY-09 1:20:30PM' 39938.4725694)" "$(record 2 '05-MAY-09 12:30:00AM' 39937.9375000)" \
+        "$(record 3 '29-MAR-09 2:30:00AM')" "$(record 4 '25-OCT-09 2:30:00AM')"
+    run -q --check --zone Europe/Berlin berlin_.wpt
+    expect_status 0
+    # West of UTC: late in New York's evening is the next day in UTC.
+    printf '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:30:00PM')" >west.wpt
+    run -q --zone=America/New_York west.wpt
+    expect_status 0
+    expect_bytes west_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:30:00PM' 39939.1458333)"
+    # The zone, then the shift: a receiver that lost 1024 weeks kept the daylight saving of the date it showed.
+    printf '%s%s\r\n' "$header" "$(record 1 '04-AUG-99 1:00:00PM')" >rollover.wpt
+    run -q --zone Europe/Berlin --shift +1024w rollover.wpt
+    expect_status 0
+    expect_bytes rollover_.wpt '%s%s\r\n' "$header" "$(record 1 '04-AUG-99 1:00:00PM' 43544.4583333)"
+    # A name it does not know: the closest ones, an error of the command line.
+    run --zone Europe/Berln west.wpt
+    expect_status 1
+    expect_console "error: unknown zone \"Europe/Berln\"; the closest: Europe/Berlin, Europe/Dublin, Europe/Jersey (tavrik --list-zones lists them all)" \
+        "usage: tavrik.exe file.wpt"
+    run --check --zone Europe/Berln west.wpt
+    expect_status 2
+    run -q --list-zones
+    expect_status 0
+    grep -qxF Europe/Berlin "$console" || fail "--list-zones names no Europe/Berlin"
+    [ "$(tail -n 1 "$console")" == local ] || fail "--list-zones does not end in local"
+}
+
+# --zone local: this computer's zone as TZ names it, in each of its forms;
+# a POSIX rule names no zone, and says so.
+case_zone_local() {
+    $windows_build && { skip "Windows names its zones its own way"; return; }
+    printf '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM')" >trip.wpt
+    local tz
+    for tz in :Europe/Berlin Europe/Berlin /usr/share/zoneinfo/Europe/Berlin /usr/share/zoneinfo/posix/Europe/Berlin; do
+        rm -f trip_.wpt
+        TZ=$tz run -q --zone local trip.wpt
+        expect_status 0
+        expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.4725694)"
+    done
+    rm -f trip_.wpt
+    TZ='' run -q --zone LOCAL trip.wpt
+    expect_status 0
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.5559028)"
+    TZ=CET-1CEST,M3.5.0,M10.5.0/3 run --zone local trip.wpt
+    expect_status 1
+    expect_console "error: cannot tell this computer's zone from \"CET-1CEST,M3.5.0,M10.5.0/3\": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)" \
+        "usage: tavrik.exe file.wpt"
 }
 
 case_output_is_directory() {

@@ -14,6 +14,7 @@
 #include "engine/conversion_summary.hpp"
 #include "timestamp/stamp_form.hpp"
 #include "timestamp/time_shift.hpp"
+#include "timestamp/zones.hpp"
 
 namespace tavrik {
 
@@ -97,10 +98,13 @@ struct conversion_tuning {
 using thread_start = void (*)(const std::function<void()>& start);
 
 struct conversion_settings {
-    const stamp_forms* forms = nullptr;           // the forms the user named; nothing: the built-in forms
-    record_note_callback on_record_note;          // may be empty
-    conversion_buffers* buffers = nullptr;        // kept by the caller; nothing: the conversion's own
-    shift_seconds shift = 0;                      // seconds added to the moment of every time stamp
+    const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
+    record_note_callback on_record_note;    // may be empty
+    conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
+    shift_seconds shift = 0;                // seconds added to the moment of every time stamp
+    // The zone whose clock the stamps state (--zone): every moment written in
+    // UTC; nothing: the clock time as written.
+    const time_zone* zone = nullptr;
     bool compare = false;                         // count the records whose date field changes (--check)
     changed_record_note on_changed = {};          // with compare; may be empty
     converted_record_callback on_converted = {};  // may be empty

@@ -10,7 +10,7 @@ namespace tavrik {
 // What a record is told of for: left unchanged, its field 11 holding no time
 // stamp or a doubtful one; or converted from a stamp whose day or time was
 // carried past its range.
-enum class record_note { no_stamp, doubtful_stamp, carried, shifted_out };
+enum class record_note { no_stamp, doubtful_stamp, carried, shifted_out, zone_gap };
 
 struct conversion_summary {
     std::uint64_t converted_records = 0;     // records whose date field was written
@@ -39,6 +39,10 @@ struct conversion_summary {
     // what the date field holds (fits_date_field), and the first of them.
     std::uint64_t shifted_out_records = 0;
     std::uint64_t first_shifted_out_line = 0;
+    // Records left unchanged because their clock time is one the run's zone
+    // skips (clocks put forward) or shows twice (put back), and the first.
+    std::uint64_t zone_gap_records = 0;
+    std::uint64_t first_zone_gap_line = 0;
     // Record lines in which a lone CR, not read as a line end, is followed by
     // what holds a record of its own (ten commas), which is not converted.
     std::uint64_t records_after_lone_cr = 0;
@@ -51,7 +55,7 @@ struct conversion_summary {
 // the header that is not blank.
 inline bool holds_no_record(const conversion_summary& summary) {
     return summary.converted_records == 0 && summary.unchanged_records == 0 && summary.doubtful_records == 0 &&
-           summary.shifted_out_records == 0;
+           summary.shifted_out_records == 0 && summary.zone_gap_records == 0;
 }
 
 }  // namespace tavrik

@@ -77,6 +77,9 @@ struct conversion {
     bool copied_unchanged = false;
     // The moment the last record rewritten names, before the shift.
     day_serial_value read_moment{};
+    // Why the last record rewritten, which names a moment, is left as it
+    // stands all the same; none: it is converted.
+    std::optional<record_note> set_aside{};
 };
 
 // After a failed write nothing more is written.
@@ -221,12 +224,34 @@ void shift(rewritten_record& record, shift_seconds seconds) {
 // The record rewritten, or nothing, and moved by the run's shift: a line
 // whole (`rewrite`: rewrite_record), or the part of a long line from its
 // date field on (rewrite_from_date_field).
+// The record's clock time taken in the run's zone: its moment in UTC; set
+// aside where the zone skips that clock time or shows it twice.
+void to_utc(conversion& run, rewritten_record& record) {
+    constexpr std::int64_t seconds_per_day = 86400;
+    const std::int64_t local =
+        (std::int64_t{record.day_number} - serial_of_1970) * seconds_per_day + record.second_of_day;
+    const zone_reading reading = utc_of_local(*run.settings.zone, local);
+    if (reading.what != zone_reading::kind::one) {
+        run.set_aside = record_note::zone_gap;
+        return;
+    }
+    const std::int64_t day = reading.utc / seconds_per_day - (reading.utc % seconds_per_day < 0 ? 1 : 0);
+    record.day_number = static_cast<std::int32_t>(day + serial_of_1970);
+    record.second_of_day = static_cast<std::int32_t>(reading.utc - day * seconds_per_day);
+}
+
+// The record rewritten, or nothing: in UTC where the run names a zone, and
+// moved by its shift. A record whose moment is set aside keeps its reading.
 template <auto rewrite>
 record_rewriting rewritten(conversion& run, const marked_text& text) {
     auto record = rewrite(text, run.settings.forms);
+    run.set_aside.reset();
     if (!record) return record;
+    if (run.settings.zone != nullptr) to_utc(run, *record);
     run.read_moment = {record->day_number, record->second_of_day};
     if (run.settings.shift != 0) shift(*record, run.settings.shift);
+    if (run.settings.shift != 0 && !fits_date_field({record->day_number, record->second_of_day}) && !run.set_aside)
+        run.set_aside = record_note::shifted_out;
     return record;
 }
 
@@ -245,11 +270,8 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
     if (run.settings.on_changed) run.settings.on_changed(run.line_number, old_field, new_field);
 }
 
-// A record whose moment the shift took outside what the date field holds:
-// left as it stands.
-bool shifted_out(const conversion& run, const record_rewriting& record) {
-    return run.settings.shift != 0 && record && !fits_date_field({record->day_number, record->second_of_day});
-}
+// A record that names a moment, left as it stands all the same.
+bool set_aside(const conversion& run, const record_rewriting& record) { return record && run.set_aside; }
 
 // A record counted under `count`, its line kept in `first` when it is the
 // first, and told of.
@@ -272,8 +294,13 @@ void count_record(conversion& run, bool header, const record_rewriting& record, 
     }
     switch (record.verdict()) {
         case stamp_verdict::moment:
-            if (shifted_out(run, record)) {
+            if (run.set_aside == record_note::shifted_out) {
                 note_record(run, record_note::shifted_out, summary.shifted_out_records, summary.first_shifted_out_line,
+                            stamp_text_of(text));
+                break;
+            }
+            if (run.set_aside == record_note::zone_gap) {
+                note_record(run, record_note::zone_gap, summary.zone_gap_records, summary.first_zone_gap_line,
                             stamp_text_of(text));
                 break;
             }
@@ -339,7 +366,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
     if (window.lone_cr_held && !header) look_for_record_after_lone_cr(run, line.text);
-    if (header || !record || shifted_out(run, record)) {
+    if (header || !record || set_aside(run, record)) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return line.end;
@@ -425,7 +452,7 @@ std::string_view convert_long_line(conversion& run, bool header) {
         if (line || holds_whole_time_stamp(marked(window, text))) {
             const auto record = rewritten<rewrite_from_date_field>(run, marked(window, text));
             count_record(run, header, record, marked(window, text), time_stamp_text_from_date_field);
-            if (record && !header && !shifted_out(run, record)) {
+            if (record && !header && !set_aside(run, record)) {
                 // The old date field is passed over; the copy goes on from the comma that closed it.
                 std::array<char, longest_date_field> field{};
                 const std::string_view date = date_field_text(*record, field);

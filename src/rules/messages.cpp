@@ -4,6 +4,7 @@
 
 #include "engine/bytes.hpp"
 #include "timestamp/time_shift.hpp"
+#include "timestamp/zones.hpp"
 
 namespace tavrik {
 namespace {
@@ -27,9 +28,9 @@ std::string help_text() {
         "with the day serial of the time stamp in its field 11, and leaves every other\n"
         "byte as it was.\n"
         "\n"
-        "usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--shift OFFSET]\n"
+        "usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--zone ZONE] [--shift OFFSET]\n"
         "              [--format FORMAT]... [--] file.wpt|folder...\n"
-        "       tavrik [--help | --version]\n"
+        "       tavrik [--help | --version | --list-zones]\n"
         "\n"
         "  -q, --quiet          no banner; warnings and errors are still shown\n"
         "                       (tavrik -q *.wpt)\n"
@@ -47,6 +48,13 @@ std::string help_text() {
         "                       inputs, a folder's subfolders as folders below DIR,\n"
         "                       made where missing (tavrik -r -o converted maps);\n"
         "                       not with --check or -\n"
+        "  --zone ZONE          the time stamps state clock times of ZONE, with its\n"
+        "                       daylight saving: each date field gets its moment in\n"
+        "                       UTC; ZONE is a name of the tz database, in any case,\n"
+        "                       or local, this computer's (tavrik --zone\n"
+        "                       Europe/Berlin trip.wpt); a clock time the zone skips\n"
+        "                       or shows twice is left unchanged, with a warning\n"
+        "  --list-zones         print every name --zone takes, one a line\n"
         "  --shift OFFSET       add OFFSET to the moment of every time stamp before\n"
         "                       its date field is written: a sign, then weeks (w),\n"
         "                       days (d) and hours with optional :minutes[:seconds]\n"
@@ -123,6 +131,26 @@ std::string bad_shift_error(std::string_view offset) {
     return "error: bad shift \"" + text(offset) +
            "\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at most 3000 weeks, "
            "such as +2, -5:30 or +1024w";
+}
+
+std::string missing_zone_error(std::string_view option) {
+    return "error: " + text(option) + " needs a zone, such as Europe/Berlin or local";
+}
+std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest) {
+    std::string error = "error: unknown zone \"" + text(zone) + "\"";
+    for (std::size_t at = 0; at < closest.size(); ++at)
+        error += (at == 0 ? "; the closest: " : ", ") + text(closest[at]);
+    return error + " (tavrik --list-zones lists them all)";
+}
+std::string local_zone_unknown_error(std::string_view found) {
+    std::string error = "error: cannot tell this computer's zone";
+    if (!found.empty()) error += " from \"" + text(found) + "\"";
+    return error + ": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)";
+}
+std::string zone_list_text() {
+    std::string list;
+    for (const std::string_view name : zone_names()) list.append(name).append("\n");
+    return list + "local\n";
 }
 
 std::string given_twice_error(std::string_view option) { return "error: " + text(option) + " given twice"; }
@@ -258,6 +286,12 @@ std::string shifted_out_records_warning(std::string_view file, const conversion_
                            "holds, 14 August 1872 to 13 October 2173",
                            summary.first_shifted_out_line);
 }
+std::string zone_gap_records_warning(std::string_view file, const conversion_summary& summary, std::string_view zone) {
+    return counted_warning(
+        file, summary.zone_gap_records,
+        " record(s) left unchanged: field 11 names a clock time that " + text(zone) + " skips or shows twice",
+        summary.first_zone_gap_line);
+}
 std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary) {
     return counted_warning(file, summary.records_after_lone_cr,
                            " line(s) hold a record after a lone CR, which is not converted",
@@ -280,7 +314,8 @@ std::string header_waypoint_warning(std::string_view file, std::uint64_t line_nu
            "missing?)";
 }
 
-std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary) {
+std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary,
+                                             std::string_view zone) {
     // Nothing of a UTF-16 file was read: its encoding is all there is to say.
     if (summary.utf16) return {utf16_warning(file)};
     std::vector<std::string> warnings;
@@ -293,6 +328,7 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
     if (summary.doubtful_records > 0) warnings.push_back(doubtful_records_warning(file, summary));
     if (summary.records_after_lone_cr > 0) warnings.push_back(records_after_lone_cr_warning(file, summary));
     if (summary.carried_records > 0) warnings.push_back(carried_records_warning(file, summary));
+    if (summary.zone_gap_records > 0) warnings.push_back(zone_gap_records_warning(file, summary, zone));
     if (summary.shifted_out_records > 0) warnings.push_back(shifted_out_records_warning(file, summary));
     // A file of one line that ends in CR alone has nothing but that line to say.
     if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)
@@ -301,11 +337,25 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
 }
 
 std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
-                             std::string_view stamp_text) {
-    const char* const what = note == record_note::no_stamp         ? ": field 11 holds no time stamp: "
-                             : note == record_note::doubtful_stamp ? ": field 11 holds a doubtful time stamp: "
-                             : note == record_note::carried        ? ": field 11 carried: "
-                                                                   : ": shifted outside the date field: ";
+                             std::string_view stamp_text, std::string_view zone) {
+    std::string what;
+    switch (note) {
+        case record_note::no_stamp:
+            what = ": field 11 holds no time stamp: ";
+            break;
+        case record_note::doubtful_stamp:
+            what = ": field 11 holds a doubtful time stamp: ";
+            break;
+        case record_note::carried:
+            what = ": field 11 carried: ";
+            break;
+        case record_note::shifted_out:
+            what = ": shifted outside the date field: ";
+            break;
+        case record_note::zone_gap:
+            what = ": field 11 names a clock time that " + text(zone) + " skips or shows twice: ";
+            break;
+    }
     return text(file) + ":" + std::to_string(line_number) + what + quoted_field(stamp_text);
 }
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {

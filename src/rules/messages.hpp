@@ -34,6 +34,14 @@ std::string missing_shift_error(std::string_view option);
 std::string bad_form_error(std::string_view form, std::string_view reason);
 std::string standard_input_twice_error();
 std::string bad_shift_error(std::string_view offset);
+std::string missing_zone_error(std::string_view option);
+// A zone the table does not hold, with the names it holds that come closest.
+std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest);
+// `found`: what the system names instead of a tz name (a TZ rule, a
+// Windows zone), or nothing.
+std::string local_zone_unknown_error(std::string_view found);
+// --list-zones: every zone's name and local, one a line.
+std::string zone_list_text();
 // An option that takes a value, given a second time.
 std::string given_twice_error(std::string_view option);
 std::string option_conflict_error(std::string_view option, std::string_view other);
@@ -95,6 +103,7 @@ std::string unchanged_records_warning(std::string_view file, const conversion_su
 std::string doubtful_records_warning(std::string_view file, const conversion_summary& summary);
 std::string carried_records_warning(std::string_view file, const conversion_summary& summary);
 std::string shifted_out_records_warning(std::string_view file, const conversion_summary& summary);
+std::string zone_gap_records_warning(std::string_view file, const conversion_summary& summary, std::string_view zone);
 std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary);
 std::string lone_carriage_returns_warning(std::string_view file);
 std::string no_record_warning(std::string_view file);
@@ -103,12 +112,15 @@ std::string header_waypoint_warning(std::string_view file, std::uint64_t line_nu
 // What a file converted has to say, in order: why nothing was converted,
 // the records left unchanged (no time stamp, a doubtful one, a record after
 // a lone CR), the stamps carried, a header that seems to be missing.
-std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary);
+// `zone`: the zone the run reads clock times in (--zone), for the records
+// whose clock time it skips or shows twice.
+std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary,
+                                             std::string_view zone = {});
 
 // The lines of a verbose run: each record left unchanged or carried, in the
 // FILE:LINE: form that compilers and editors use, and each file converted.
 std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
-                             std::string_view stamp_text);
+                             std::string_view stamp_text, std::string_view zone = {});
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records);
 
 // The web page's own lines (the manual's THE WEB PAGE), which the page

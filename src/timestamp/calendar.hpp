@@ -27,6 +27,9 @@ struct stamp_time {
     friend bool operator==(const stamp_time&, const stamp_time&) = default;
 };
 
+// The day serial of 1 January 1970, from which UTC's seconds are counted.
+inline constexpr std::int32_t serial_of_1970 = 25569;
+
 struct day_serial_value {
     std::int32_t day_number;     // whole days since 30 December 1899
     std::int32_t second_of_day;  // the time of day: the fraction is second_of_day / 86400

@@ -242,6 +242,42 @@ std::vector<std::string_view> zone_names() {
     return names;
 }
 
+namespace {
+
+char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// The letters to add, remove or change to make one name the other (Levenshtein's distance).
+std::size_t edits_between(std::string_view left, std::string_view right) {
+    std::vector<std::size_t> row(right.size() + 1);
+    for (std::size_t at = 0; at < row.size(); ++at) row[at] = at;
+    for (std::size_t one = 1; one <= left.size(); ++one) {
+        std::size_t diagonal = row[0];
+        row[0] = one;
+        for (std::size_t other = 1; other <= right.size(); ++other) {
+            const std::size_t above = row[other];
+            const std::size_t change = folded(left[one - 1]) == folded(right[other - 1]) ? 0 : 1;
+            row[other] = std::min({row[other] + 1, row[other - 1] + 1, diagonal + change});
+            diagonal = above;
+        }
+    }
+    return row[right.size()];
+}
+
+}  // namespace
+
+std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count) {
+    const std::vector<std::string_view> known = zone_names();
+    std::vector<std::pair<std::size_t, std::string_view>> ranked(known.size());
+    std::transform(known.begin(), known.end(), ranked.begin(), [name](std::string_view each) {
+        return std::pair{edits_between(name, each), each};
+    });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::vector<std::string_view> closest;
+    for (std::size_t at = 0; at < ranked.size() && closest.size() < count; ++at) closest.push_back(ranked[at].second);
+    return closest;
+}
+
 std::string_view zone_release() { return zone_table::release; }
 
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local) {

@@ -35,6 +35,10 @@ std::optional<time_zone> find_zone(std::string_view name);
 // Every name of the table, zones and links, in their order.
 std::vector<std::string_view> zone_names();
 
+// The names of the table nearest to a name it does not hold, the nearest
+// first (edits of one letter, in any case): at most `count`.
+std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count);
+
 // The tz database's release the table was made from: "2025b".
 std::string_view zone_release();
 

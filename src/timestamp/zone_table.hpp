@@ -8,26 +8,32 @@
 
 namespace tavrik::zone_table {
 
+// Names and rules are places in `names`, each ended by a NUL.
 struct zone_entry {
-    const char* name;
     std::int64_t first_transition;  // seconds since 1970 (UTC) of its first change of offset
-    std::uint32_t first_step;       // its later changes: steps from the one before, in transition_steps
-    std::uint32_t first_change;     // its changes' offsets, in transition_types
-    std::uint32_t transition_count;
-    std::uint32_t first_type;  // its offsets, in type_offsets
-    std::uint32_t type_count;
+    std::uint16_t name;
     // The POSIX TZ rule of every moment after its last change (RFC 8536's
     // footer): "CET-1CEST,M3.5.0,M10.5.0/3"; empty: the last offset stays.
-    const char* rule;
+    std::uint16_t rule;
+    // Its later changes: each the minutes since the one before, three bytes
+    // in transition_steps; 0xFFFFFF: the next of its odd_steps, in seconds.
+    std::uint16_t first_step;
+    std::uint16_t first_odd;
+    std::uint16_t first_change;  // its changes' offsets, in transition_types
+    std::uint16_t transition_count;
+    std::uint16_t first_type;  // its offsets, in type_offsets
+    std::uint16_t type_count;
 };
 
 struct link_entry {
-    const char* name;  // an older or other name that tz keeps: "Asia/Calcutta"
-    std::uint32_t zone;
+    std::uint16_t name;  // an older or other name that tz keeps: "Asia/Calcutta"
+    std::uint16_t zone;
 };
 
 extern const char release[];  // tzdata's, such as "2025b"
-extern const std::uint32_t transition_steps[];
+extern const char names[];
+extern const std::uint8_t transition_steps[];
+extern const std::int64_t odd_steps[];
 // Each change's offset, as an index among its zone's type_offsets.
 extern const std::uint8_t transition_types[];
 extern const std::int32_t type_offsets[];  // seconds east of UTC

@@ -12,6 +12,8 @@ constexpr std::int64_t seconds_per_day = 86400;
 
 const zone_table::zone_entry& entry_of(std::size_t index) { return zone_table::zones[index]; }
 
+const char* text_at(std::uint32_t place) { return zone_table::names + place; }
+
 bool same_letters(std::string_view left, std::string_view right) {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char one, char other) {
         return std::tolower(static_cast<unsigned char>(one)) == std::tolower(static_cast<unsigned char>(other));
@@ -196,26 +198,31 @@ time_zone::time_zone(std::size_t index) : index_{index} {
     const zone_table::zone_entry& entry = entry_of(index);
     times_.reserve(entry.transition_count);
     std::int64_t time = entry.first_transition;
+    std::size_t odd = entry.first_odd;
     for (std::uint32_t change = 0; change < entry.transition_count; ++change) {
-        if (change > 0) time += zone_table::transition_steps[entry.first_step + change - 1];
+        if (change > 0) {
+            const std::uint8_t* const step = zone_table::transition_steps + 3 * (entry.first_step + change - 1);
+            const std::uint32_t minutes = step[0] | (std::uint32_t{step[1]} << 8U) | (std::uint32_t{step[2]} << 16U);
+            time += minutes == 0xFFFFFF ? zone_table::odd_steps[odd++] : std::int64_t{minutes} * 60;
+        }
         times_.push_back(time);
     }
 }
 
-std::string_view time_zone::name() const { return entry_of(index_).name; }
+std::string_view time_zone::name() const { return text_at(entry_of(index_).name); }
 
 std::int32_t time_zone::offset_at(std::int64_t utc) const {
     const zone_table::zone_entry& entry = entry_of(index_);
     const auto type_offset = [&entry](std::size_t type) { return zone_table::type_offsets[entry.first_type + type]; };
     // Before the first change the zone's first type holds (RFC 8536, 3.2).
     if (times_.empty() || utc < times_.front()) {
-        if (times_.empty() && *entry.rule != '\0') {
-            if (const auto offset = rule_offset_at(entry.rule, utc)) return *offset;
+        if (times_.empty() && *text_at(entry.rule) != '\0') {
+            if (const auto offset = rule_offset_at(text_at(entry.rule), utc)) return *offset;
         }
         return type_offset(0);
     }
-    if (utc >= times_.back() && *entry.rule != '\0') {
-        if (const auto offset = rule_offset_at(entry.rule, utc)) return *offset;
+    if (utc >= times_.back() && *text_at(entry.rule) != '\0') {
+        if (const auto offset = rule_offset_at(text_at(entry.rule), utc)) return *offset;
     }
     const auto after = std::upper_bound(times_.begin(), times_.end(), utc);
     const auto change = static_cast<std::size_t>(after - times_.begin()) - 1;
@@ -224,10 +231,10 @@ std::int32_t time_zone::offset_at(std::int64_t utc) const {
 
 std::optional<time_zone> find_zone(std::string_view name) {
     for (std::size_t index = 0; index < zone_table::zone_count; ++index) {
-        if (same_letters(zone_table::zones[index].name, name)) return time_zone{index};
+        if (same_letters(text_at(zone_table::zones[index].name), name)) return time_zone{index};
     }
     for (std::size_t index = 0; index < zone_table::link_count; ++index) {
-        if (same_letters(zone_table::links[index].name, name)) return time_zone{zone_table::links[index].zone};
+        if (same_letters(text_at(zone_table::links[index].name), name)) return time_zone{zone_table::links[index].zone};
     }
     return std::nullopt;
 }
@@ -235,9 +242,9 @@ std::optional<time_zone> find_zone(std::string_view name) {
 std::vector<std::string_view> zone_names() {
     std::vector<std::string_view> names;
     for (std::size_t index = 0; index < zone_table::zone_count; ++index)
-        names.emplace_back(zone_table::zones[index].name);
+        names.emplace_back(text_at(zone_table::zones[index].name));
     for (std::size_t index = 0; index < zone_table::link_count; ++index)
-        names.emplace_back(zone_table::links[index].name);
+        names.emplace_back(text_at(zone_table::links[index].name));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -201,7 +201,8 @@ time_zone::time_zone(std::size_t index) : index_{index} {
     std::size_t odd = entry.first_odd;
     for (std::uint32_t change = 0; change < entry.transition_count; ++change) {
         if (change > 0) {
-            const std::uint8_t* const step = zone_table::transition_steps + 3 * (entry.first_step + change - 1);
+            const std::uint8_t* const step =
+                zone_table::transition_steps + std::size_t{3} * (std::size_t{entry.first_step} + change - 1);
             const std::uint32_t minutes = step[0] | (std::uint32_t{step[1]} << 8U) | (std::uint32_t{step[2]} << 16U);
             time += minutes == 0xFFFFFF ? zone_table::odd_steps[odd++] : std::int64_t{minutes} * 60;
         }

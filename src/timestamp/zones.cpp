@@ -204,7 +204,12 @@ time_zone::time_zone(std::size_t index) : index_{index} {
             const std::uint8_t* const step =
                 zone_table::transition_steps + std::size_t{3} * (std::size_t{entry.first_step} + change - 1);
             const std::uint32_t minutes = step[0] | (std::uint32_t{step[1]} << 8U) | (std::uint32_t{step[2]} << 16U);
-            time += minutes == 0xFFFFFF ? zone_table::odd_steps[odd++] : std::int64_t{minutes} * 60;
+            if (minutes == 0xFFFFFF) {
+                time += zone_table::odd_steps[odd];
+                ++odd;
+            } else {
+                time += std::int64_t{minutes} * 60;
+            }
         }
         times_.push_back(time);
     }

@@ -80,6 +80,9 @@ struct conversion {
     // Why the last record rewritten, which names a moment, is left as it
     // stands all the same; none: it is converted.
     std::optional<record_note> set_aside{};
+    // The run's zone's offset around the last moment looked up: the records
+    // of a file in time order need few looks of their own.
+    zone_period zone_offsets{};
 };
 
 // After a failed write nothing more is written.
@@ -230,7 +233,7 @@ void to_utc(conversion& run, rewritten_record& record) {
     constexpr std::int64_t seconds_per_day = 86400;
     const std::int64_t local =
         (std::int64_t{record.day_number} - serial_of_1970) * seconds_per_day + record.second_of_day;
-    const zone_reading reading = utc_of_local(*run.settings.zone, local);
+    const zone_reading reading = utc_of_local(*run.settings.zone, local, run.zone_offsets);
     if (reading.what != zone_reading::kind::one) {
         run.set_aside = record_note::zone_gap;
         return;

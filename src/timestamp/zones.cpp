@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 
 #include "timestamp/zone_table.hpp"
 
@@ -90,13 +92,6 @@ std::optional<std::int64_t> read_clock(std::string_view& text, std::int64_t most
     return sign * seconds;
 }
 
-// When in a year a rule's daylight time begins or ends.
-struct rule_date {
-    char form = 'M';  // 'M': Mm.w.d; 'J': Jn, no leap day counted; 'n': a day of the year from 0
-    std::int64_t month = 0, week = 0, weekday = 0, day = 0;
-    std::int64_t time = std::int64_t{2} * 3600;  // the local time of the change
-};
-
 std::optional<rule_date> read_date(std::string_view& text) {
     rule_date date;
     if (text.starts_with('M')) {
@@ -142,14 +137,8 @@ std::int64_t day_in_year(const rule_date& date, std::int64_t year) {
     return day;
 }
 
-struct posix_rule {
-    std::int64_t standard = 0;  // seconds east of UTC
-    std::optional<std::int64_t> daylight;
-    rule_date start, end;
-};
-
-std::optional<posix_rule> read_rule(std::string_view text) {
-    posix_rule rule;
+std::optional<zone_rule> read_rule(std::string_view text) {
+    zone_rule rule;
     if (!read_name(text)) return std::nullopt;
     const auto standard = read_clock(text, 24);
     if (!standard) return std::nullopt;
@@ -175,15 +164,36 @@ std::optional<posix_rule> read_rule(std::string_view text) {
     return rule;
 }
 
-std::int32_t offset_of_rule(const posix_rule& rule, std::int64_t utc) {
-    if (!rule.daylight) return static_cast<std::int32_t>(rule.standard);
-    const std::int64_t year =
-        year_of_day((utc + rule.standard) / seconds_per_day - ((utc + rule.standard) % seconds_per_day < 0 ? 1 : 0));
+// The year of the rule a moment falls in: its local standard time's.
+std::int64_t rule_year(const zone_rule& rule, std::int64_t utc) {
+    const std::int64_t local = utc + rule.standard;
+    return year_of_day(local / seconds_per_day - (local % seconds_per_day < 0 ? 1 : 0));
+}
+
+// The offset a rule gives at a moment, and the stretch of the rule's year
+// around it through which it holds.
+std::int32_t offset_of_rule(const zone_rule& rule, std::int64_t utc, zone_period& period) {
+    const std::int64_t year = rule_year(rule, utc);
+    const std::int64_t year_from = days_from_civil(year, 1, 1) * seconds_per_day - rule.standard;
+    const std::int64_t year_to = days_from_civil(year + 1, 1, 1) * seconds_per_day - rule.standard;
+    if (!rule.daylight) {
+        period = {year_from, year_to, static_cast<std::int32_t>(rule.standard)};
+        return period.offset;
+    }
     // The start is given in standard time, the end in daylight time.
     const std::int64_t start = day_in_year(rule.start, year) * seconds_per_day + rule.start.time - rule.standard;
     const std::int64_t end = day_in_year(rule.end, year) * seconds_per_day + rule.end.time - *rule.daylight;
     const bool daylight = start < end ? (utc >= start && utc < end) : (utc < end || utc >= start);
-    return static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard);
+    // The changes of the year, each within it, bound the stretch.
+    std::int64_t from = year_from;
+    std::int64_t to = year_to;
+    for (const std::int64_t change : {start, end}) {
+        const std::int64_t inside = std::clamp(change, year_from, year_to);
+        if (inside <= utc) from = std::max(from, inside);
+        if (inside > utc) to = std::min(to, inside);
+    }
+    period = {from, to, static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard)};
+    return period.offset;
 }
 
 }  // namespace
@@ -191,7 +201,8 @@ std::int32_t offset_of_rule(const posix_rule& rule, std::int64_t utc) {
 std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t utc) {
     const auto read = read_rule(rule);
     if (!read) return std::nullopt;
-    return offset_of_rule(*read, utc);
+    zone_period period;
+    return offset_of_rule(*read, utc, period);
 }
 
 time_zone::time_zone(std::size_t index) : index_{index} {
@@ -213,26 +224,37 @@ time_zone::time_zone(std::size_t index) : index_{index} {
         }
         times_.push_back(time);
     }
+    if (*text_at(entry.rule) != '\0') rule_ = read_rule(text_at(entry.rule));
 }
 
 std::string_view time_zone::name() const { return text_at(entry_of(index_).name); }
 
-std::int32_t time_zone::offset_at(std::int64_t utc) const {
+std::int32_t time_zone::offset_at(std::int64_t utc, zone_period& period) const {
+    if (utc >= period.from && utc < period.to) return period.offset;
     const zone_table::zone_entry& entry = entry_of(index_);
     const auto type_offset = [&entry](std::size_t type) { return zone_table::type_offsets[entry.first_type + type]; };
-    // Before the first change the zone's first type holds (RFC 8536, 3.2).
-    if (times_.empty() || utc < times_.front()) {
-        if (times_.empty() && *text_at(entry.rule) != '\0') {
-            if (const auto offset = rule_offset_at(text_at(entry.rule), utc)) return *offset;
-        }
-        return type_offset(0);
+    constexpr std::int64_t always = INT64_MAX;
+    // A zone of no change follows its rule, or its one offset.
+    if (times_.empty()) {
+        if (rule_) return offset_of_rule(*rule_, utc, period);
+        period = {-always, always, type_offset(0)};
+        return period.offset;
     }
-    if (utc >= times_.back() && *text_at(entry.rule) != '\0') {
-        if (const auto offset = rule_offset_at(text_at(entry.rule), utc)) return *offset;
+    // Before the first change the zone's first type holds (RFC 8536, 3.2).
+    if (utc < times_.front()) {
+        period = {-always, times_.front(), type_offset(0)};
+        return period.offset;
+    }
+    if (utc >= times_.back() && rule_) {
+        offset_of_rule(*rule_, utc, period);
+        period.from = std::max(period.from, times_.back());
+        return period.offset;
     }
     const auto after = std::upper_bound(times_.begin(), times_.end(), utc);
     const auto change = static_cast<std::size_t>(after - times_.begin()) - 1;
-    return type_offset(zone_table::transition_types[entry.first_change + change]);
+    period = {times_[change], after == times_.end() ? always : *after,
+              type_offset(zone_table::transition_types[entry.first_change + change])};
+    return period.offset;
 }
 
 std::optional<time_zone> find_zone(std::string_view name) {
@@ -293,16 +315,22 @@ std::vector<std::string_view> closest_zone_names(std::string_view name, std::siz
 
 std::string_view zone_release() { return zone_table::release; }
 
-zone_reading utc_of_local(const time_zone& zone, std::int64_t local) {
+zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period) {
+    // The short way: a clock time two days or more inside the stretch last
+    // looked up names its one moment there, since no two offsets of a zone
+    // lie more than a day and a half apart.
+    if (const std::int64_t utc = local - period.offset;
+        utc - 2 * seconds_per_day >= period.from && utc + 2 * seconds_per_day < period.to)
+        return {zone_reading::kind::one, utc};
     // No two changes of a zone lie within two days: the offsets a day either
     // side are all the clock time can have been read at.
-    const std::int32_t candidates[] = {zone.offset_at(local - seconds_per_day),
-                                       zone.offset_at(local + seconds_per_day)};
+    const std::int32_t candidates[] = {zone.offset_at(local - seconds_per_day, period),
+                                       zone.offset_at(local + seconds_per_day, period)};
     std::optional<std::int64_t> first;
     bool second = false;
     for (const std::int32_t offset : candidates) {
         const std::int64_t utc = local - offset;
-        if (zone.offset_at(utc) != offset) continue;
+        if (zone.offset_at(utc, period) != offset) continue;
         if (!first) {
             first = utc;
         } else if (*first != utc) {
@@ -312,6 +340,11 @@ zone_reading utc_of_local(const time_zone& zone, std::int64_t local) {
     if (!first) return {zone_reading::kind::skipped, 0};
     if (second) return {zone_reading::kind::doubled, 0};
     return {zone_reading::kind::one, *first};
+}
+
+zone_reading utc_of_local(const time_zone& zone, std::int64_t local) {
+    zone_period period;
+    return utc_of_local(zone, local, period);
 }
 
 }  // namespace tavrik

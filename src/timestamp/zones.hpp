@@ -14,17 +14,46 @@
 
 namespace tavrik {
 
+// When in a year a POSIX rule's daylight time begins or ends.
+struct rule_date {
+    char form = 'M';  // 'M': Mm.w.d; 'J': Jn, no leap day counted; 'n': a day of the year from 0
+    std::int64_t month = 0, week = 0, weekday = 0, day = 0;
+    std::int64_t time = std::int64_t{2} * 3600;  // the local time of the change
+};
+
+// A POSIX TZ rule, read: the offsets east of UTC and when daylight time holds.
+struct zone_rule {
+    std::int64_t standard = 0;
+    std::optional<std::int64_t> daylight;
+    rule_date start, end;
+};
+
+// The stretch of time around the last moment looked up, through which a
+// zone's offset stays: a conversion keeps one of its own, so that a file in
+// time order looks up little, and each thread its own.
+struct zone_period {
+    std::int64_t from = 1;  // empty until the first look
+    std::int64_t to = 0;
+    std::int32_t offset = 0;
+};
+
 // A zone of the table, by its place there.
 class time_zone {
 public:
     explicit time_zone(std::size_t index);
     std::string_view name() const;
-    // Seconds east of UTC at a moment, in seconds since 1970 (UTC).
-    std::int32_t offset_at(std::int64_t utc) const;
+    // Seconds east of UTC at a moment, in seconds since 1970 (UTC), and the
+    // stretch around it through which that offset holds.
+    std::int32_t offset_at(std::int64_t utc, zone_period& period) const;
+    std::int32_t offset_at(std::int64_t utc) const {
+        zone_period period;
+        return offset_at(utc, period);
+    }
 
 private:
     std::size_t index_;
     std::vector<std::int64_t> times_;  // its changes, the table's steps added up
+    std::optional<zone_rule> rule_;    // after its last change
 };
 
 // The zone a name of the tz database stands for, or one of the older names
@@ -51,6 +80,7 @@ struct zone_reading {
     std::int64_t utc = 0;  // the moment, for one
 };
 // `local`: the clock time as seconds since 1970 would count it in UTC.
+zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period);
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local);
 
 // A POSIX TZ rule's offset at a moment ("CET-1CEST,M3.5.0,M10.5.0/3" and

@@ -1706,6 +1706,18 @@ case_zone() {
     run -q --zone Europe/Berlin --shift +1024w rollover.wpt
     expect_status 0
     expect_bytes rollover_.wpt '%s%s\r\n' "$header" "$(record 1 '04-AUG-99 1:00:00PM' 43544.4583333)"
+    # A stamp that states its own offset is taken at it with --zone, never
+    # skipped or doubled; without --zone its clock time is written as it stands.
+    printf '%s%s\r\n%s\r\n' "$header" "$(record 1 '2009-05-05T13:20:30Z')" "$(record 2 '2009-03-29T02:30:00+01:00')" \
+        >iso.wpt
+    run -q --zone Europe/Berlin iso.wpt
+    expect_status 0
+    expect_bytes iso_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '2009-05-05T13:20:30Z' 39938.5559028)" \
+        "$(record 2 '2009-03-29T02:30:00+01:00' 39901.0625000)"
+    run -q iso.wpt
+    expect_status 0
+    expect_bytes iso_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '2009-05-05T13:20:30Z' 39938.5559028)" \
+        "$(record 2 '2009-03-29T02:30:00+01:00' 39901.1041667)"
     # A name it does not know: the closest ones, an error of the command line.
     run --zone Europe/Berln west.wpt
     expect_status 1

@@ -233,7 +233,10 @@ void to_utc(conversion& run, rewritten_record& record) {
     constexpr std::int64_t seconds_per_day = 86400;
     const std::int64_t local =
         (std::int64_t{record.day_number} - serial_of_1970) * seconds_per_day + record.second_of_day;
-    const zone_reading reading = utc_of_local(*run.settings.zone, local, run.zone_offsets);
+    // A stamp that states its own offset is taken at it, never skipped or doubled.
+    const zone_reading reading = record.stated_offset != no_stated_offset
+                                     ? zone_reading{zone_reading::kind::one, local - record.stated_offset}
+                                     : utc_of_local(*run.settings.zone, local, run.zone_offsets);
     if (reading.what != zone_reading::kind::one) {
         run.set_aside = record_note::zone_gap;
         return;

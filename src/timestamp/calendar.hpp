@@ -5,6 +5,7 @@
 // them, and the day serial.
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace tavrik {
 inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+// A stamp that states no offset from UTC of its own.
+inline constexpr std::int32_t no_stated_offset = INT32_MIN;
+
 // The date and clock time a stamp states, as written.
 struct stamp_time {
     int year;
@@ -23,6 +27,9 @@ struct stamp_time {
     int hour;
     int minute;
     int second;
+    // The offset east of UTC, in seconds, that the stamp states (ISO 8601's
+    // Z or +02:00, a form's %z); no_stated_offset where it states none.
+    std::int32_t offset = no_stated_offset;
 
     friend bool operator==(const stamp_time&, const stamp_time&) = default;
 };
@@ -36,6 +43,7 @@ struct day_serial_value {
     // The stamp's day of month, hour, minute or second lay past its range
     // (29-FEB-09, 24:00, 1:60) and was carried into the next or the one before.
     bool carried = false;
+    std::int32_t stated_offset = no_stated_offset;  // the stamp's own offset (stamp_time::offset)
 
     friend bool operator==(const day_serial_value&, const day_serial_value&) = default;
 };

@@ -358,23 +358,36 @@ inline bool puts_in_doubt(std::string_view rest, const stated_clock& clock) {
     return doubtful;
 }
 
-// An ISO 8601 zone designator: Z, or an offset such as +02:00, +0200 or +02.
-// It is passed over and not applied: the date field holds the stamp's own
-// date and clock time, whatever zone it was written in. False when there is
-// none.
-inline bool skip_zone(cursor& text) {
-    if (read_letter(text, 'z')) return true;
+// An ISO 8601 zone designator: Z, or an offset such as +02:00, +0200 or +02,
+// within 14 hours of UTC and of fewer than 60 minutes; the date field takes
+// it only where the run names a zone (--zone).
+enum class zone_designator { none, read, unreadable };
+inline zone_designator read_zone(cursor& text, std::int32_t& offset) {
+    if (read_letter(text, 'z')) {
+        offset = 0;
+        return zone_designator::read;
+    }
     cursor rest = text;
-    if (!read_char(rest, '+') && !read_char(rest, '-')) return false;
+    int sign = 1;
+    if (read_char(rest, '-')) {
+        sign = -1;
+    } else if (!read_char(rest, '+')) {
+        return zone_designator::none;
+    }
     const std::size_t digits = count_digits(rest);
-    if (digits != 2 && digits != 4) return false;
+    if (digits != 2 && digits != 4) return zone_designator::none;
+    const int hours = (peek(rest) - '0') * 10 + (peek(rest, 1) - '0');
+    int minutes = digits == 4 ? (peek(rest, 2) - '0') * 10 + (peek(rest, 3) - '0') : 0;
     rest.at += digits;
     if (digits == 2 && peek(rest) == ':' && is_digit(peek(rest, 1)) && is_digit(peek(rest, 2)) &&
         !is_digit(peek(rest, 3))) {
+        minutes = (peek(rest, 1) - '0') * 10 + (peek(rest, 2) - '0');
         rest.at += 3;
     }
     text = rest;
-    return true;
+    if (minutes >= 60 || hours * 60 + minutes > 14 * 60) return zone_designator::unreadable;
+    offset = sign * (hours * 3600 + minutes * 60);
+    return zone_designator::read;
 }
 
 }  // namespace tavrik::stamp_readers

@@ -84,6 +84,7 @@ struct stated {
     int minute = 0;
     int second = 0;
     half_day half = half_day::none;
+    std::int32_t offset = no_stated_offset;
 };
 
 // Numbers may follow each other without a separator (%Y%m%d): each takes at
@@ -135,7 +136,7 @@ bool read_step(cursor& text, const form_step& step, stated& values) {
             return true;
         }
         case part::zone:
-            return skip_zone(text);
+            return read_zone(text, values.offset) == zone_designator::read;
         case part::blanks:
             return skip_blanks(text) > 0;
         case part::character:
@@ -161,8 +162,8 @@ stamp_reading read_form(cursor text, const stamp_form& form) {
                       {form.names_clock, form.names_seconds, values.hour, values.half})) {
         return stamp_reading::doubtful();
     }
-    return stamp_time{values.year,   values.month, values.day, twenty_four_hour(values.hour, values.half),
-                      values.minute, values.second};
+    return stamp_time{values.year,   values.month,  values.day,   twenty_four_hour(values.hour, values.half),
+                      values.minute, values.second, values.offset};
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ day_serial_value serial_in_range(const stamp_time& time) {
     constexpr std::uint32_t first_day = days_from_march_of_year_minus_4000(1899, 12, 30);
     return {
         static_cast<std::int32_t>(days_from_march_of_year_minus_4000(time.year, time.month + 1, time.day) - first_day),
-        time.hour * 3600 + time.minute * 60 + time.second};
+        time.hour * 3600 + time.minute * 60 + time.second, false, time.offset};
 }
 
 // "05-MAY-09 1:20:30PM" or, with two hour digits, "05-MAY-09 11:20:30AM",
@@ -246,7 +246,8 @@ stamp_reading read_built_in_forms(cursor rest) {
     if (!clock) return std::nullopt;
     const auto half = read_half_day(rest);
     if (!half) return std::nullopt;
-    if (form == date_form::iso_8601) skip_zone(rest);
+    std::int32_t offset = no_stated_offset;
+    if (form == date_form::iso_8601 && read_zone(rest, offset) == zone_designator::unreadable) return std::nullopt;
     if (!at_stamp_end(rest)) return std::nullopt;
     const calendar_date& stated_date = *date;
     const clock_time& stated_clock = *clock;
@@ -254,9 +255,9 @@ stamp_reading read_built_in_forms(cursor rest) {
                       {true, stated_clock.seconds, stated_clock.hour, *half})) {
         return stamp_reading::doubtful();
     }
-    return stamp_time{stated_date.year,    stated_date.month,
-                      stated_date.day,     twenty_four_hour(stated_clock.hour, *half),
-                      stated_clock.minute, stated_clock.second};
+    return stamp_time{
+        stated_date.year,    stated_date.month,   stated_date.day, twenty_four_hour(stated_clock.hour, *half),
+        stated_clock.minute, stated_clock.second, offset};
 }
 
 }  // namespace
@@ -281,7 +282,8 @@ day_serial_value day_serial(const stamp_time& time) {
     const days whole_days = floor<days>(clock);
     const sys_days date = sys_days{month_of_stamp / 1} + days{time.day - 1} + whole_days;
     const seconds time_of_day = clock - whole_days;
-    return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count()), true};
+    return {static_cast<std::int32_t>((date - day_zero).count()), static_cast<std::int32_t>(time_of_day.count()), true,
+            time.offset};
 }
 
 stamp_time moment_of(const day_serial_value& serial) {

@@ -96,6 +96,36 @@ TEST(TimeStamp, ReadsEachFormInEverySpelling) {
 // The whole field is read, however long: a stamp padded with blanks or with
 // a long fraction is read to its real end, and what follows that end decides
 // as it does in a short field.
+// An ISO 8601 stamp's zone is its offset from UTC, kept for --zone: within
+// 14 hours, of fewer than 60 minutes; any other is no stamp.
+TEST(TimeStamp, KeepsTheOffsetAnIsoStampStates) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> offset;  // nothing: no stamp
+    } cases[] = {
+        {"2009-05-05T13:20:30Z", 0},
+        {"2009-05-05T13:20:30+02:00", 7200},
+        {"2009-05-05T13:20:30-0530", -19800},
+        {"2009-05-05T13:20:30+02", 7200},
+        {"2009-05-05T13:20:30+14:00", 14 * 3600},
+        {"2009-05-05T13:20:30-14:00", -14 * 3600},
+        {"2009-05-05T13:20:30", no_stated_offset},
+        {"2009-05-05T13:20:30+14:01", std::nullopt},
+        {"2009-05-05T13:20:30+99:99", std::nullopt},
+        {"2009-05-05T13:20:30+01:60", std::nullopt},
+        {"2009-05-05T13:20:30-1500", std::nullopt},
+        {"05-MAY-09 1:20:30PM", no_stated_offset},
+    };
+    for (const auto& [text, offset] : cases) {
+        const stamp_reading time = decode_time_stamp(text);
+        ASSERT_EQ(time.has_value(), offset.has_value()) << text;
+        if (offset) {
+            EXPECT_EQ(time->offset, *offset) << text;
+            EXPECT_EQ(day_serial(*time).stated_offset, *offset) << text;
+        }
+    }
+}
+
 TEST(TimeStamp, ReadsTheWholeField) {
     const std::string blanks(13, ' ');
     const struct {

@@ -105,7 +105,8 @@ inline record_rewriting rewrite_at(std::string_view text, const record_places& p
                             serial->day_number,
                             serial->second_of_day,
                             {text.data() + places.date_end, text.size() - places.date_end},
-                            serial->carried};
+                            serial->carried,
+                            serial->stated_offset};
 }
 
 // From the date field on, the date field is field 1 and the stamp field 7.

@@ -51,8 +51,9 @@ struct rewritten_record {
     std::string_view before_date;  // fields 1 to 4 and the comma after each
     std::int32_t day_number;       // the day serial of the time stamp
     std::int32_t second_of_day;
-    std::string_view after_date;  // from the comma that closed the old date field to the end
-    bool carried = false;         // field 11 names a day or time past its range, carried (day_serial)
+    std::string_view after_date;                    // from the comma that closed the old date field to the end
+    bool carried = false;                           // field 11 names a day or time past its range, carried (day_serial)
+    std::int32_t stated_offset = no_stated_offset;  // the stamp's own offset from UTC, if it states one
 };
 
 // A record rewritten; or none, its field 11 holding no time stamp; or

@@ -324,11 +324,13 @@ case_help() {
 }
 
 case_version() {
-    local version
+    local version tz
     version=$(sed -n 's/^project(tavrik VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+    # The tz database's release that the build took its zones from.
+    tz=$(sed -n 's/^# version //p' /usr/share/zoneinfo/tzdata.zi)
     run --version
     expect_status 0
-    expect_console_without_banner "tavrik $version"
+    expect_console_without_banner "tavrik $version (tz $tz)"
 }
 
 case_unknown_option() {

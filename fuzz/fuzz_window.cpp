@@ -7,7 +7,8 @@
 // the window: 2 to 65 bytes, or up to 266, across the 64-byte words of the
 // comma and line-feed marks; the rest is the file. The file is also cut into
 // blocks of that size and converted by the worker threads, which must give
-// the same.
+// the same. Every other file's stamps are read as clock times of a zone with
+// daylight saving (--zone), so that the zone's way is held to the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +25,11 @@ struct conversion {
     tavrik::conversion_summary summary;
 };
 
-conversion convert(const std::string& file, const tavrik::conversion_tuning& tuning) {
+conversion convert(const std::string& file, const tavrik::conversion_tuning& tuning, const tavrik::time_zone* zone) {
     tavrik::text_source input{file};
     tavrik::text_sink output;
     const tavrik::conversion_summary summary =
-        tavrik::convert_bytes(input, output, {.on_record_note = {}, .tuning = tuning});
+        tavrik::convert_bytes(input, output, {.on_record_note = {}, .zone = zone, .tuning = tuning});
     return {std::move(output.text), summary};
 }
 
@@ -41,14 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t larger_steps = 67;  // no multiple of 64
     const std::size_t window = smallest_window + data[0] % window_sizes + data[0] / window_sizes * larger_steps;
     const std::string file{reinterpret_cast<const char*>(data) + 1, size - 1};
-    const conversion whole = convert(file, {});
-    const conversion pieces = convert(file, {.window = window});
+    static const tavrik::time_zone berlin = *tavrik::find_zone("Europe/Berlin");
+    const tavrik::time_zone* const zone = size % 2 == 0 ? &berlin : nullptr;
+    const conversion whole = convert(file, {}, zone);
+    const conversion pieces = convert(file, {.window = window}, zone);
     if (pieces.output != whole.output || pieces.summary != whole.summary) {
         std::fprintf(stderr, "a window of %zu bytes gives another file or warning\n", window);
         std::abort();
     }
     // The same file cut into blocks of that size for the worker threads.
-    const conversion blocks = convert(file, {.block = window, .way = tavrik::conversion_way::threaded});
+    const conversion blocks = convert(file, {.block = window, .way = tavrik::conversion_way::threaded}, zone);
     if (blocks.output != whole.output || blocks.summary != whole.summary) {
         std::fprintf(stderr, "blocks of %zu bytes converted in parallel give another file or warning\n", window);
         std::abort();

@@ -1,7 +1,6 @@
 #include "command_line.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -24,12 +23,6 @@ bool is(std::basic_string_view<argument_char> argument, std::string_view text) {
 }
 
 bool is_option(std::basic_string_view<argument_char> argument) { return !argument.empty() && argument[0] == '-'; }
-
-bool same_text_in_any_case(std::string_view text, std::string_view wanted) {
-    return std::equal(text.begin(), text.end(), wanted.begin(), wanted.end(), [](char given, char letter) {
-        return std::tolower(static_cast<unsigned char>(given)) == letter;
-    });
-}
 
 // The spelling of --help that Windows users type.
 bool is_windows_help(std::basic_string_view<argument_char> argument) {
@@ -119,7 +112,7 @@ std::vector<std::string> set_zone(std::basic_string_view<argument_char> argument
     if (command.zone) return usage_error(given_twice_error("--zone"));
     if (argument.empty()) return usage_error(missing_zone_error("--zone"));
     const std::string given = utf8_text(std::filesystem::path{argument});
-    if (same_text_in_any_case(given, "local")) {
+    if (same_zone_name(given, "local")) {
         const local_zone local = this_computers_zone();
         if (auto zone = find_zone(local.name); zone && !local.name.empty()) {
             command.zone = std::move(zone);

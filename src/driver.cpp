@@ -184,7 +184,7 @@ private:
             conversion.on_record_note = [&file, verbose, this](record_note note, std::uint64_t line_number,
                                                                std::string_view stamp_text) {
                 if (verbose || note == record_note::carried)
-                    print_line(record_note_line(file.input(), note, line_number, stamp_text, zone_name()));
+                    print_line(record_note_line(file.input(), note, line_number, stamp_text, settings_.zone_name()));
             };
         }
         if (settings_.check && !settings_.quiet) {
@@ -224,8 +224,6 @@ private:
         tally_.count_file(converted(step, output_place.value(), conversion, visit), file, visit != nullptr);
         if (batch_ && batch_->full(planner_.walk().depth())) settle_batch();
     }
-
-    std::string_view zone_name() const { return settings_.zone != nullptr ? settings_.zone->name() : ""; }
 
     // The outputs waiting in the batch made durable and renamed; each that
     // fails is not converted after all, its earlier output kept.

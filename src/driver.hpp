@@ -14,13 +14,16 @@
 namespace tavrik {
 
 struct run_settings {
-    bool quiet = false;                     // no note and no summary line
-    bool verbose = false;                   // a line for each record left unchanged and each file converted
-    bool recursive = false;                 // folders named are entered at every depth
-    bool check = false;                     // say what would change, write nothing
-    std::int64_t shift = 0;                 // seconds added to the moment of every time stamp
-    std::string shift_text{};               // the shift as given, as -v shows it
-    const time_zone* zone = nullptr;        // --zone: the zone of the stamps' clock times; nothing: as written
+    bool quiet = false;               // no note and no summary line
+    bool verbose = false;             // a line for each record left unchanged and each file converted
+    bool recursive = false;           // folders named are entered at every depth
+    bool check = false;               // say what would change, write nothing
+    std::int64_t shift = 0;           // seconds added to the moment of every time stamp
+    std::string shift_text{};         // the shift as given, as -v shows it
+    const time_zone* zone = nullptr;  // --zone: the zone of the stamps' clock times; nothing: as written
+
+    // The zone's name, as the lines name it; empty without one.
+    std::string_view zone_name() const { return zone != nullptr ? zone->name() : std::string_view{}; }
     const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
     std::filesystem::path output_folder{};  // -o: every output goes there; empty: beside its input
 };

@@ -56,8 +56,8 @@ void run_tally::count_file(const file_result& result, const shown_file& file, bo
         return;
     }
     ++converted_;
-    const std::string_view zone = settings_.zone != nullptr ? settings_.zone->name() : "";
-    for (const std::string& warning : conversion_warnings(file.input(), result.summary, zone)) say(warning);
+    for (const std::string& warning : conversion_warnings(file.input(), result.summary, settings_.zone_name()))
+        say(warning);
     if (result.summary.changed_records > 0) {
         outcome_.changes_found = true;
         ++would_change_;

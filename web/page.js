@@ -180,7 +180,7 @@ function showPlan(message) {
   state.steps = new Map(message.steps.map((step) => [step.entry, step]));
   state.shiftGiven = message.shiftGiven;
   elements.results.replaceChildren(...message.steps.map(fileItem));
-  elements.status.textContent = message.status;
+  elements.status.textContent = text('converting', {n: message.steps.filter((step) => step.action === 'convert').length});
 }
 
 // The options' error, right below the field it is in and brought into
@@ -262,7 +262,7 @@ function showResult(message) {
 function showAborted(message) {
   const item = document.getElementById(`file-${message.id}`);
   item.replaceChildren(element('h3', {textContent: item.dataset.name}),
-    element('p', {className: 'error', textContent: message.error}));
+    element('p', {className: 'error', textContent: text('stopped', {name: item.dataset.name, reason: message.reason})}));
 }
 
 function showProgress(message) {

@@ -132,13 +132,9 @@ function planOf(module, files) {
 let module = null;
 
 // The page's own lines, from the module (json_of_page_texts): each a
-// template, its parts in braces filled in here or on the page.
+// template, its parts in braces filled in by the page.
 function pageTexts(module) {
   return JSON.parse(module.UTF8ToString(module._tavrik_page_texts()));
-}
-
-function filledIn(template, values) {
-  return template.replace(/\{(\w+)\}/g, (part, name) => String(values[name]));
 }
 
 async function freshModule() {
@@ -167,10 +163,8 @@ onmessage = async (event) => {
     return;
   }
   const steps = planOf(module, files);
-  const texts = pageTexts(module);
   const counts = {converted: 0, warned: 0, notConverted: steps.filter((step) => step.action === 'error').length};
-  postMessage({kind: 'plan', steps, shiftGiven,
-    status: filledIn(texts.converting, {n: steps.filter((step) => step.action === 'convert').length})});
+  postMessage({kind: 'plan', steps, shiftGiven});
   for (const step of steps) {
     if (step.action !== 'convert') continue;
     const {file, path} = files[step.entry];
@@ -184,8 +178,7 @@ onmessage = async (event) => {
       }
     } catch (aborted) {
       counts.notConverted++;
-      postMessage({kind: 'aborted', id: step.entry,
-        error: filledIn(texts.stopped, {name: path, reason: String(aborted.message || aborted)})});
+      postMessage({kind: 'aborted', id: step.entry, reason: String(aborted.message || aborted)});
       try {
         setOptions(await freshModule(), forms, shift);
       } catch (failed) {

@@ -224,9 +224,6 @@ void shift(rewritten_record& record, shift_seconds seconds) {
     record.second_of_day = moment.second_of_day;
 }
 
-// The record rewritten, or nothing, and moved by the run's shift: a line
-// whole (`rewrite`: rewrite_record), or the part of a long line from its
-// date field on (rewrite_from_date_field).
 // The record's clock time taken in the run's zone: its moment in UTC; set
 // aside where the zone skips that clock time or shows it twice.
 void to_utc(conversion& run, rewritten_record& record) {
@@ -246,8 +243,10 @@ void to_utc(conversion& run, rewritten_record& record) {
     record.second_of_day = static_cast<std::int32_t>(reading.utc - day * seconds_per_day);
 }
 
-// The record rewritten, or nothing: in UTC where the run names a zone, and
-// moved by its shift. A record whose moment is set aside keeps its reading.
+// The record rewritten, or nothing: a line whole (`rewrite`:
+// rewrite_record), or the part of a long line from its date field on
+// (rewrite_from_date_field); in UTC where the run names a zone, and moved by
+// its shift. A record whose moment is set aside keeps its reading.
 template <auto rewrite>
 record_rewriting rewritten(conversion& run, const marked_text& text) {
     auto record = rewrite(text, run.settings.forms);
@@ -255,9 +254,11 @@ record_rewriting rewritten(conversion& run, const marked_text& text) {
     if (!record) return record;
     if (run.settings.zone != nullptr) to_utc(run, *record);
     run.read_moment = {record->day_number, record->second_of_day};
-    if (run.settings.shift != 0) shift(*record, run.settings.shift);
-    if (run.settings.shift != 0 && !fits_date_field({record->day_number, record->second_of_day}) && !run.set_aside)
-        run.set_aside = record_note::shifted_out;
+    if (run.settings.shift != 0) {
+        shift(*record, run.settings.shift);
+        if (!run.set_aside && !fits_date_field({record->day_number, record->second_of_day}))
+            run.set_aside = record_note::shifted_out;
+    }
     return record;
 }
 
@@ -300,13 +301,10 @@ void count_record(conversion& run, bool header, const record_rewriting& record, 
     }
     switch (record.verdict()) {
         case stamp_verdict::moment:
-            if (run.set_aside == record_note::shifted_out) {
-                note_record(run, record_note::shifted_out, summary.shifted_out_records, summary.first_shifted_out_line,
-                            stamp_text_of(text));
-                break;
-            }
-            if (run.set_aside == record_note::zone_gap) {
-                note_record(run, record_note::zone_gap, summary.zone_gap_records, summary.first_zone_gap_line,
+            if (run.set_aside) {
+                const bool zone_gap = *run.set_aside == record_note::zone_gap;
+                note_record(run, *run.set_aside, zone_gap ? summary.zone_gap_records : summary.shifted_out_records,
+                            zone_gap ? summary.first_zone_gap_line : summary.first_shifted_out_line,
                             stamp_text_of(text));
                 break;
             }

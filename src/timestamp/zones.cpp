@@ -16,11 +16,7 @@ const zone_table::zone_entry& entry_of(std::size_t index) { return zone_table::z
 
 const char* text_at(std::uint32_t place) { return zone_table::names + place; }
 
-bool same_letters(std::string_view left, std::string_view right) {
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char one, char other) {
-        return std::tolower(static_cast<unsigned char>(one)) == std::tolower(static_cast<unsigned char>(other));
-    });
-}
+char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // Days since 1970-01-01 of a date of the Gregorian calendar (Howard
 // Hinnant's days_from_civil).
@@ -257,12 +253,18 @@ std::int32_t time_zone::offset_at(std::int64_t utc, zone_period& period) const {
     return period.offset;
 }
 
+bool same_zone_name(std::string_view left, std::string_view right) {
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](char one, char other) { return folded(one) == folded(other); });
+}
+
 std::optional<time_zone> find_zone(std::string_view name) {
     for (std::size_t index = 0; index < zone_table::zone_count; ++index) {
-        if (same_letters(text_at(zone_table::zones[index].name), name)) return time_zone{index};
+        if (same_zone_name(text_at(zone_table::zones[index].name), name)) return time_zone{index};
     }
     for (std::size_t index = 0; index < zone_table::link_count; ++index) {
-        if (same_letters(text_at(zone_table::links[index].name), name)) return time_zone{zone_table::links[index].zone};
+        if (same_zone_name(text_at(zone_table::links[index].name), name))
+            return time_zone{zone_table::links[index].zone};
     }
     return std::nullopt;
 }
@@ -278,8 +280,6 @@ std::vector<std::string_view> zone_names() {
 }
 
 namespace {
-
-char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // The letters to add, remove or change to make one name the other (Levenshtein's distance).
 std::size_t edits_between(std::string_view left, std::string_view right) {
@@ -340,11 +340,6 @@ zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period
     if (!first) return {zone_reading::kind::skipped, 0};
     if (second) return {zone_reading::kind::doubled, 0};
     return {zone_reading::kind::one, *first};
-}
-
-zone_reading utc_of_local(const time_zone& zone, std::int64_t local) {
-    zone_period period;
-    return utc_of_local(zone, local, period);
 }
 
 }  // namespace tavrik

@@ -45,16 +45,15 @@ public:
     // Seconds east of UTC at a moment, in seconds since 1970 (UTC), and the
     // stretch around it through which that offset holds.
     std::int32_t offset_at(std::int64_t utc, zone_period& period) const;
-    std::int32_t offset_at(std::int64_t utc) const {
-        zone_period period;
-        return offset_at(utc, period);
-    }
 
 private:
     std::size_t index_;
     std::vector<std::int64_t> times_;  // its changes, the table's steps added up
     std::optional<zone_rule> rule_;    // after its last change
 };
+
+// Whether two zone names are one, in any letter case, as --zone takes them.
+bool same_zone_name(std::string_view left, std::string_view right);
 
 // The zone a name of the tz database stands for, or one of the older names
 // it keeps as links ("Asia/Calcutta"), in any letter case; nothing for any
@@ -81,7 +80,6 @@ struct zone_reading {
 };
 // `local`: the clock time as seconds since 1970 would count it in UTC.
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period);
-zone_reading utc_of_local(const time_zone& zone, std::int64_t local);
 
 // A POSIX TZ rule's offset at a moment ("CET-1CEST,M3.5.0,M10.5.0/3" and
 // RFC 8536's extensions: hours from -167 to 167); nothing for a rule it

@@ -54,7 +54,8 @@ TEST(Zones, GiveTheMomentAClockTimeNames) {
     for (const auto& c : cases) {
         const auto zone = find_zone(c.zone);
         ASSERT_TRUE(zone.has_value()) << c.zone;
-        const zone_reading reading = utc_of_local(*zone, c.local);
+        zone_period period;
+        const zone_reading reading = utc_of_local(*zone, c.local, period);
         EXPECT_EQ(reading.what, c.what) << c.zone << " " << c.local;
         if (c.what == kind::one) {
             EXPECT_EQ(reading.utc, c.local - c.hours_east) << c.zone << " " << c.local;

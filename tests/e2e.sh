@@ -415,6 +415,20 @@ from_pipe() {
     take_console_line_ends
 }
 
+# A regular file whose size says nothing of what it holds (the files of
+# /proc say 0) is read to its end, not taken for empty where its size ends.
+case_file_that_says_it_is_empty() {
+    $windows_build && { skip "no /proc under wine"; return; }
+    if ! { [ -r /proc/filesystems ] && [ ! -s /proc/filesystems ] && [ -n "$(head -c 1 /proc/filesystems)" ]; }; then
+        skip "no file here says it is empty and holds bytes"
+        return
+    fi
+    cat /proc/filesystems >expected.txt
+    "${tavrik[@]}" -q - </proc/filesystems >out.txt 2>/dev/null
+    [ -s out.txt ] || fail "nothing came of /proc/filesystems"
+    cmp -s expected.txt out.txt || fail "/proc/filesystems came through otherwise than it reads"
+}
+
 case_standard_input() {
     local long
     long=$(head -c 300000 /dev/zero | tr '\0' x)

@@ -106,20 +106,24 @@ std::vector<std::string> set_shift(std::basic_string_view<argument_char> argumen
     return {};
 }
 
-// Sets the zone: a tz name, an older one it keeps, or `local`, this
-// computer's; a name it does not know says which it knows that come closest.
+// Sets the zone: a tz name, an older one it keeps, a Windows zone's name,
+// or `local`, this computer's; a name it does not know says which it knows
+// that come closest.
 std::vector<std::string> set_zone(std::basic_string_view<argument_char> argument, command_line& command) {
     if (command.zone) return usage_error(given_twice_error("--zone"));
     if (argument.empty()) return usage_error(missing_zone_error("--zone"));
     const std::string given = utf8_text(std::filesystem::path{argument});
     if (same_zone_name(given, "local")) {
         const local_zone local = this_computers_zone();
+        if (turns_daylight_saving_off(local.name)) return usage_error(daylight_saving_off_error(local.name));
         if (auto zone = find_zone(local.name); zone && !local.name.empty()) {
             command.zone = std::move(zone);
             return {};
         }
         return usage_error(local_zone_unknown_error(local.found.empty() ? local.name : local.found));
     }
+    if (turns_daylight_saving_off(given))
+        return usage_error(daylight_saving_off_error(display_name(std::filesystem::path{argument})));
     command.zone = find_zone(given);
     if (!command.zone)
         return usage_error(

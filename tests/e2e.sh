@@ -1741,14 +1741,24 @@ case_zone() {
         "usage: tavrik.exe file.wpt"
     run --check --zone Europe/Berln west.wpt
     expect_status 2
+    # A Windows zone's name, as tzutil /g prints it, is its default zone;
+    # with its daylight saving turned off, no zone follows it.
+    rm -f west_.wpt
+    run -q --zone 'eastern standard time' west.wpt
+    expect_status 0
+    expect_bytes west_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:30:00PM' 39939.1458333)"
+    run --zone 'Eastern Standard Time_dstoff' west.wpt
+    expect_status 1
+    expect_console "error: zone \"Eastern Standard Time_dstoff\" is a Windows zone with its daylight saving turned off, which no tz zone follows: name the zone your clock keeps all year, such as --zone Etc/GMT-1 for UTC+1 (tavrik --list-zones lists them all)" \
+        "usage: tavrik.exe file.wpt"
     run -q --list-zones
     expect_status 0
     grep -qxF Europe/Berlin "$console" || fail "--list-zones names no Europe/Berlin"
     [ "$(tail -n 1 "$console")" == local ] || fail "--list-zones does not end in local"
 }
 
-# --zone local: this computer's zone as TZ names it, in each of its forms;
-# a POSIX rule names no zone, and says so.
+# --zone local: this computer's zone as TZ names it, in each of its forms,
+# or as the link /etc/localtime does; a POSIX rule names no zone, and says so.
 case_zone_local() {
     $windows_build && { skip "Windows names its zones its own way"; return; }
     printf '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM')" >trip.wpt
@@ -1767,6 +1777,22 @@ case_zone_local() {
     expect_status 1
     expect_console "error: cannot tell this computer's zone from \"CET-1CEST,M3.5.0,M10.5.0/3\": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)" \
         "usage: tavrik.exe file.wpt"
+    # Without TZ, the link /etc/localtime, here a relative one, in a mount
+    # namespace of this test's own with a folder of its own as /etc.
+    if ! unshare --map-root-user --mount true 2>/dev/null; then
+        skip "no user namespace to give /etc/localtime a link of its own"
+        return
+    fi
+    mkdir etc
+    ln -s ../usr/share/zoneinfo/Asia/Tokyo etc/localtime
+    rm -f trip_.wpt
+    # shellcheck disable=SC2016 # expanded by the namespace's shell
+    (unset TZ && unshare --map-root-user --mount sh -c 'mount --bind "$1" /etc && shift && exec "$@"' sh "$PWD/etc" \
+        "${tavrik[@]}" -q --zone local trip.wpt) >"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 0
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.1809028)"
 }
 
 case_output_is_directory() {

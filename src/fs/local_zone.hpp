@@ -6,12 +6,14 @@
 
 namespace tavrik {
 
-// The tz name this computer's clock follows; or, where none can be told,
-// nothing as the name and what was found instead, for the message that asks
-// for the zone by its name. Never a guess.
+// The name of the zone this computer's clock follows: a tz name, or on
+// Windows its own ("W. Europe Standard Time", with "_dstoff" where its
+// daylight saving is turned off); or, where none can be told, nothing as
+// the name and what was found instead, for the message that asks for the
+// zone by its name. Never a guess.
 struct local_zone {
     std::string name;   // "Europe/Berlin"; empty: none could be told
-    std::string found;  // what the system holds instead: a TZ rule, a Windows zone, or nothing
+    std::string found;  // what the system holds instead: a TZ rule, or nothing
 };
 local_zone this_computers_zone();
 

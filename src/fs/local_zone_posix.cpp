@@ -19,12 +19,18 @@ std::string name_in_path(std::string_view path) {
     return std::string{name};
 }
 
+// The link's target whole, however long: readlink says nothing of a target
+// it cut short but that it filled the room given.
 std::string link_target(const char* link) {
-    std::string target(4096, '\0');
-    const ssize_t length = ::readlink(link, target.data(), target.size());
-    if (length <= 0) return {};
-    target.resize(static_cast<std::size_t>(length));
-    return target;
+    for (std::size_t room = 256;; room *= 2) {
+        std::string target(room, '\0');
+        const ssize_t length = ::readlink(link, target.data(), target.size());
+        if (length <= 0) return {};
+        if (static_cast<std::size_t>(length) < room) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+    }
 }
 
 }  // namespace

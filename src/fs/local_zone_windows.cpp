@@ -8,12 +8,17 @@
 
 namespace tavrik {
 
-// Windows names its zones its own way ("W. Europe Standard Time"): the key
-// name is what it can tell, for the message that asks for the tz name.
+// Windows names its zones its own way ("W. Europe Standard Time"), which
+// the zone table reads through CLDR's names; a clock whose daylight saving
+// is turned off is named as tzutil /g names it, with "_dstoff", so that
+// --zone local refuses it as --zone would.
 local_zone this_computers_zone() {
     DYNAMIC_TIME_ZONE_INFORMATION zone{};
     if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return {};
-    return {{}, utf8_text(std::filesystem::path{std::wstring{zone.TimeZoneKeyName}})};
+    std::string name = utf8_text(std::filesystem::path{std::wstring{zone.TimeZoneKeyName}});
+    if (name.empty()) return {};
+    if (zone.DynamicDaylightTimeDisabled) name += "_dstoff";
+    return {name, {}};
 }
 
 }  // namespace tavrik

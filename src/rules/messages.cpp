@@ -147,6 +147,11 @@ std::string local_zone_unknown_error(std::string_view found) {
     if (!found.empty()) error += " from \"" + text(found) + "\"";
     return error + ": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)";
 }
+std::string daylight_saving_off_error(std::string_view zone) {
+    return "error: zone \"" + text(zone) +
+           "\" is a Windows zone with its daylight saving turned off, which no tz zone follows: name the zone"
+           " your clock keeps all year, such as --zone Etc/GMT-1 for UTC+1 (tavrik --list-zones lists them all)";
+}
 std::string zone_list_text() {
     std::string list;
     for (const std::string_view name : zone_names()) list.append(name).append("\n");

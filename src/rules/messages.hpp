@@ -40,6 +40,9 @@ std::string unknown_zone_error(std::string_view zone, const std::vector<std::str
 // `found`: what the system names instead of a tz name (a TZ rule, a
 // Windows zone), or nothing.
 std::string local_zone_unknown_error(std::string_view found);
+// A Windows zone with its daylight saving turned off ("…_dstoff"), named
+// or this computer's.
+std::string daylight_saving_off_error(std::string_view zone);
 // --list-zones: every zone's name and local, one a line.
 std::string zone_list_text();
 // An option that takes a value, given a second time.

@@ -30,7 +30,8 @@ struct link_entry {
     std::uint16_t zone;
 };
 
-extern const char release[];  // tzdata's, such as "2025b"
+extern const char release[];          // tzdata's, such as "2025b"
+extern const char windows_release[];  // CLDR's, whose Windows names these are: "49"
 extern const char names[];
 extern const std::uint8_t transition_steps[];
 extern const std::int64_t odd_steps[];
@@ -39,7 +40,11 @@ extern const std::uint8_t transition_types[];
 extern const std::int32_t type_offsets[];  // seconds east of UTC
 extern const zone_entry zones[];
 extern const link_entry links[];
+// A Windows zone's name, as tzutil /g prints it ("W. Europe Standard
+// Time"), with the zone CLDR gives it by default.
+extern const link_entry windows_names[];
 extern const std::size_t zone_count;
 extern const std::size_t link_count;
+extern const std::size_t windows_name_count;
 
 }  // namespace tavrik::zone_table

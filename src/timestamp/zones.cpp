@@ -266,7 +266,16 @@ std::optional<time_zone> find_zone(std::string_view name) {
         if (same_zone_name(text_at(zone_table::links[index].name), name))
             return time_zone{zone_table::links[index].zone};
     }
+    for (std::size_t index = 0; index < zone_table::windows_name_count; ++index) {
+        if (same_zone_name(text_at(zone_table::windows_names[index].name), name))
+            return time_zone{zone_table::windows_names[index].zone};
+    }
     return std::nullopt;
+}
+
+bool turns_daylight_saving_off(std::string_view name) {
+    constexpr std::string_view ending = "_dstoff";
+    return name.size() >= ending.size() && same_zone_name(name.substr(name.size() - ending.size()), ending);
 }
 
 std::vector<std::string_view> zone_names() {
@@ -301,7 +310,9 @@ std::size_t edits_between(std::string_view left, std::string_view right) {
 }  // namespace
 
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count) {
-    const std::vector<std::string_view> known = zone_names();
+    std::vector<std::string_view> known = zone_names();
+    for (std::size_t index = 0; index < zone_table::windows_name_count; ++index)
+        known.emplace_back(text_at(zone_table::windows_names[index].name));
     std::vector<std::pair<std::size_t, std::string_view>> ranked(known.size());
     std::transform(known.begin(), known.end(), ranked.begin(), [name](std::string_view each) {
         return std::pair{edits_between(name, each), each};
@@ -314,6 +325,8 @@ std::vector<std::string_view> closest_zone_names(std::string_view name, std::siz
 }
 
 std::string_view zone_release() { return zone_table::release; }
+
+std::string_view windows_zone_release() { return zone_table::windows_release; }
 
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period) {
     // The short way: a clock time two days or more inside the stretch last

@@ -56,19 +56,30 @@ private:
 bool same_zone_name(std::string_view left, std::string_view right);
 
 // The zone a name of the tz database stands for, or one of the older names
-// it keeps as links ("Asia/Calcutta"), in any letter case; nothing for any
-// other name.
+// it keeps as links ("Asia/Calcutta"), or a Windows zone's name as tzutil /g
+// prints it ("W. Europe Standard Time": its default zone in CLDR's table,
+// Europe/Berlin, whose past rules need not be those of every country the
+// Windows zone covers), in any letter case;
+// nothing for any other name.
 std::optional<time_zone> find_zone(std::string_view name);
 
-// Every name of the table, zones and links, in their order.
+// Whether a name is a Windows zone with its daylight saving turned off
+// ("W. Europe Standard Time_dstoff"): a clock that no zone of the table
+// follows, since it keeps standard time all year.
+bool turns_daylight_saving_off(std::string_view name);
+
+// Every tz name of the table, zones and links, in their order.
 std::vector<std::string_view> zone_names();
 
-// The names of the table nearest to a name it does not hold, the nearest
-// first (edits of one letter, in any case): at most `count`.
+// The names of the table nearest to a name it does not hold, tz and
+// Windows names alike, the nearest first (edits of one letter, in any
+// case): at most `count`.
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count);
 
 // The tz database's release the table was made from: "2025b".
 std::string_view zone_release();
+// CLDR's release its Windows names come from: "49".
+std::string_view windows_zone_release();
 
 // What a clock time of a zone names: one moment; none, where the zone's
 // clocks were put forward past it (skipped); or two, where they were put

@@ -68,6 +68,16 @@ TEST(Zones, KnowTheirNamesAndTheOlderOnesInAnyLetterCase) {
     EXPECT_EQ(find_zone("Asia/Calcutta")->name(), "Asia/Kolkata");  // a link tz keeps
     EXPECT_FALSE(find_zone("Europe/Berln").has_value());
     EXPECT_FALSE(find_zone("").has_value());
+    // Windows' names, for their default zones; CLDR gives India's by its older name.
+    EXPECT_EQ(find_zone("W. Europe Standard Time")->name(), "Europe/Berlin");
+    EXPECT_EQ(find_zone("india standard time")->name(), "Asia/Kolkata");
+    EXPECT_EQ(find_zone("UTC")->name(), "Etc/UTC");
+    EXPECT_FALSE(find_zone("W. Europe Standard Time_dstoff").has_value());
+    EXPECT_TRUE(turns_daylight_saving_off("W. Europe Standard Time_DSTOFF"));
+    EXPECT_FALSE(turns_daylight_saving_off("W. Europe Standard Time"));
+    EXPECT_FALSE(turns_daylight_saving_off("_dstof"));
+    EXPECT_EQ(closest_zone_names("W. Europe Standrd Time", 1), std::vector<std::string_view>{"W. Europe Standard Time"});
+    EXPECT_EQ(windows_zone_release(), "49");
     const auto names = zone_names();
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_GT(names.size(), 500U);

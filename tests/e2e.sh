@@ -1758,10 +1758,18 @@ case_zone() {
 }
 
 # --zone local: this computer's zone as TZ names it, in each of its forms,
-# or as the link /etc/localtime does; a POSIX rule names no zone, and says so.
+# or as the link /etc/localtime does; a POSIX rule names no zone, and says
+# so. On Windows, as the system names it.
 case_zone_local() {
-    $windows_build && { skip "Windows names its zones its own way"; return; }
     printf '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM')" >trip.wpt
+    if $windows_build; then
+        # Windows names the zone its own way ("W. Europe Standard Time"),
+        # which wine takes from the TZ of the Linux it runs on.
+        TZ=Europe/Berlin run -q --zone local trip.wpt
+        expect_status 0
+        expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.4725694)"
+        return
+    fi
     local tz
     for tz in :Europe/Berlin Europe/Berlin /usr/share/zoneinfo/Europe/Berlin /usr/share/zoneinfo/posix/Europe/Berlin; do
         rm -f trip_.wpt

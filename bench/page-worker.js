@@ -5,14 +5,14 @@
 // it loads the page's own worker for its module and its helpers, and takes
 // the worker's messages for itself.
 'use strict';
-/* global ready, withText */  // from the page's worker.js, which importScripts loads
+/* global ready, setOptions, withText */  // from the page's worker.js, which importScripts loads
 
 importScripts('worker.js');
 
 onmessage = async (event) => {
   const bytes = new Uint8Array(event.data.bytes);
   const module = await ready;
-  withText(module, '', (forms) => withText(module, '', (shift) => module._tavrik_set_options(forms, shift)));
+  setOptions(module, {forms: '', shift: '', zone: '', browserZone: ''});
   const times = [];
   for (let round = 0; round < event.data.rounds; round++) {
     let offset = 0;

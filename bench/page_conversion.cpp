@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    const tavrik::page_options options = tavrik::read_page_options("", "");
+    const tavrik::page_options options = tavrik::read_page_options("", "", "", "");
     for (int round = 0; round < std::atoi(argv[2]); ++round) {
         tavrik::text_source input{bytes};
         tavrik::no_sink output;

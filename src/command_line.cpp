@@ -106,28 +106,15 @@ std::vector<std::string> set_shift(std::basic_string_view<argument_char> argumen
     return {};
 }
 
-// Sets the zone: a tz name, an older one it keeps, a Windows zone's name,
-// or `local`, this computer's; a name it does not know says which it knows
-// that come closest.
+// Sets the zone (choose_zone), or gives the error that says why the name
+// names none.
 std::vector<std::string> set_zone(std::basic_string_view<argument_char> argument, command_line& command) {
     if (command.zone) return usage_error(given_twice_error("--zone"));
     if (argument.empty()) return usage_error(missing_zone_error("--zone"));
-    const std::string given = utf8_text(std::filesystem::path{argument});
-    if (same_zone_name(given, "local")) {
-        const local_zone local = this_computers_zone();
-        if (turns_daylight_saving_off(local.name)) return usage_error(daylight_saving_off_error(local.name));
-        if (auto zone = find_zone(local.name); zone && !local.name.empty()) {
-            command.zone = std::move(zone);
-            return {};
-        }
-        return usage_error(local_zone_unknown_error(local.found.empty() ? local.name : local.found));
-    }
-    if (turns_daylight_saving_off(given))
-        return usage_error(daylight_saving_off_error(display_name(std::filesystem::path{argument})));
-    command.zone = find_zone(given);
-    if (!command.zone)
-        return usage_error(
-            unknown_zone_error(display_name(std::filesystem::path{argument}), closest_zone_names(given, 3)));
+    const std::filesystem::path given{argument};
+    zone_choice chosen = choose_zone(utf8_text(given), display_name(given), this_computers_zone);
+    if (!chosen.zone) return usage_error(chosen.error);
+    command.zone = std::move(chosen.zone);
     return {};
 }
 

@@ -136,6 +136,9 @@ async function main() {
   fs.cpSync(inputs, expectedFolder, {recursive: true});
   const expected = tavrikOutputs(expectedFolder, names);
   Object.assign(expected, tavrikOutputs(expectedFolder, ['-r', 'maps']));
+  const zonedFolder = path.join(work, 'zoned');
+  fs.cpSync(inputs, zonedFolder, {recursive: true});
+  const zoned = tavrikOutputs(zonedFolder, ['--zone', 'Europe/Berlin', '-r', 'maps']);
 
   // Any request that leaves the page reaches this server.
   let requests = 0;
@@ -190,6 +193,20 @@ async function main() {
     const folderEntries = unzipped(walked.zip, work);
     assert.deepEqual(Object.keys(folderEntries), ['maps/a_.wpt', 'maps/sub/b_.wpt']);
     assert.ok(folderEntries['maps/sub/b_.wpt'].equals(expected['maps/sub/b_.wpt']));
+
+    // The Zone field: typed key by key, it converts nothing until Enter;
+    // then the same bytes as tavrik --zone.
+    await page.click('#options summary');
+    await page.type('#zone', 'Europe/Berlin');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await page.$eval('#results', (list) => list.className), 'stale');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'done' &&
+      !document.getElementById('results').classList.contains('stale'), {timeout: wait});
+    const inZone = await results(page);
+    assert.ok(inZone.files[0].bytes.equals(zoned['maps/a_.wpt']), 'maps/a.wpt in a zone differs from tavrik --zone');
+    assert.ok(inZone.files[1].bytes.equals(zoned['maps/sub/b_.wpt']));
+    assert.ok(!inZone.files[0].bytes.equals(expected['maps/a_.wpt']));
   } finally {
     await browser.close();
     server.close();

@@ -40,6 +40,9 @@ PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.
 # scripts/test-web refreshes the two that doc/ holds.
 SCREENSHOTS = SOURCE / os.environ.get("TAVRIK_SCREENSHOTS", "build/screenshots")
 WAIT = 60  # seconds
+# The browser's zone, which the Zone field's `local` stands for: one that
+# the tz database keeps under an older name too.
+BROWSER_ZONE = "Asia/Kolkata"
 
 HEADER = "Waypoint export\r\nDatum,WGS 84\r\nFields,Kind,Number,Name\r\nCount,3\r\n"
 
@@ -106,7 +109,8 @@ def start_chromium(work, downloads):
         "download.prompt_for_download": False,
         "profile.default_content_setting_values.automatic_downloads": 1,
     })
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    service = Service("/usr/bin/chromedriver", env=dict(os.environ, TZ=BROWSER_ZONE))
+    driver = webdriver.Chrome(service=service, options=options)
     driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
     return driver
 
@@ -175,18 +179,20 @@ class WebPage(unittest.TestCase):
 
     # --- driving the page
 
-    def open_page(self, forms="", shift=""):
+    def open_page(self, forms="", shift="", zone=""):
         self.driver.get(self.url)
         WebDriverWait(self.driver, WAIT).until(
             lambda driver: driver.find_element(By.TAG_NAME, "body").get_attribute("data-state") == "ready")
-        if forms or shift:
+        if forms or shift or zone:
             self.driver.find_element(By.CSS_SELECTOR, "#options summary").click()
             self.driver.find_element(By.ID, "forms").send_keys(forms)
             self.driver.find_element(By.ID, "shift").send_keys(shift)
+            if zone:
+                self.driver.find_element(By.ID, "zone").send_keys(zone, Keys.ENTER)
 
-    def convert(self, names, forms="", shift=""):
+    def convert(self, names, forms="", shift="", zone=""):
         """The page's results for the files named, each as a dict."""
-        self.open_page(forms, shift)
+        self.open_page(forms, shift, zone)
         paths = "\n".join(str(self.inputs / name) for name in names)
         self.driver.find_element(By.ID, "files").send_keys(paths)
         WebDriverWait(self.driver, WAIT).until(
@@ -269,7 +275,8 @@ class WebPage(unittest.TestCase):
                                              "5 May 2009, 15:20:00", "39938.6388889"])
 
     def test_a_wrong_option_says_what_tavrik_says(self):
-        for option, value, field in (("--shift", "2", "shift"), ("--format", "%d/%Q", "forms")):
+        for option, value, field in (("--shift", "2", "shift"), ("--format", "%d/%Q", "forms"),
+                                     ("--zone", "Europe/Berln", "zone")):
             with self.subTest(option):
                 run = subprocess.run([TAVRIK, option, value, "x.wpt"], capture_output=True, check=False)
                 self.convert(["trip.wpt"], **{field: value})
@@ -370,7 +377,7 @@ class WebPage(unittest.TestCase):
             worker.onmessage = (event) => {
                 if (event.data.kind === 'plan') done(event.data.steps.map((step) => [step.entry, step.output]));
             };
-            worker.postMessage({files, forms: '', shift: ''});
+            worker.postMessage({files, options: {forms: '', shift: '', zone: '', browserZone: ''}});
         """, FILES["crlf.wpt"].decode())
         self.assertEqual(planned, [[2, "a__.wpt"], [0, "f/a_.wpt"]])
 
@@ -465,7 +472,7 @@ class WebPage(unittest.TestCase):
         self.assertEqual(choose.accessible_name, "Choose waypoint files or drop files, or a folder, here")
         choose.send_keys("")  # focusable
         self.assertEqual(self.driver.switch_to.active_element, choose)
-        for field in ("forms", "shift"):
+        for field in ("forms", "shift", "zone"):
             self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, f"label[for={field}]"), field)
         SCREENSHOTS.mkdir(parents=True, exist_ok=True)
         self.convert(["trip.wpt", "warnings.wpt"])
@@ -654,6 +661,50 @@ class WebPage(unittest.TestCase):
         data = self.download(self.driver.find_element(By.CSS_SELECTOR, "#results a.download"))
         self.assertEqual(data, shifted["trip.wpt"])
         self.assertNotEqual(data, unshifted["trip.wpt"])
+
+    def test_the_zone_as_tavrik_takes_it_in_utc(self):
+        outputs, messages = self.expected(["trip.wpt", "crlf.wpt"], "--zone", "Europe/Berlin", "--shift", "+1d")
+        results = self.convert(["trip.wpt", "crlf.wpt"], shift="+1d", zone="europe/berlin")
+        for result in results:
+            self.assertEqual(self.download(result["link"]), outputs[result["name"]])
+        self.assertEqual([m for result in results for m in result["messages"]], messages)
+        # The moments shown are those the date field holds: in UTC, and marked so.
+        self.assertEqual(results[1]["rows"][0], ["5", '"05-MAY-09 8:02:11AM"', "5 May 2009, 06:02:11 UTC",
+                                                 "6 May 2009, 06:02:11 UTC", "39939.2515162"])
+
+    def test_a_zone_applies_when_chosen_on_enter_or_on_leaving_never_half_typed(self):
+        berlin, _ = self.expected(["trip.wpt"], "--zone", "Europe/Berlin")
+        local, _ = self.expected(["trip.wpt"], "--zone", BROWSER_ZONE)
+        [result] = self.convert(["trip.wpt"])
+        self.driver.find_element(By.CSS_SELECTOR, "#options summary").click()
+        zone = self.driver.find_element(By.ID, "zone")
+        # Key by key, each a name or none on its way; well past the typing pause nothing is converted.
+        zone.send_keys("Europe/Berlin")
+        time.sleep(1.5)
+        self.assertEqual(self.driver.find_element(By.ID, "results").get_attribute("class"), "stale")
+        self.assertEqual(self.driver.find_element(By.TAG_NAME, "body").get_attribute("data-state"), "done")
+        self.assertFalse(self.driver.find_element(By.ID, "options-error").is_displayed())
+        ready = ("return document.body.dataset.state === 'done' && !document.getElementById('results').classList"
+                 ".contains('stale') && document.querySelector('#results a.download') !== null")
+        zone.send_keys(Keys.TAB)
+        WebDriverWait(self.driver, WAIT).until(lambda driver: driver.execute_script(ready))
+        self.assertEqual(self.download(self.driver.find_element(By.CSS_SELECTOR, "#results a.download")),
+                         berlin["trip.wpt"])
+        # Chosen from the list, as the browser puts a listed name in the field: this computer's zone.
+        label = self.driver.execute_script("""
+            const field = document.getElementById('zone');
+            field.value = 'local';
+            field.dispatchEvent(new InputEvent('input', {inputType: 'insertReplacementText'}));
+            return document.querySelector('#zone-names option[value="local"]').label;""")
+        self.assertIn(label, [f"this computer's zone ({name})" for name in (BROWSER_ZONE, "Asia/Calcutta")])
+        WebDriverWait(self.driver, WAIT).until(lambda driver: driver.execute_script(ready))
+        self.assertEqual(self.download(self.driver.find_element(By.CSS_SELECTOR, "#results a.download")),
+                         local["trip.wpt"])
+        # The names offered are the command's.
+        listed = self.driver.execute_script(
+            "return [...document.querySelectorAll('#zone-names option')].map((option) => option.value)")
+        names = subprocess.run([TAVRIK, "--list-zones"], capture_output=True, check=True).stdout.decode().split()
+        self.assertEqual(listed, ["local"] + names[:-1])
 
     def test_zz_no_request_but_for_the_page_files(self):
         # Named to run last, after every other case has used the page.

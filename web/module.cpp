@@ -55,12 +55,19 @@ std::string answer;
 
 extern "C" {
 
-// Takes the page's two fields; returns, as JSON, the command line's error
-// for a field that is wrong and which field it is ("" and "" when both are
-// right).
-EMSCRIPTEN_KEEPALIVE const char* tavrik_set_options(const char* forms, const char* shift) {
-    options = tavrik::read_page_options(forms, shift);
+// Takes the page's fields, and the zone the browser names for `local`;
+// returns, as JSON, the command line's error for a field that is wrong and
+// which field it is ("" and "" when all are right).
+EMSCRIPTEN_KEEPALIVE const char* tavrik_set_options(const char* forms, const char* shift, const char* zone,
+                                                    const char* browser_zone) {
+    options = tavrik::read_page_options(forms, shift, zone, browser_zone);
     answer = tavrik::json_of(options);
+    return answer.c_str();
+}
+
+// The names the Zone field offers, as JSON (json_of_zone_names).
+EMSCRIPTEN_KEEPALIVE const char* tavrik_zone_names() {
+    answer = tavrik::json_of_zone_names();
     return answer.c_str();
 }
 

@@ -18,6 +18,19 @@ const state = {
   // The page's own lines, from the module (its 'texts' answer): nothing
   // until the worker has its module, and the page is ready only then.
   texts: null,
+  // The names the Zone field offers, from the module with its lines.
+  zoneNames: new Set(),
+  // The zone last applied: the Zone field's text when a name was chosen, on
+  // Enter or when it was left; what is typed since waits for one of them.
+  zone: '',
+  // The zone `local` stands for: the browser's, in whichever spelling it has.
+  browserZone: (() => {
+    try {
+      return Intl.DateTimeFormat().resolvedOptions().timeZone || '';
+    } catch (error) {
+      return '';
+    }
+  })(),
   // The files of the last choice or drop ({file, path, inFolder}), converted
   // again when an option changes; the module's plan says what becomes of each.
   given: [],
@@ -66,6 +79,8 @@ const elements = {
   folder: document.getElementById('folder'),
   forms: document.getElementById('forms'),
   shift: document.getElementById('shift'),
+  zone: document.getElementById('zone'),
+  zoneList: document.getElementById('zone-names'),
   optionsError: document.getElementById('options-error'),
   status: document.getElementById('status'),
   all: document.getElementById('all'),
@@ -109,7 +124,8 @@ function fileItem(step) {
 }
 
 function optionsOfFields() {
-  return {forms: elements.forms.value, shift: elements.shift.value};
+  return {forms: elements.forms.value, shift: elements.shift.value, zone: state.zone,
+    browserZone: state.browserZone};
 }
 
 function setStale(value) {
@@ -121,11 +137,17 @@ function setStale(value) {
   }
 }
 
-// Whether the conversion shown was made with what the fields say now.
-function fieldsShown() {
+// Whether the conversion shown was made with the options that apply now.
+function optionsShown() {
   const options = optionsOfFields();
   const shown = state.shownOptions;
-  return shown !== null && options.forms === shown.forms && options.shift === shown.shift;
+  return shown !== null && options.forms === shown.forms && options.shift === shown.shift &&
+    options.zone === shown.zone;
+}
+
+// ... and the fields say no more: no zone typed that is not yet applied.
+function fieldsShown() {
+  return optionsShown() && elements.zone.value === state.zone;
 }
 
 function refuseStaleDownload(event) {
@@ -134,16 +156,16 @@ function refuseStaleDownload(event) {
 
 function optionsChanged() {
   clearTimeout(state.typingTimer);
-  if (fieldsShown()) {
-    if (state.phase !== 'busy') setStale(false);
+  if (optionsShown()) {
+    if (state.phase !== 'busy') setStale(!fieldsShown());
     return;
   }
   startConversion();
 }
 
-// A change typed applies once the fields rest; until then the list shown
-// is another conversion's. Enter in the forms box, which ends a form with
-// its new line, applies it at once.
+// A change typed in the forms or the shift applies once the fields rest;
+// until then the list shown is another conversion's. Enter in the forms
+// box, which ends a form with its new line, applies it at once.
 function optionsTyped(event) {
   if (event.inputType === 'insertLineBreak') {
     optionsChanged();
@@ -169,7 +191,7 @@ function startConversion() {
   state.steps = new Map();
   elements.status.textContent = text('converting', {n: state.given.length});
   state.shownOptions = optionsOfFields();
-  state.worker.postMessage({files: state.given, ...state.shownOptions});
+  state.worker.postMessage({files: state.given, options: state.shownOptions});
 }
 
 function showPlan(message) {
@@ -188,7 +210,7 @@ function showPlan(message) {
 function showOptionsError(error, wrongField) {
   elements.optionsError.textContent = error;
   elements.optionsError.hidden = !error;
-  for (const [name, field] of [['forms', elements.forms], ['shift', elements.shift]]) {
+  for (const [name, field] of [['forms', elements.forms], ['shift', elements.shift], ['zone', elements.zone]]) {
     field.setAttribute('aria-invalid', String(name === wrongField));
     if (name === wrongField) {
       field.setAttribute('aria-errormessage', 'options-error');
@@ -270,7 +292,7 @@ function showProgress(message) {
   let bar = item.querySelector('progress');
   if (!bar) {
     bar = element('progress', {max: 1});
-    bar.setAttribute('aria-label', `Converting ${item.dataset.name}`);
+    bar.setAttribute('aria-label', text('converting_file', {name: item.dataset.name}));
     item.querySelector('.waiting').replaceChildren('converting ', bar);
   }
   bar.value = message.done / message.total;
@@ -302,6 +324,7 @@ function workerMessage(event) {
     const first = state.texts === null;
     state.texts = message.texts;
     if (first) {
+      offerZones(message.zones);
       setPhase('ready');
       // Files that came before the module was ready.
       startConversion();
@@ -335,6 +358,31 @@ function workerError() {
 function conversionFailed(reason) {
   elements.status.textContent = `error: ${reason}.`;
   setPhase('done');
+}
+
+// The Zone field's list: this computer's zone first, then every name.
+function offerZones(names) {
+  state.zoneNames = new Set(names);
+  const local = element('option', {value: 'local', label: text('local_zone', {name: state.browserZone})});
+  elements.zoneList.replaceChildren(local, ...names.map((name) => element('option', {value: name})));
+}
+
+// A zone applies when a name is chosen from the list, on Enter or when the
+// field is left, never at each key: a half-typed name would be another
+// zone, or none, and convert the files for nothing.
+function zoneTyped(event) {
+  const chosen = !(event instanceof InputEvent) || event.inputType === 'insertReplacementText';
+  const name = elements.zone.value;
+  if (chosen && (name === 'local' || state.zoneNames.has(name))) {
+    applyZone();
+    return;
+  }
+  if (state.given.length > 0) setStale(true);
+}
+
+function applyZone() {
+  state.zone = elements.zone.value;
+  optionsChanged();
 }
 
 // The files chosen or dropped, each {file, path, inFolder}: which of them
@@ -439,9 +487,14 @@ if (state.worker) {
     field.addEventListener('input', optionsTyped);
     field.addEventListener('change', optionsChanged);
   }
-  // The shift's field takes no new line: Enter there only applies it.
+  elements.zone.addEventListener('input', zoneTyped);
+  elements.zone.addEventListener('change', applyZone);
+  // The shift's and the zone's fields take no new line: Enter there only applies them.
   elements.shift.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') optionsChanged();
+  });
+  elements.zone.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') applyZone();
   });
   for (const list of [elements.results, elements.all]) list.addEventListener('click', refuseStaleDownload);
 

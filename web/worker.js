@@ -46,10 +46,11 @@ function withBytes(module, bytes, use) {
 }
 
 // The options' error and the field it is in, both '' when they are right,
-// and whether a shift was typed.
-function setOptions(module, forms, shift) {
-  return JSON.parse(withText(module, forms, (formsAt) =>
-    withText(module, shift, (shiftAt) => module.UTF8ToString(module._tavrik_set_options(formsAt, shiftAt)))));
+// and whether a shift was typed; `browserZone` is the zone `local` stands for.
+function setOptions(module, {forms, shift, zone, browserZone}) {
+  return JSON.parse(withText(module, forms, (formsAt) => withText(module, shift, (shiftAt) =>
+    withText(module, zone, (zoneAt) => withText(module, browserZone, (browserAt) =>
+      module.UTF8ToString(module._tavrik_set_options(formsAt, shiftAt, zoneAt, browserAt)))))));
 }
 
 // The bytes of part of a file, or null when the browser cannot read them
@@ -137,6 +138,11 @@ function pageTexts(module) {
   return JSON.parse(module.UTF8ToString(module._tavrik_page_texts()));
 }
 
+// The names the Zone field offers (json_of_zone_names).
+function zoneNames(module) {
+  return JSON.parse(module.UTF8ToString(module._tavrik_zone_names()));
+}
+
 async function freshModule() {
   module = await createTavrik(moduleOptions);
   return module;
@@ -153,11 +159,11 @@ onmessage = async (event) => {
     return;
   }
   if (event.data.kind === 'texts') {
-    postMessage({kind: 'texts', texts: pageTexts(module)});
+    postMessage({kind: 'texts', texts: pageTexts(module), zones: zoneNames(module)});
     return;
   }
-  const {files, forms, shift} = event.data;
-  const {error, field, shift_given: shiftGiven} = setOptions(module, forms, shift);
+  const {files, options} = event.data;
+  const {error, field, shift_given: shiftGiven} = setOptions(module, options);
   if (error) {
     postMessage({kind: 'options', error, field});
     return;
@@ -180,7 +186,7 @@ onmessage = async (event) => {
       counts.notConverted++;
       postMessage({kind: 'aborted', id: step.entry, reason: String(aborted.message || aborted)});
       try {
-        setOptions(await freshModule(), forms, shift);
+        setOptions(await freshModule(), options);
       } catch (failed) {
         postMessage({kind: 'failed', error: String(failed)});
         return;

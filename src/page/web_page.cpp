@@ -14,6 +14,7 @@
 #include "rules/shown_names.hpp"
 #include "rules/step_report.hpp"
 #include "rules/walk_order.hpp"
+#include "rules/zone_choice.hpp"
 #include "timestamp/time_shift.hpp"
 #include "timestamp/time_stamp.hpp"
 
@@ -52,14 +53,16 @@ std::string two_digits(std::int32_t value) {
     return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
-// A record the conversion converted, as the preview shows it.
-preview_row converted_row(const converted_record& record) {
+// A record the conversion converted, as the preview shows it: its
+// moments marked where they are in UTC (a zone was given).
+preview_row converted_row(const converted_record& record, bool in_utc) {
+    const std::string mark = in_utc ? " " + utc_mark() : "";
     preview_row row;
     row.line_number = record.line_number;
     row.stamp = quoted_field(record.stamp_text);
     row.converted = true;
-    row.read_moment = moment_in_words(record.read);
-    row.written_moment = moment_in_words(record.written);
+    row.read_moment = moment_in_words(record.read) + mark;
+    row.written_moment = moment_in_words(record.written) + mark;
     row.date_field = record.date_field;
     return row;
 }
@@ -71,6 +74,7 @@ preview_row unchanged_row(record_note note, std::uint64_t line_number, std::stri
     row.stamp = quoted_field(stamp_text);
     row.left_unchanged = note == record_note::doubtful_stamp ? "doubtful time stamp: left unchanged"
                          : note == record_note::shifted_out  ? "shifted outside the date field: left unchanged"
+                         : note == record_note::zone_gap     ? "clock time the zone skips or shows twice: left unchanged"
                                                              : "no time stamp: left unchanged";
     return row;
 }
@@ -223,7 +227,8 @@ std::vector<page_step> plan_page(const std::vector<page_entry>& entries) {
     return steps;
 }
 
-page_options read_page_options(std::string_view forms, std::string_view shift) {
+page_options read_page_options(std::string_view forms, std::string_view shift, std::string_view zone,
+                               std::string_view browser_zone) {
     page_options options;
     forms_reading read = read_stamp_forms(forms);
     if (!read.error.empty()) {
@@ -241,6 +246,15 @@ page_options read_page_options(std::string_view forms, std::string_view shift) {
         }
         options.shift = *seconds;
         options.shift_given = true;
+    }
+    if (const std::string_view name = trimmed(zone); !name.empty()) {
+        zone_choice chosen = choose_zone(name, name, [browser_zone] { return local_zone{std::string{browser_zone}, {}}; });
+        if (!chosen.zone) {
+            options.error = std::move(chosen.error);
+            options.wrong_field = "zone";
+            return options;
+        }
+        options.zone = std::move(chosen.zone);
     }
     return options;
 }
@@ -262,11 +276,12 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
             },
         .buffers = nullptr,
         .shift = options.shift,
+        .zone = options.zone ? &*options.zone : nullptr,
         .compare = false,
         .on_changed = {},
         .on_converted =
-            [&preview](const converted_record& record) {
-                if (preview.size() < preview_rows) preview.push_back(converted_row(record));
+            [&preview, in_utc = options.zone.has_value()](const converted_record& record) {
+                if (preview.size() < preview_rows) preview.push_back(converted_row(record, in_utc));
             },
         .tuning = {.way = conversion_way::serial}};
     crc_sink checked{output};
@@ -277,7 +292,7 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
     } else if (output.error() != 0) {
         result.error = cannot_write_error(result.output_name, output.error());
     } else {
-        result.warnings = conversion_warnings(name, summary);
+        result.warnings = conversion_warnings(name, summary, options.zone ? options.zone->name() : "");
         result.summary = summary;
         result.converted_line = converted_line(name, result.output_name, summary.converted_records);
         result.preview = std::move(preview);
@@ -328,8 +343,12 @@ std::string json_of_page_texts() {
            json_member("dropped", json_text(dropped_unreadable_error("{reason}"))) + "," +
            json_member("zip_of_all", json_text(zip_of_all_line("{n}"))) + "," +
            json_member("zip_name_twice", json_text(zip_name_twice_line("{name}"))) + "," +
-           json_member("zip_too_large", json_text(zip_too_large_line())) + "}";
+           json_member("zip_too_large", json_text(zip_too_large_line())) + "," +
+           json_member("converting_file", json_text(converting_file_label("{name}"))) + "," +
+           json_member("local_zone", json_text(local_zone_entry("{name}"))) + "}";
 }
+
+std::string json_of_zone_names() { return json_list(zone_names(), json_text); }
 
 std::string json_of(const page_options& options) {
     return "{" + json_member("error", json_text(options.error)) + "," +

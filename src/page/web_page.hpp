@@ -1,7 +1,7 @@
 #pragma once
 
-// What the web page (web/) asks of tavrik: its two fields read as the
-// command line reads --format and --shift, a file converted with what the
+// What the web page (web/) asks of tavrik: its fields read as the
+// command line reads --format, --shift and --zone, a file converted with what the
 // command line would say of it, and a preview of the file's first records.
 // The page's WebAssembly module (web/module.cpp) calls these with the bytes
 // the browser gives; nothing here knows of the browser, so the tests run
@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/conversion_summary.hpp"
 #include "timestamp/stamp_form.hpp"
 #include "timestamp/time_shift.hpp"
+#include "timestamp/zones.hpp"
 
 namespace tavrik {
 
@@ -24,13 +26,17 @@ struct page_options {
     stamp_forms forms;         // none: the built-in forms
     shift_seconds shift = 0;   // seconds
     bool shift_given = false;  // a shift was typed, "+0" too: the preview shows the moment it gives
-    std::string error;         // the command line's error for a field that is wrong; empty when both are right
-    std::string wrong_field;   // "forms" or "shift", with the error
+    std::optional<time_zone> zone;  // the Zone field's; none: the clock time as written
+    std::string error;              // the command line's error for a field that is wrong; empty when all are right
+    std::string wrong_field;        // "forms", "shift" or "zone", with the error
 };
 
-// The forms, one a line (blank lines passed over), and the shift (blanks
-// around it passed over; empty: none).
-page_options read_page_options(std::string_view forms, std::string_view shift);
+// The page's fields as the command line reads --format, --shift and --zone:
+// the forms, one a line (blank lines passed over), the shift and the zone
+// (blanks around each passed over; empty: none). `browser_zone` is the
+// zone the browser names, which `local` stands for.
+page_options read_page_options(std::string_view forms, std::string_view shift, std::string_view zone,
+                               std::string_view browser_zone);
 
 // A file the page was given: its path ("maps/2019/hut.wpt" for a file
 // within a folder chosen or dropped, its name alone otherwise) and whether
@@ -71,7 +77,9 @@ struct preview_row {
     std::string stamp;  // field 11 as the command line quotes it: "\"05-MAY-09 1:20:30PM\""
     bool converted = false;
     std::string left_unchanged;  // why a record was not converted: "no time stamp: left unchanged"
-    std::string read_moment;     // the moment read from field 11, in words: "5 May 2009, 13:20:30"
+    // The moment read from field 11, in words: "5 May 2009, 13:20:30";
+    // with a zone, that moment in UTC: "5 May 2009, 11:20:30 UTC".
+    std::string read_moment;
     std::string written_moment;  // the moment the date field was given, the shift added
     std::string date_field;      // as written: "39938.5559028"
 };
@@ -103,6 +111,10 @@ std::string moment_in_words(const day_serial_value& moment);
 // The page's own lines as JSON, for the page to show: each from
 // messages.cpp, those it fills in as templates ("{n}", "{name}", "{reason}").
 std::string json_of_page_texts();
+
+// The names the Zone field offers: every tz name, as --list-zones prints
+// them but for local, which the page offers with the browser's zone.
+std::string json_of_zone_names();
 
 // The result, and the options' error, as JSON, the form in which the page
 // takes them.

@@ -17,30 +17,43 @@ const std::string header = "H1\r\nH2\r\nH3\r\nH4\r\n";
 const std::string record = "WP,1,X,46.5,old,11.7,18,1,0,100.0,05-MAY-09 1:20:30PM,r";
 const std::string no_stamp = "WP,2,Y,46.5,old,11.7,18,1,0,100.0,soon,r";
 
-TEST(PageOptions, ReadAsTheCommandLineReadsFormatAndShift) {
+TEST(PageOptions, ReadAsTheCommandLineReadsFormatShiftAndZone) {
     const struct {
-        std::string forms, shift;
+        std::string forms, shift, zone, browser_zone;
         std::size_t form_count;
         std::int32_t seconds;
+        std::string zone_name;  // the zone read; empty: none
         std::string error, wrong_field;
     } cases[] = {
-        {"", "", 0, 0, "", ""},
-        {"%d/%m/%Y %H:%M", "+2", 1, 7200, "", ""},
-        // One form a line, blank lines passed over, either line end; blanks around the shift too.
-        {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", 2, -19800, "", ""},
-        {"%d/%m/%Y %H:%M\n%Q", "", 1, 0, "error: bad time-stamp form \"%Q\": unknown %Q", "forms"},
-        {"", "2", 0, 0,
+        {"", "", "", "Europe/Berlin", 0, 0, "", "", ""},
+        {"%d/%m/%Y %H:%M", "+2", "", "", 1, 7200, "", "", ""},
+        // One form a line, blank lines passed over, either line end; blanks around the shift and zone too.
+        {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", " america/new_york ", "", 2, -19800, "America/New_York",
+         "", ""},
+        {"%d/%m/%Y %H:%M\n%Q", "", "", "", 1, 0, "", "error: bad time-stamp form \"%Q\": unknown %Q", "forms"},
+        {"", "2", "", "", 0, 0, "",
          "error: bad shift \"2\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at "
          "most 3000 weeks, such as +2, -5:30 or +1024w",
          "shift"},
+        // local is the browser's zone, in its older spelling too; one it cannot name is the field's error.
+        {"", "", "local", "Asia/Calcutta", 0, 0, "Asia/Kolkata", "", ""},
+        {"", "", "local", "Etc/Unknown", 0, 0, "",
+         "error: cannot tell this computer's zone from \"Etc/Unknown\": name it with --zone, such as --zone "
+         "Europe/Berlin (tavrik --list-zones lists them all)",
+         "zone"},
+        {"", "", "Europe/Berln", "", 0, 0, "",
+         "error: unknown zone \"Europe/Berln\"; the closest: Europe/Berlin, Europe/Dublin, Europe/Jersey (tavrik "
+         "--list-zones lists them all)",
+         "zone"},
     };
     for (const auto& c : cases) {
-        const page_options options = read_page_options(c.forms, c.shift);
-        EXPECT_EQ(options.error, c.error) << c.forms << " | " << c.shift;
-        EXPECT_EQ(options.wrong_field, c.wrong_field) << c.forms << " | " << c.shift;
+        const page_options options = read_page_options(c.forms, c.shift, c.zone, c.browser_zone);
+        EXPECT_EQ(options.error, c.error) << c.forms << " | " << c.shift << " | " << c.zone;
+        EXPECT_EQ(options.wrong_field, c.wrong_field) << c.forms << " | " << c.shift << " | " << c.zone;
         if (!c.error.empty()) continue;
         EXPECT_EQ(options.forms.size(), c.form_count) << c.forms;
         EXPECT_EQ(options.shift, c.seconds) << c.shift;
+        EXPECT_EQ(options.zone ? options.zone->name() : "", c.zone_name) << c.zone;
     }
 }
 
@@ -150,12 +163,30 @@ TEST(ConvertForPage, SaysWhatTheCommandLineSays) {
 
 TEST(ConvertForPage, TakesTheFormsAndTheShift) {
     std::string output;
-    const page_options options = read_page_options("%d.%m.%Y %H:%M", "+2");
+    const page_options options = read_page_options("%d.%m.%Y %H:%M", "+2", "", "");
     const page_result result = convert("trip.wpt", header + "a,b,c,d,,f,g,h,i,j,05.05.2009 13:20,l\n", output, options);
     EXPECT_EQ(output, header + "a,b,c,d,39938.6388889,f,g,h,i,j,05.05.2009 13:20,l\n");
     ASSERT_EQ(result.preview.size(), 1U);
     EXPECT_EQ(result.preview[0].read_moment, "5 May 2009, 13:20:00");
     EXPECT_EQ(result.preview[0].written_moment, "5 May 2009, 15:20:00");
+}
+
+// With a zone, as the command converts with --zone: the moments in UTC,
+// and marked so; a clock time the zone skips left as it stands.
+TEST(ConvertForPage, TakesTheZone) {
+    std::string output;
+    const page_options options = read_page_options("", "+1024w", "Europe/Berlin", "");
+    const std::string skipped = "WP,2,Y,46.5,,11.7,18,1,0,100.0,29-MAR-09 2:30:00AM,r\n";
+    const page_result result =
+        convert("trip.wpt", header + "a,b,c,d,,f,g,h,i,j,04-AUG-99 1:00:00PM,l\n" + skipped, output, options);
+    EXPECT_EQ(output, header + "a,b,c,d,43544.4583333,f,g,h,i,j,04-AUG-99 1:00:00PM,l\n" + skipped);
+    ASSERT_EQ(result.preview.size(), 2U);
+    EXPECT_EQ(result.preview[0].read_moment, "4 August 1999, 11:00:00 UTC");
+    EXPECT_EQ(result.preview[0].written_moment, "20 March 2019, 11:00:00 UTC");
+    EXPECT_EQ(result.preview[1].left_unchanged, "clock time the zone skips or shows twice: left unchanged");
+    EXPECT_EQ(result.warnings, std::vector<std::string>{"warning: trip.wpt: 1 record(s) left unchanged: field 11 names "
+                                                        "a clock time that Europe/Berlin skips or shows twice (first "
+                                                        "at line 6)"});
 }
 
 // The preview's records are those the conversion met: no header line, no

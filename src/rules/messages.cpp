@@ -400,6 +400,9 @@ std::string zip_name_twice_line(std::string_view name) { return "two files would
 std::string zip_too_large_line() {
     return "The converted files are too large together for one .zip: download them one by one.";
 }
+std::string converting_file_label(std::string_view file) { return "Converting " + text(file); }
+std::string local_zone_entry(std::string_view zone) { return "this computer's zone (" + text(zone) + ")"; }
+std::string utc_mark() { return "UTC"; }
 
 std::string quoted_field(std::string_view text) {
     if (text.size() <= longest_quoted_field) return quoted_text(text);

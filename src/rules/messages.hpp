@@ -139,6 +139,12 @@ std::string dropped_unreadable_error(std::string_view reason);
 std::string zip_of_all_line(std::string_view files);
 std::string zip_name_twice_line(std::string_view name);
 std::string zip_too_large_line();
+// The progress bar of a file, as a screen reader names it.
+std::string converting_file_label(std::string_view file);
+// The Zone field's entry for `local`: the zone the browser names.
+std::string local_zone_entry(std::string_view zone);
+// The preview's mark of a moment in UTC, written after it.
+std::string utc_mark();
 
 // A text as a double-quoted string of printable ASCII: other bytes as \xNN,
 // a quote as \" and a backslash as \\.

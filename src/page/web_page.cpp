@@ -74,8 +74,8 @@ preview_row unchanged_row(record_note note, std::uint64_t line_number, std::stri
     row.stamp = quoted_field(stamp_text);
     row.left_unchanged = note == record_note::doubtful_stamp ? "doubtful time stamp: left unchanged"
                          : note == record_note::shifted_out  ? "shifted outside the date field: left unchanged"
-                         : note == record_note::zone_gap     ? "clock time the zone skips or shows twice: left unchanged"
-                                                             : "no time stamp: left unchanged";
+                         : note == record_note::zone_gap ? "clock time the zone skips or shows twice: left unchanged"
+                                                         : "no time stamp: left unchanged";
     return row;
 }
 
@@ -248,7 +248,9 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
         options.shift_given = true;
     }
     if (const std::string_view name = trimmed(zone); !name.empty()) {
-        zone_choice chosen = choose_zone(name, name, [browser_zone] { return local_zone{std::string{browser_zone}, {}}; });
+        zone_choice chosen = choose_zone(name, name, [browser_zone] {
+            return local_zone{std::string{browser_zone}, {}};
+        });
         if (!chosen.zone) {
             options.error = std::move(chosen.error);
             options.wrong_field = "zone";

@@ -23,9 +23,9 @@
 namespace tavrik {
 
 struct page_options {
-    stamp_forms forms;         // none: the built-in forms
-    shift_seconds shift = 0;   // seconds
-    bool shift_given = false;  // a shift was typed, "+0" too: the preview shows the moment it gives
+    stamp_forms forms;              // none: the built-in forms
+    shift_seconds shift = 0;        // seconds
+    bool shift_given = false;       // a shift was typed, "+0" too: the preview shows the moment it gives
     std::optional<time_zone> zone;  // the Zone field's; none: the clock time as written
     std::string error;              // the command line's error for a field that is wrong; empty when all are right
     std::string wrong_field;        // "forms", "shift" or "zone", with the error

@@ -15,10 +15,11 @@ struct zone_entry {
     // The POSIX TZ rule of every moment after its last change (RFC 8536's
     // footer): "CET-1CEST,M3.5.0,M10.5.0/3"; empty: the last offset stays.
     std::uint16_t rule;
-    // Its later changes: each the minutes since the one before, three bytes
-    // in transition_steps; 0xFFFFFF: the next of its odd_steps, in seconds.
+    // Its later changes: each the half hours since the one before, from this
+    // byte of transition_steps on, as LEB128 (seven bits a byte, the low
+    // ones first, the high bit set on all but the last); a 0 there is a
+    // step of seconds that are no whole half hours, which follow it so.
     std::uint16_t first_step;
-    std::uint16_t first_odd;
     std::uint16_t first_change;  // its changes' offsets, in transition_types
     std::uint16_t transition_count;
     std::uint16_t first_type;  // its offsets, in type_offsets
@@ -34,7 +35,6 @@ extern const char release[];          // tzdata's, such as "2025b"
 extern const char windows_release[];  // CLDR's, whose Windows names these are: "49"
 extern const char names[];
 extern const std::uint8_t transition_steps[];
-extern const std::int64_t odd_steps[];
 // Each change's offset, as an index among its zone's type_offsets.
 extern const std::uint8_t transition_types[];
 extern const std::int32_t type_offsets[];  // seconds east of UTC

@@ -14,6 +14,17 @@ constexpr std::int64_t seconds_per_day = 86400;
 
 const zone_table::zone_entry& entry_of(std::size_t index) { return zone_table::zones[index]; }
 
+// The LEB128 number at `at`, which is moved past it: seven bits a byte, the
+// low ones first, the high bit set on all but the last.
+std::int64_t next_base_128(const std::uint8_t*& at) {
+    std::uint64_t number = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t byte = *at++;
+        number |= std::uint64_t{byte & 0x7FU} << shift;
+        if ((byte & 0x80U) == 0) return static_cast<std::int64_t>(number);
+    }
+}
+
 const char* text_at(std::uint32_t place) { return zone_table::names + place; }
 
 char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -205,18 +216,12 @@ time_zone::time_zone(std::size_t index) : index_{index} {
     const zone_table::zone_entry& entry = entry_of(index);
     times_.reserve(entry.transition_count);
     std::int64_t time = entry.first_transition;
-    std::size_t odd = entry.first_odd;
+    const std::uint8_t* step = zone_table::transition_steps + entry.first_step;
     for (std::uint32_t change = 0; change < entry.transition_count; ++change) {
         if (change > 0) {
-            const std::uint8_t* const step =
-                zone_table::transition_steps + std::size_t{3} * (std::size_t{entry.first_step} + change - 1);
-            const std::uint32_t minutes = step[0] | (std::uint32_t{step[1]} << 8U) | (std::uint32_t{step[2]} << 16U);
-            if (minutes == 0xFFFFFF) {
-                time += zone_table::odd_steps[odd];
-                ++odd;
-            } else {
-                time += std::int64_t{minutes} * 60;
-            }
+            constexpr std::int64_t half_hour = 1800;
+            const std::int64_t half_hours = next_base_128(step);
+            time += half_hours != 0 ? half_hours * half_hour : next_base_128(step);
         }
         times_.push_back(time);
     }

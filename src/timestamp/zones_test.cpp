@@ -76,7 +76,8 @@ TEST(Zones, KnowTheirNamesAndTheOlderOnesInAnyLetterCase) {
     EXPECT_TRUE(turns_daylight_saving_off("W. Europe Standard Time_DSTOFF"));
     EXPECT_FALSE(turns_daylight_saving_off("W. Europe Standard Time"));
     EXPECT_FALSE(turns_daylight_saving_off("_dstof"));
-    EXPECT_EQ(closest_zone_names("W. Europe Standrd Time", 1), std::vector<std::string_view>{"W. Europe Standard Time"});
+    EXPECT_EQ(closest_zone_names("W. Europe Standrd Time", 1),
+              std::vector<std::string_view>{"W. Europe Standard Time"});
     EXPECT_EQ(windows_zone_release(), "49");
     const auto names = zone_names();
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));

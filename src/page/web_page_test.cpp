@@ -28,8 +28,8 @@ TEST(PageOptions, ReadAsTheCommandLineReadsFormatShiftAndZone) {
         {"", "", "", "Europe/Berlin", 0, 0, "", "", ""},
         {"%d/%m/%Y %H:%M", "+2", "", "", 1, 7200, "", "", ""},
         // One form a line, blank lines passed over, either line end; blanks around the shift and zone too.
-        {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", " america/new_york ", "", 2, -19800, "America/New_York",
-         "", ""},
+        {"%d/%m/%Y %H:%M\r\n\n%d.%m.%Y %H:%M\n", " -5:30 ", " america/new_york ", "", 2, -19800, "America/New_York", "",
+         ""},
         {"%d/%m/%Y %H:%M\n%Q", "", "", "", 1, 0, "", "error: bad time-stamp form \"%Q\": unknown %Q", "forms"},
         {"", "2", "", "", 0, 0, "",
          "error: bad shift \"2\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at "

@@ -18,24 +18,36 @@ TEST(ZoneChoice, NamesAZoneOrSaysWhyNot) {
         {"W. Europe Standard Time", {}, "Europe/Berlin", ""},
         {"Local", {"Asia/Calcutta", {}}, "Asia/Kolkata", ""},
         {"local", {"Tokyo Standard Time", {}}, "Asia/Tokyo", ""},
-        {"local", {"", "CET-1CEST,M3.5.0,M10.5.0/3"}, nullptr,
+        {"local",
+         {"", "CET-1CEST,M3.5.0,M10.5.0/3"},
+         nullptr,
          "error: cannot tell this computer's zone from \"CET-1CEST,M3.5.0,M10.5.0/3\": name it with --zone, such as "
          "--zone Europe/Berlin (tavrik --list-zones lists them all)"},
-        {"local", {"Etc/Unknown", {}}, nullptr,
+        {"local",
+         {"Etc/Unknown", {}},
+         nullptr,
          "error: cannot tell this computer's zone from \"Etc/Unknown\": name it with --zone, such as --zone "
          "Europe/Berlin (tavrik --list-zones lists them all)"},
-        {"local", {}, nullptr,
+        {"local",
+         {},
+         nullptr,
          "error: cannot tell this computer's zone: name it with --zone, such as --zone Europe/Berlin (tavrik "
          "--list-zones lists them all)"},
-        {"local", {"W. Europe Standard Time_dstoff", {}}, nullptr,
+        {"local",
+         {"W. Europe Standard Time_dstoff", {}},
+         nullptr,
          "error: zone \"W. Europe Standard Time_dstoff\" is a Windows zone with its daylight saving turned off, which "
          "no tz zone follows: name the zone your clock keeps all year, such as --zone Etc/GMT-1 for UTC+1 (tavrik "
          "--list-zones lists them all)"},
-        {"Romance Standard Time_dstoff", {}, nullptr,
+        {"Romance Standard Time_dstoff",
+         {},
+         nullptr,
          "error: zone \"Romance Standard Time_dstoff\" is a Windows zone with its daylight saving turned off, which no "
          "tz zone follows: name the zone your clock keeps all year, such as --zone Etc/GMT-1 for UTC+1 (tavrik "
          "--list-zones lists them all)"},
-        {"Europe/Berln", {}, nullptr,
+        {"Europe/Berln",
+         {},
+         nullptr,
          "error: unknown zone \"Europe/Berln\"; the closest: Europe/Berlin, Europe/Dublin, Europe/Jersey (tavrik "
          "--list-zones lists them all)"},
     };

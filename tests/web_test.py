@@ -17,11 +17,13 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import unittest
 import zipfile
+import zoneinfo
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -30,6 +32,8 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(SOURCE / "tests"))
+import zones_model  # noqa: E402  (beside this file)
 PAGE = SOURCE / "dist" / "web"
 TAVRIK = os.path.abspath(os.environ.get("TAVRIK", SOURCE / "build" / "default" / "tavrik"))
 # The page with a module too small for any conversion (scripts/test-web).
@@ -672,6 +676,23 @@ class WebPage(unittest.TestCase):
         self.assertEqual(results[1]["rows"][0], ["5", '"05-MAY-09 8:02:11AM"', "5 May 2009, 06:02:11 UTC",
                                                  "6 May 2009, 06:02:11 UTC", "39939.2515162"])
 
+    def test_clock_times_around_the_changes_of_a_sample_of_zones_as_tavrik_reads_them(self):
+        # The model's clock times (zones_model.py, which holds the command to
+        # Python's zoneinfo for every zone) for every 60th zone, the same bytes in the page.
+        names = subprocess.run([TAVRIK, "--list-zones"], capture_output=True, check=True, text=True).stdout.split()
+        for name in names[:-1][::60]:
+            with self.subTest(name):
+                zone = zoneinfo.ZoneInfo(name)
+                cases = [moment + offset for moment, before, after in zones_model.changes(zone)
+                         for offset in (min(before, after) - 1, max(before, after))]
+                lines = [f"WP,{number},X,0,,0,0,0,0,0,{zones_model.clock_text(local)},r"
+                         for number, local in enumerate(cases) if zones_model.FIRST <= local <= zones_model.LAST]
+                (self.inputs / "zone.wpt").write_bytes((zones_model.HEADER + "\r\n".join(lines) + "\r\n").encode())
+                outputs, messages = self.expected(["zone.wpt"], "--zone", name, "--format", zones_model.FORM)
+                [result] = self.convert(["zone.wpt"], forms=zones_model.FORM, zone=name)
+                self.assertEqual(result["messages"], messages)
+                self.assertEqual(self.download(result["link"]), outputs["zone.wpt"])
+
     def test_a_zone_applies_when_chosen_on_enter_or_on_leaving_never_half_typed(self):
         berlin, _ = self.expected(["trip.wpt"], "--zone", "Europe/Berlin")
         local, _ = self.expected(["trip.wpt"], "--zone", BROWSER_ZONE)
@@ -713,7 +734,7 @@ class WebPage(unittest.TestCase):
             self.assertEqual(method, "GET", path)
             self.assertIn(path, PAGE_FILES)
             self.assertEqual(length, 0, path)
-        for name in list(FILES) + ["trip", "large", "huge"]:
+        for name in list(FILES) + ["trip", "large", "huge", "zone"]:
             self.assertFalse(any(name.split(".")[0] in path for _, path, _ in self.server.requests))
 
 

@@ -1717,6 +1717,19 @@ case_zone() {
     run -q --zone=America/New_York west.wpt
     expect_status 0
     expect_bytes west_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 11:30:00PM' 39939.1458333)"
+    # Rules that changed: Moscow kept summer time from 2011 and left it in
+    # 2014; São Paulo gave up daylight saving in 2019.
+    printf '%s%s\r\n%s\r\n%s\r\n' "$header" "$(record 1 '01-JUL-11 12:00:00PM')" "$(record 2 '15-JAN-12 12:00:00PM')" \
+        "$(record 3 '15-JAN-15 12:00:00PM')" >moscow.wpt
+    run -q --zone Europe/Moscow moscow.wpt
+    expect_status 0
+    expect_bytes moscow_.wpt '%s%s\r\n%s\r\n%s\r\n' "$header" "$(record 1 '01-JUL-11 12:00:00PM' 40725.3333333)" \
+        "$(record 2 '15-JAN-12 12:00:00PM' 40923.3333333)" "$(record 3 '15-JAN-15 12:00:00PM' 42019.3750000)"
+    printf '%s%s\r\n%s\r\n' "$header" "$(record 1 '15-DEC-18 12:00:00PM')" "$(record 2 '15-DEC-19 12:00:00PM')" >brazil.wpt
+    run -q --zone America/Sao_Paulo brazil.wpt
+    expect_status 0
+    expect_bytes brazil_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '15-DEC-18 12:00:00PM' 43449.5833333)" \
+        "$(record 2 '15-DEC-19 12:00:00PM' 43814.6250000)"
     # The zone, then the shift: a receiver that lost 1024 weeks kept the daylight saving of the date it showed.
     printf '%s%s\r\n' "$header" "$(record 1 '04-AUG-99 1:00:00PM')" >rollover.wpt
     run -q --zone Europe/Berlin --shift +1024w rollover.wpt

@@ -197,7 +197,7 @@ TEST(CommandLine, HelpAndVersion) {
     // The number itself has its one home in CMakeLists.txt; the end-to-end cases compare.
     const std::string line = version_line();
     EXPECT_EQ(line.rfind("tavrik ", 0), 0U) << line;
-    // The version, then the tz database's release: "tavrik 0.6.0 (tz 2025b)".
+    // The version, then the tz database's release: "tavrik 0.6.0 (tz 2026f)".
     const std::size_t version_end = line.find(' ', 7);
     ASSERT_NE(version_end, std::string::npos) << line;
     EXPECT_EQ(line.find_first_not_of("0123456789.", 7), version_end) << line;

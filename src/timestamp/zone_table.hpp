@@ -31,7 +31,7 @@ struct link_entry {
     std::uint16_t zone;
 };
 
-extern const char release[];          // tzdata's, such as "2025b"
+extern const char release[];          // tzdata's, such as "2026f"
 extern const char windows_release[];  // CLDR's, whose Windows names these are: "49"
 extern const char names[];
 extern const std::uint8_t transition_steps[];

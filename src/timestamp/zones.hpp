@@ -76,7 +76,7 @@ std::vector<std::string_view> zone_names();
 // case): at most `count`.
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count);
 
-// The tz database's release the table was made from: "2025b".
+// The tz database's release the table was made from: "2026f".
 std::string_view zone_release();
 // CLDR's release its Windows names come from: "49".
 std::string_view windows_zone_release();

@@ -82,7 +82,7 @@ TEST(Zones, KnowTheirNamesAndTheOlderOnesInAnyLetterCase) {
     const auto names = zone_names();
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_GT(names.size(), 500U);
-    EXPECT_EQ(zone_release().size(), 5U) << zone_release();  // "2025b"
+    EXPECT_EQ(zone_release().size(), 5U) << zone_release();  // "2026f"
 }
 
 // The rules after a zone's last change, as RFC 8536's footer gives them.

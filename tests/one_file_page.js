@@ -4,7 +4,9 @@
 // no server of the page's running. Its files, one by one and in the zip,
 // and a folder chosen, are compared byte for byte with what tavrik writes;
 // its Content-Security-Policy is checked, and a connection it tries is
-// refused before it leaves the page.
+// refused before it leaves the page. Then the served page (dist/web, from
+// a server of this test's own) converts the same files in the same browser,
+// and both convert in a zone as tavrik --zone does.
 //
 //   TAVRIK=build/test/tavrik BROWSER=firefox node tests/one_file_page.js
 //
@@ -139,6 +141,7 @@ async function main() {
   const zonedFolder = path.join(work, 'zoned');
   fs.cpSync(inputs, zonedFolder, {recursive: true});
   const zoned = tavrikOutputs(zonedFolder, ['--zone', 'Europe/Berlin', '-r', 'maps']);
+  Object.assign(zoned, tavrikOutputs(zonedFolder, ['--zone', 'Europe/Berlin', ...names]));
 
   // Any request that leaves the page reaches this server.
   let requests = 0;
@@ -148,6 +151,21 @@ async function main() {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const serverUrl = `http://127.0.0.1:${server.address().port}/`;
+  // The served page's files, each with the type a web server gives it.
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json'};
+  const pageServer = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://page').pathname.slice(1) || 'index.html';
+    const file = path.join(source, 'dist', 'web', path.basename(name));
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => pageServer.listen(0, '127.0.0.1', resolve));
+  const pageUrl = `http://127.0.0.1:${pageServer.address().port}/`;
 
   const browser = await launch(work);
   try {
@@ -207,9 +225,29 @@ async function main() {
     assert.ok(inZone.files[0].bytes.equals(zoned['maps/a_.wpt']), 'maps/a.wpt in a zone differs from tavrik --zone');
     assert.ok(inZone.files[1].bytes.equals(zoned['maps/sub/b_.wpt']));
     assert.ok(!inZone.files[0].bytes.equals(expected['maps/a_.wpt']));
+
+    // The served page, in the same browser: the same bytes, without a zone and in one.
+    await page.goto(pageUrl);
+    await state(page, 'ready');
+    await (await page.$('#files')).uploadFile(...names.map((name) => path.join(inputs, name)));
+    const served = await results(page);
+    assert.deepEqual(served.files.map((file) => file.name), names);
+    for (const [index, name] of names.entries()) {
+      assert.ok(served.files[index].bytes.equals(expected[name.slice(0, -4) + '_.wpt']), `served: ${name}`);
+    }
+    await page.click('#options summary');
+    await page.type('#zone', 'Europe/Berlin');
+    await page.keyboard.press('Tab');
+    await page.waitForFunction(() => document.body.dataset.state === 'done' &&
+      !document.getElementById('results').classList.contains('stale'), {timeout: wait});
+    const servedInZone = await results(page);
+    for (const [index, name] of names.entries()) {
+      assert.ok(servedInZone.files[index].bytes.equals(zoned[name.slice(0, -4) + '_.wpt']), `served in a zone: ${name}`);
+    }
   } finally {
     await browser.close();
     server.close();
+    pageServer.close();
     fs.rmSync(work, {recursive: true, force: true});
   }
   assert.equal(requests, 0, 'a request left the page');

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <iterator>
+#include <span>
 
 #include "timestamp/zone_table.hpp"
 
@@ -27,31 +30,29 @@ std::int64_t next_base_128(const std::uint8_t*& at) {
 
 const char* text_at(std::uint32_t place) { return zone_table::names + place; }
 
+// The other names a zone goes by: tz's older ones, and Windows'.
+std::span<const zone_table::link_entry> links() { return {zone_table::links, zone_table::link_count}; }
+std::span<const zone_table::link_entry> windows_names() {
+    return {zone_table::windows_names, zone_table::windows_name_count};
+}
+std::string_view name_of(const zone_table::link_entry& other) { return text_at(other.name); }
+
 char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-// Days since 1970-01-01 of a date of the Gregorian calendar (Howard
-// Hinnant's days_from_civil).
+// Days since 1970-01-01 of a date, by the standard library's calendar, as
+// the time stamp counts its days.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto year_of_era = static_cast<unsigned>(year - era * 400);
-    const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+    const std::chrono::year_month_day date{std::chrono::year{static_cast<int>(year)}, std::chrono::month{month},
+                                           std::chrono::day{day}};
+    return std::chrono::sys_days{date}.time_since_epoch().count();
 }
 
-// The year of a day since 1970 (Howard Hinnant's civil_from_days, the year alone).
+// The year of a day since 1970.
 std::int64_t year_of_day(std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto day_of_era = static_cast<unsigned>(days - era * 146097);
-    const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const unsigned month_from_march = (5 * day_of_year + 2) / 153;
-    return static_cast<std::int64_t>(year_of_era) + era * 400 + (month_from_march >= 10 ? 1 : 0);
+    return static_cast<int>(std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{days}}}.year());
 }
 
-bool is_leap_year(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(std::int64_t year) { return std::chrono::year{static_cast<int>(year)}.is_leap(); }
 
 // The small readers of a POSIX TZ rule, each taking what it reads off the front.
 std::optional<std::int64_t> read_number(std::string_view& text, std::int64_t most) {
@@ -267,13 +268,11 @@ std::optional<time_zone> find_zone(std::string_view name) {
     for (std::size_t index = 0; index < zone_table::zone_count; ++index) {
         if (same_zone_name(text_at(zone_table::zones[index].name), name)) return time_zone{index};
     }
-    for (std::size_t index = 0; index < zone_table::link_count; ++index) {
-        if (same_zone_name(text_at(zone_table::links[index].name), name))
-            return time_zone{zone_table::links[index].zone};
-    }
-    for (std::size_t index = 0; index < zone_table::windows_name_count; ++index) {
-        if (same_zone_name(text_at(zone_table::windows_names[index].name), name))
-            return time_zone{zone_table::windows_names[index].zone};
+    for (const std::span<const zone_table::link_entry> others : {links(), windows_names()}) {
+        const auto found = std::find_if(others.begin(), others.end(), [name](const zone_table::link_entry& other) {
+            return same_zone_name(name_of(other), name);
+        });
+        if (found != others.end()) return time_zone{found->zone};
     }
     return std::nullopt;
 }
@@ -287,8 +286,7 @@ std::vector<std::string_view> zone_names() {
     std::vector<std::string_view> names;
     for (std::size_t index = 0; index < zone_table::zone_count; ++index)
         names.emplace_back(text_at(zone_table::zones[index].name));
-    for (std::size_t index = 0; index < zone_table::link_count; ++index)
-        names.emplace_back(text_at(zone_table::links[index].name));
+    std::transform(links().begin(), links().end(), std::back_inserter(names), name_of);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -316,8 +314,7 @@ std::size_t edits_between(std::string_view left, std::string_view right) {
 
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count) {
     std::vector<std::string_view> known = zone_names();
-    for (std::size_t index = 0; index < zone_table::windows_name_count; ++index)
-        known.emplace_back(text_at(zone_table::windows_names[index].name));
+    std::transform(windows_names().begin(), windows_names().end(), std::back_inserter(known), name_of);
     std::vector<std::pair<std::size_t, std::string_view>> ranked(known.size());
     std::transform(known.begin(), known.end(), ranked.begin(), [name](std::string_view each) {
         return std::pair{edits_between(name, each), each};

@@ -35,6 +35,12 @@ function withText(module, text, use) {
   }
 }
 
+// Texts handed to the module together, each as withText hands one.
+function withTexts(module, texts, use) {
+  if (texts.length === 0) return use([]);
+  return withText(module, texts[0], (first) => withTexts(module, texts.slice(1), (rest) => use([first, ...rest])));
+}
+
 function withBytes(module, bytes, use) {
   const at = module._malloc(Math.max(bytes.length, 1));
   module.HEAPU8.set(bytes, at);
@@ -48,9 +54,8 @@ function withBytes(module, bytes, use) {
 // The options' error and the field it is in, both '' when they are right,
 // and whether a shift was typed; `browserZone` is the zone `local` stands for.
 function setOptions(module, {forms, shift, zone, browserZone}) {
-  return JSON.parse(withText(module, forms, (formsAt) => withText(module, shift, (shiftAt) =>
-    withText(module, zone, (zoneAt) => withText(module, browserZone, (browserAt) =>
-      module.UTF8ToString(module._tavrik_set_options(formsAt, shiftAt, zoneAt, browserAt)))))));
+  return JSON.parse(withTexts(module, [forms, shift, zone, browserZone],
+    (texts) => module.UTF8ToString(module._tavrik_set_options(...texts))));
 }
 
 // The bytes of part of a file, or null when the browser cannot read them
@@ -109,8 +114,8 @@ function convert(module, job) {
     return true;
   };
   // The preview's records come from the conversion itself: nothing is read ahead.
-  const json = withText(module, job.name, (nameAt) => withText(module, job.output, (outputAt) =>
-    module.UTF8ToString(module._tavrik_convert(nameAt, outputAt))));
+  const json = withTexts(module, [job.name, job.output],
+    (texts) => module.UTF8ToString(module._tavrik_convert(...texts)));
   const result = JSON.parse(json);
   if (filled > 0) parts.push(new Blob([gathered.subarray(0, filled)]));
   const blob = result.error ? null : new Blob(parts, {type: 'application/octet-stream'});

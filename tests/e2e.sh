@@ -1805,7 +1805,10 @@ case_zone_local() {
         return
     fi
     mkdir etc
-    ln -s ../usr/share/zoneinfo/Asia/Tokyo etc/localtime
+    # Longer than the first room its target is read into.
+    local long_way
+    long_way=$(printf './%.0s' {1..200})
+    ln -s "../${long_way}usr/share/zoneinfo/Asia/Tokyo" etc/localtime
     rm -f trip_.wpt
     # shellcheck disable=SC2016 # expanded by the namespace's shell
     (unset TZ && unshare --map-root-user --mount sh -c 'mount --bind "$1" /etc && shift && exec "$@"' sh "$PWD/etc" \

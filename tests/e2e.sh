@@ -1730,6 +1730,17 @@ case_zone() {
     expect_status 0
     expect_bytes brazil_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '15-DEC-18 12:00:00PM' 43449.5833333)" \
         "$(record 2 '15-DEC-19 12:00:00PM' 43814.6250000)"
+    # Tallinn kept EET all year 2000-2001, Famagusta +03 through the winter
+    # of 2016-2017: stretches without a change inside years of daylight saving.
+    printf '%s%s\r\n%s\r\n' "$header" "$(record 1 '16-JUN-01 2:02:21PM')" "$(record 2 '26-MAR-00 3:17:00AM')" >tallinn.wpt
+    run -q --zone Europe/Tallinn tallinn.wpt
+    expect_status 0
+    expect_bytes tallinn_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '16-JUN-01 2:02:21PM' 37058.5016319)" \
+        "$(record 2 '26-MAR-00 3:17:00AM' 36611.0534722)"
+    printf '%s%s\r\n' "$header" "$(record 1 '12-MAR-17 2:18:50AM')" >famagusta.wpt
+    run -q --zone Asia/Famagusta famagusta.wpt
+    expect_status 0
+    expect_bytes famagusta_.wpt '%s%s\r\n' "$header" "$(record 1 '12-MAR-17 2:18:50AM' 42805.9714120)"
     # The zone, then the shift: a receiver that lost 1024 weeks kept the daylight saving of the date it showed.
     printf '%s%s\r\n' "$header" "$(record 1 '04-AUG-99 1:00:00PM')" >rollover.wpt
     run -q --zone Europe/Berlin --shift +1024w rollover.wpt

@@ -202,26 +202,27 @@ void check_conversion(std::string_view file, const conversion& result) {
             if (stamped && expected.first_header_waypoint_line == 0) expected.first_header_waypoint_line = index + 1;
         } else {
             check_record(in.text, output, index);
-            const auto count = [index](std::uint64_t& records, std::uint64_t& first) {
-                if (records++ == 0) first = index + 1;
+            // The target's own count, not the tool's count_note.
+            const auto count = [index, &expected](tavrik::record_note note) {
+                auto& counted = expected.noted[static_cast<std::size_t>(note)];
+                if (counted.records++ == 0) counted.first_line = index + 1;
             };
+            if (record_after_lone_cr(in.text)) count(tavrik::record_note::after_lone_cr);
             if (stamped) {
                 ++expected.converted_records;
-                if (tavrik::day_serial(*stamp).carried) count(expected.carried_records, expected.first_carried_line);
+                if (tavrik::day_serial(*stamp).carried) count(tavrik::record_note::carried);
             } else if (stamp.is_doubtful()) {
-                count(expected.doubtful_records, expected.first_doubtful_line);
+                count(tavrik::record_note::doubtful_stamp);
             } else if (!is_blank(in.text)) {
-                count(expected.unchanged_records, expected.first_unchanged_line);
+                count(tavrik::record_note::no_stamp);
             }
-            if (record_after_lone_cr(in.text))
-                count(expected.records_after_lone_cr, expected.first_record_after_lone_cr_line);
         }
         output.expect(in.end.empty() ? added_end : in.end, "a line end changed", index);
     }
     if (end_mark) output.expect("\x1a", "the end-of-file mark is not where the file ended", lines.size());
     require(output.at_end(), "the output goes on after the last line", lines.size());
     require(result.summary == expected, "the summary miscounts records, header waypoints or line ends",
-            expected.first_unchanged_line);
+            expected.noted[0].first_line);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ private:
         if (verbose || (settings_.check && !settings_.quiet)) {
             conversion.on_record_note = [&file, verbose, this](record_note note, std::uint64_t line_number,
                                                                std::string_view stamp_text) {
-                if (verbose || note == record_note::carried)
+                if (verbose || kind_of(note).shown_by_check)
                     print_line(record_note_line(file.input(), note, line_number, stamp_text, settings_.zone_name()));
             };
         }

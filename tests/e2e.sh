@@ -2136,6 +2136,54 @@ case_large_file() {
         "large.wpt: 80000 record(s) would change"
 }
 
+# Every kind of record counted alike by the worker threads (a named file of
+# a megabyte or more) and the one thread (standard input), converting and
+# checking, under each crossing of a zone, a shift and the forms: the same
+# bytes and the same warnings, line for line. 0.6.0's threads lost the
+# clock times a zone skips or shows twice.
+case_every_way_counts_alike() {
+    local kinds count=0 zone shift forms
+    kinds=$(printf '%s\r\n' \
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,converted" "a,b,c,d,,f,g,h,i,j,no stamp,none" \
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20 30PM,doubtful" \
+        $'a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,l\ra,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,after a lone CR' \
+        "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM,carried" "a,b,c,d,,f,g,h,i,j,29-MAR-09 2:30:00AM,skipped in Berlin" \
+        "a,b,c,d,,f,g,h,i,j,2009-10-25 02:30:00,doubled in Berlin" \
+        "a,b,c,d,,f,g,h,i,j,1900-01-05 10:00:00,shifted out by -3000w")
+    {
+        printf '%s' "$header"
+        while [ "$count" -lt 3000 ]; do
+            printf '%s' "$kinds"
+            count=$((count + 1))
+        done
+    } >kinds.wpt
+    [ "$(wc -c <kinds.wpt)" -gt 1048576 ] || fail "kinds.wpt is too small for the worker threads"
+    for zone in "" Europe/Berlin; do
+        for shift in "" -3000w; do
+            for forms in "" "%d-%b-%y %I:%M:%S%p"; do
+                local options=(-q ${zone:+--zone "$zone"} ${shift:+--shift "$shift"} ${forms:+--format "$forms"})
+                rm -f kinds_.wpt
+                run "${options[@]}" kinds.wpt
+                sed 's/^warning: kinds\.wpt:/warning: FILE:/' "$console" >named.console
+                "${tavrik[@]}" "${options[@]}" - <kinds.wpt >serial.wpt 2>"$console.raw"
+                take_console_line_ends
+                sed 's/^warning: standard input:/warning: FILE:/' "$console" >serial.console
+                cmp -s kinds_.wpt serial.wpt || fail "${options[*]}: the threads and one thread give different files"
+                cmp -s named.console serial.console ||
+                    fail "${options[*]}: the threads say"$'\n'"$(cat named.console)"$'\n'"one thread"$'\n'"$(cat serial.console)"
+                grep -q "skips or shows twice" named.console || [ -z "$zone" ] ||
+                    fail "${options[*]}: no word of the clock times Berlin skips or shows twice"
+                run "${options[@]}" --check kinds.wpt
+                sed 's/^warning: kinds\.wpt:/warning: FILE:/; s/^kinds\.wpt:/FILE:/' "$console" >named.console
+                "${tavrik[@]}" "${options[@]}" --check - <kinds.wpt 2>&1 >/dev/null | sed 's/\r$//' |
+                    sed 's/^warning: standard input:/warning: FILE:/; s/^standard input:/FILE:/' >serial.console
+                cmp -s named.console serial.console ||
+                    fail "${options[*]} --check: the threads say"$'\n'"$(cat named.console)"$'\n'"one thread"$'\n'"$(cat serial.console)"
+            done
+        done
+    done
+}
+
 case_megabyte_line() {
     local megabyte
     megabyte=$(head -c 1048576 /dev/zero | tr '\0' 'x')

@@ -89,9 +89,8 @@ TEST(ConvertFile, AddsLineEndsInTheFilesOwnStyle) {
 TEST(ConvertFile, CountsRecordsLeftUnchangedButNotBlankLines) {
     const converted_file file =
         convert(header + record + "\r\n\r\n \t \r\nnot a record\r\n" + record + "\r\na,b,c,d,e,f,g,h,i,j,k\r\n");
-    EXPECT_EQ(file.summary.unchanged_records, 2U);
-    EXPECT_EQ(file.summary.first_unchanged_line, 8U);
-    EXPECT_EQ(convert(header + record + "\r\n\r\n").summary.unchanged_records, 0U);
+    EXPECT_EQ(count_of(file.summary, record_note::no_stamp), (record_count{2, 8}));
+    EXPECT_EQ(count_of(convert(header + record + "\r\n\r\n").summary, record_note::no_stamp).records, 0U);
 }
 
 TEST(ConvertFile, HandlesALineOfAMegabyteWhole) {
@@ -308,7 +307,7 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
             ++records_written;
         }
         EXPECT_EQ(summary.converted_records, records_written) << block;
-        EXPECT_EQ(summary.unchanged_records, 0U) << block;
+        EXPECT_EQ(count_of(summary, record_note::no_stamp).records, 0U) << block;
     }
 }
 
@@ -342,6 +341,24 @@ TEST(ConvertFile, StopsAtAWriteThatFails) {
     }
 }
 
+// A summary of records converted, records without a stamp and the first of
+// them, the first header line with a waypoint, CRs alone, UTF-16.
+conversion_summary summary_of(std::uint64_t converted_records, std::uint64_t no_stamp, std::uint64_t first_no_stamp,
+                              std::uint64_t header_waypoint, bool lone_carriage_returns, bool utf16 = false) {
+    conversion_summary summary{.converted_records = converted_records,
+                               .first_header_waypoint_line = header_waypoint,
+                               .lone_carriage_returns = lone_carriage_returns,
+                               .utf16 = utf16};
+    summary.noted[static_cast<std::size_t>(record_note::no_stamp)] = {no_stamp, first_no_stamp};
+    return summary;
+}
+
+conversion_summary with_note(conversion_summary summary, record_note note, std::uint64_t records,
+                             std::uint64_t first_line) {
+    summary.noted[static_cast<std::size_t>(note)] = {records, first_line};
+    return summary;
+}
+
 // What a file has to show for itself: records converted and left unchanged,
 // a header line that holds a waypoint, lines that end in CR alone.
 TEST(ConvertFile, SummarisesWhatItConverted) {
@@ -350,31 +367,27 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
         std::string input;
         conversion_summary summary;
     } cases[] = {
-        {header + record + "\r\n" + record + "\r\nno stamp\r\n", {2, 1, 7, 0, false}},
-        {header, {0, 0, 0, 0, false}},
-        {"", {0, 0, 0, 0, false}},
-        {header + "\r\n \t\r\n", {0, 0, 0, 0, false}},
+        {header + record + "\r\n" + record + "\r\nno stamp\r\n", summary_of(2, 1, 7, 0, false)},
+        {header, summary_of(0, 0, 0, 0, false)},
+        {"", summary_of(0, 0, 0, 0, false)},
+        {header + "\r\n \t\r\n", summary_of(0, 0, 0, 0, false)},
         // A file without its header: its first four records pass as one.
-        {"no stamp\r\n" + record + "\r\n" + record + "\r\nH4\r\n" + record, {1, 0, 0, 2, false}},
+        {"no stamp\r\n" + record + "\r\n" + record + "\r\nH4\r\n" + record, summary_of(1, 0, 0, 2, false)},
         // Lines that end in CR alone make one line, and a header line at that.
-        {cr_header + record + "\r" + record + "\r", {0, 0, 0, 1, true}},
-        {"\r", {0, 0, 0, 0, true}},
-        {"H1\r\nH2\rH3\r\n", {0, 0, 0, 0, false}},
+        {cr_header + record + "\r" + record + "\r", summary_of(0, 0, 0, 1, true)},
+        {"\r", summary_of(0, 0, 0, 0, true)},
+        {"H1\r\nH2\rH3\r\n", summary_of(0, 0, 0, 0, false)},
         // A DOS end-of-file mark on the last line is no record.
-        {header + record + "\r\n\x1a", {1, 0, 0, 0, false}},
-        {header + "\x1a", {0, 0, 0, 0, false}},
+        {header + record + "\r\n\x1a", summary_of(1, 0, 0, 0, false)},
+        {header + "\x1a", summary_of(0, 0, 0, 0, false)},
         // A UTF-16 byte-order mark, either way round, at the start of the file only.
-        {"\xff\xfeH\0\r\0\n\0"s, {0, 0, 0, 0, false, true}},
-        {"\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, {0, 0, 0, 0, false, true}},
-        {header + "\xff\xfe\r\n", {0, 1, 5, 0, false, false}},
+        {"\xff\xfeH\0\r\0\n\0"s, summary_of(0, 0, 0, 0, false, true)},
+        {"\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, summary_of(0, 0, 0, 0, false, true)},
+        {header + "\xff\xfe\r\n", summary_of(0, 1, 5, 0, false)},
         // A record after a lone CR in a record line is not converted, and said
         // so; a lone CR among other bytes, or CR CR LF, is only a byte.
         {header + record + "\r" + record + "\r" + record + "\r\nx\ry\r\n" + record + "\r\r\n" + record + "\r" + record,
-         {.converted_records = 3,
-          .unchanged_records = 1,
-          .first_unchanged_line = 6,
-          .records_after_lone_cr = 2,
-          .first_record_after_lone_cr_line = 5}},
+         with_note(summary_of(3, 1, 6, 0, false), record_note::after_lone_cr, 2, 5)},
     };
     for (const auto& [input, summary] : cases) EXPECT_EQ(convert(input).summary, summary) << input;
 }
@@ -431,8 +444,8 @@ TEST(ConvertFile, LeavesARecordTheShiftTakesOutsideTheDateField) {
         const converted_file file = convert(input, {.on_record_note = {}, .shift = -longest_shift, .tuning = tuning});
         EXPECT_EQ(file.bytes, expected) << tuning.window;
         EXPECT_EQ(file.summary.converted_records, 1U);
-        EXPECT_EQ(file.summary.shifted_out_records, 2U) << tuning.window << " " << tuning.block;
-        EXPECT_EQ(file.summary.first_shifted_out_line, 5U);
+        EXPECT_EQ(count_of(file.summary, record_note::shifted_out), (record_count{2, 5}))
+            << tuning.window << " " << tuning.block;
     }
 }
 
@@ -456,7 +469,9 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
         {no_stamp, 9, long_stamp.substr(0, long_stamp.find(','))},
         {doubtful_stamp, 11, "05-MAY-09 1:20 30PM"},
         {carried, 12, "29-FEB-09 1:20:30PM"},
-        {carried, 13, "29-FEB-09 1:20:30PM"}};
+        {carried, 13, "29-FEB-09 1:20:30PM"},
+        {after_lone_cr, 14, ""},
+        {after_lone_cr, 15, ""}};
     EXPECT_EQ(told, expected);
     // The same counts, with the first line of each, however the file is read:
     // a window of 7 bytes takes every line in pieces (the last, with its long
@@ -464,10 +479,10 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
     for (const conversion_tuning tuning : {conversion_tuning{.window = 7}, threaded(16)}) {
         const conversion_summary summary = convert(input, {.on_record_note = {}, .tuning = tuning}).summary;
         EXPECT_EQ(summary, file.summary) << tuning.window << " " << tuning.block;
-        EXPECT_EQ(std::tuple(summary.unchanged_records, summary.first_unchanged_line, summary.doubtful_records,
-                             summary.first_doubtful_line, summary.carried_records, summary.first_carried_line,
-                             summary.records_after_lone_cr, summary.first_record_after_lone_cr_line),
-                  std::tuple(3U, 6U, 1U, 11U, 2U, 12U, 2U, 14U));
+        using enum record_note;
+        EXPECT_EQ(std::tuple(count_of(summary, no_stamp), count_of(summary, doubtful_stamp), count_of(summary, carried),
+                             count_of(summary, after_lone_cr)),
+                  std::tuple(record_count{3, 6}, record_count{1, 11}, record_count{2, 12}, record_count{2, 14}));
     }
 }
 
@@ -531,7 +546,7 @@ TEST(ConvertFile, ReadsTheFormsGivenInsteadOfTheBuiltInOnes) {
     const std::string slashed = "a,b,c,d,old,f,g,h,i,j,05/06/2009 13:20,l";
     const converted_file file = convert(header + slashed + "\r\n" + record + "\r\n", {&forms, {}});
     EXPECT_EQ(file.bytes, header + "a,b,c,d,39969.5555556,f,g,h,i,j,05/06/2009 13:20,l\r\n" + record + "\r\n");
-    EXPECT_EQ(file.summary.unchanged_records, 1U);
+    EXPECT_EQ(count_of(file.summary, record_note::no_stamp).records, 1U);
 }
 
 }  // namespace

@@ -195,28 +195,6 @@ private:
 // Adds the counts of a part of the file, whose line numbers count on from
 // `lines_before`: a block counts its lines from 0, the serial rest from the
 // lines before it.
-void add_part(conversion_summary& total, const conversion_summary& part, std::uint64_t lines_before) {
-    const auto absolute = [&](std::uint64_t line) { return line == 0 ? 0 : line + lines_before; };
-    // Each count with the line of its first record.
-    const auto add = [&](std::uint64_t& count, std::uint64_t& first, std::uint64_t part_count,
-                         std::uint64_t part_first) {
-        if (count == 0) first = absolute(part_first);
-        count += part_count;
-    };
-    add(total.unchanged_records, total.first_unchanged_line, part.unchanged_records, part.first_unchanged_line);
-    add(total.doubtful_records, total.first_doubtful_line, part.doubtful_records, part.first_doubtful_line);
-    add(total.carried_records, total.first_carried_line, part.carried_records, part.first_carried_line);
-    add(total.shifted_out_records, total.first_shifted_out_line, part.shifted_out_records, part.first_shifted_out_line);
-    add(total.records_after_lone_cr, total.first_record_after_lone_cr_line, part.records_after_lone_cr,
-        part.first_record_after_lone_cr_line);
-    if (total.first_header_waypoint_line == 0)
-        total.first_header_waypoint_line = absolute(part.first_header_waypoint_line);
-    total.converted_records += part.converted_records;
-    total.changed_records += part.changed_records;
-    total.lone_carriage_returns = total.lone_carriage_returns || part.lone_carriage_returns;
-    total.utf16 = total.utf16 || part.utf16;
-}
-
 }  // namespace
 
 conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, const conversion_settings& settings) {

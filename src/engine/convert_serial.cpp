@@ -280,11 +280,9 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
 // A record that names a moment, left as it stands all the same.
 bool set_aside(const conversion& run, const record_rewriting& record) { return record && run.set_aside; }
 
-// A record counted under `count`, its line kept in `first` when it is the
-// first, and told of.
-[[gnu::noinline]] void note_record(conversion& run, record_note note, std::uint64_t& count, std::uint64_t& first,
-                                   std::string_view stamp_text) {
-    if (count++ == 0) first = run.line_number;
+// A record of a kind counted, and told of.
+[[gnu::noinline]] void note_record(conversion& run, record_note note, std::string_view stamp_text) {
+    count_note(run.summary, note, run.line_number);
     if (run.settings.on_record_note) run.settings.on_record_note(note, run.line_number, stamp_text);
 }
 
@@ -302,24 +300,17 @@ void count_record(conversion& run, bool header, const record_rewriting& record, 
     switch (record.verdict()) {
         case stamp_verdict::moment:
             if (run.set_aside) {
-                const bool zone_gap = *run.set_aside == record_note::zone_gap;
-                note_record(run, *run.set_aside, zone_gap ? summary.zone_gap_records : summary.shifted_out_records,
-                            zone_gap ? summary.first_zone_gap_line : summary.first_shifted_out_line,
-                            stamp_text_of(text));
+                note_record(run, *run.set_aside, stamp_text_of(text));
                 break;
             }
             ++summary.converted_records;
-            if (record->carried)
-                note_record(run, record_note::carried, summary.carried_records, summary.first_carried_line,
-                            stamp_text_of(text));
+            if (record->carried) note_record(run, record_note::carried, stamp_text_of(text));
             break;
         case stamp_verdict::none:
-            note_record(run, record_note::no_stamp, summary.unchanged_records, summary.first_unchanged_line,
-                        stamp_text_of(text));
+            note_record(run, record_note::no_stamp, stamp_text_of(text));
             break;
         case stamp_verdict::doubtful:
-            note_record(run, record_note::doubtful_stamp, summary.doubtful_records, summary.first_doubtful_line,
-                        stamp_text_of(text));
+            note_record(run, record_note::doubtful_stamp, stamp_text_of(text));
             break;
     }
 }
@@ -350,8 +341,7 @@ private:
 };
 
 void count_record_after_lone_cr(conversion& run, const lone_cr_watch& watch) {
-    if (!watch.record_after()) return;
-    if (run.summary.records_after_lone_cr++ == 0) run.summary.first_record_after_lone_cr_line = run.line_number;
+    if (watch.record_after()) note_record(run, record_note::after_lone_cr, {});
 }
 
 [[gnu::noinline]] void look_for_record_after_lone_cr(conversion& run, std::string_view line) {

@@ -72,10 +72,7 @@ preview_row unchanged_row(record_note note, std::uint64_t line_number, std::stri
     preview_row row;
     row.line_number = line_number;
     row.stamp = quoted_field(stamp_text);
-    row.left_unchanged = note == record_note::doubtful_stamp ? "doubtful time stamp: left unchanged"
-                         : note == record_note::shifted_out  ? "shifted outside the date field: left unchanged"
-                         : note == record_note::zone_gap ? "clock time the zone skips or shows twice: left unchanged"
-                                                         : "no time stamp: left unchanged";
+    row.left_unchanged = preview_note(note);
     return row;
 }
 
@@ -273,7 +270,7 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
         .on_record_note =
             [&preview](record_note note, std::uint64_t line_number, std::string_view stamp_text) {
                 // A carried stamp's record is converted, and told of as one.
-                if (note != record_note::carried && preview.size() < preview_rows)
+                if (!preview_note(note).empty() && preview.size() < preview_rows)
                     preview.push_back(unchanged_row(note, line_number, stamp_text));
             },
         .buffers = nullptr,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <string>
 
+#include "engine/convert_file.hpp"
 #include "page/zip_crc.hpp"
 #include "rules/messages.hpp"
 
@@ -221,6 +223,60 @@ TEST(ConvertForPage, PreviewsTheFirstRecordsAsTheyAreConverted) {
     ASSERT_EQ(carried.preview.size(), 1U);
     EXPECT_TRUE(carried.preview[0].converted);
     EXPECT_EQ(carried.preview[0].read_moment, "1 May 2009, 13:20:30");
+}
+
+// Every kind of record counted the same by every way a file is converted:
+// the one thread, the worker threads at block sizes that cut the file
+// everywhere, and the page, under each crossing of a zone, a shift and the
+// forms, in bytes, counts, first lines and warnings. A kind counted on one
+// way and lost on another was 0.6.0's fault.
+TEST(EveryWay, CountsEveryKindOfRecordAlike) {
+    const std::string kinds_of_records =
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,converted\r\n"
+        "a,b,c,d,,f,g,h,i,j,no stamp,none\r\n"
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20 30PM,doubtful\r\n"
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,l\ra,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,after a lone CR\r\n"
+        "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM,carried\r\n"
+        "a,b,c,d,,f,g,h,i,j,2009-02-29 13:20:30,carried\r\n"
+        "a,b,c,d,,f,g,h,i,j,29-MAR-09 2:30:00AM,skipped in Berlin\r\n"
+        "a,b,c,d,,f,g,h,i,j,2009-10-25 02:30:00,doubled in Berlin\r\n"
+        "a,b,c,d,,f,g,h,i,j,1900-01-05 10:00:00,shifted out by -3000w\r\n"
+        "\r\n";
+    std::string file = header;
+    for (int copy = 0; copy < 40; ++copy) file += kinds_of_records;
+    std::array<bool, record_kinds.size()> seen{};
+    for (const std::string_view zone : {"", "Europe/Berlin"}) {
+        for (const std::string_view shift : {"", "+1024w", "-3000w"}) {
+            for (const std::string_view forms : {"", "%d-%b-%y %I:%M:%S%p\n%Y-%m-%d %H:%M:%S"}) {
+                const page_options options = read_page_options(forms, shift, zone, "");
+                ASSERT_EQ(options.error, "") << forms << " " << shift << " " << zone;
+                std::string page_output;
+                const page_result page = convert("trip.wpt", file, page_output, options);
+                for (const record_kind& kind : record_kinds)
+                    seen[static_cast<std::size_t>(kind.note)] =
+                        seen[static_cast<std::size_t>(kind.note)] || count_of(page.summary, kind.note).records > 0;
+                for (const std::size_t block : {std::size_t{16}, std::size_t{100}, std::size_t{777}, std::size_t{4096}}) {
+                    const conversion_settings settings{
+                        .forms = options.forms.empty() ? nullptr : &options.forms,
+                        .on_record_note = {},
+                        .buffers = nullptr,
+                        .shift = options.shift,
+                        .zone = options.zone ? &*options.zone : nullptr,
+                        .tuning = {.block = block, .way = conversion_way::threaded}};
+                    text_source input{file};
+                    text_sink output;
+                    const conversion_summary summary = convert_bytes(input, output, settings);
+                    const std::string where = std::string{zone} + " " + std::string{shift} + " " +
+                                              std::string{forms} + " " + std::to_string(block);
+                    EXPECT_EQ(output.text, page_output) << where;
+                    EXPECT_EQ(summary, page.summary) << where;
+                    EXPECT_EQ(conversion_warnings("trip.wpt", summary, zone), page.warnings) << where;
+                }
+            }
+        }
+    }
+    for (const record_kind& kind : record_kinds)
+        EXPECT_TRUE(seen[static_cast<std::size_t>(kind.note)]) << "no setting gives kind " << static_cast<int>(kind.note);
 }
 
 TEST(MomentInWords, CountsDaysFromTheEndOf1899) {

@@ -1,5 +1,6 @@
 #include "rules/messages.hpp"
 
+#include <array>
 #include <system_error>
 
 #include "engine/bytes.hpp"
@@ -272,36 +273,59 @@ std::string counted_warning(std::string_view file, std::uint64_t count, std::str
 }
 }  // namespace
 
-std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary) {
-    return counted_warning(file, summary.unchanged_records, " record(s) left unchanged: field 11 holds no time stamp",
-                           summary.first_unchanged_line);
+namespace {
+
+// What each kind of record_kinds is told as: its warning's words after the
+// count, its line under -v (FILE:LINE: and these words), whether that line
+// quotes the stamp, and the page's words in its preview, empty where the
+// preview shows the record as converted. "{zone}" is the run's zone.
+struct note_texts {
+    record_note note;
+    std::string_view warning;
+    std::string_view line;
+    bool quotes_stamp;
+    std::string_view preview;
+};
+
+constexpr std::array<note_texts, record_kinds.size()> note_table{{
+    {record_note::no_stamp, " record(s) left unchanged: field 11 holds no time stamp",
+     "field 11 holds no time stamp", true, "no time stamp: left unchanged"},
+    {record_note::doubtful_stamp, " record(s) left unchanged: field 11 holds a doubtful time stamp",
+     "field 11 holds a doubtful time stamp", true, "doubtful time stamp: left unchanged"},
+    {record_note::after_lone_cr, " line(s) hold a record after a lone CR, which is not converted",
+     "holds a record after a lone CR, which is not converted", false, "record after a lone CR: not converted"},
+    {record_note::carried, " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09",
+     "field 11 carried", true, ""},
+    {record_note::zone_gap, " record(s) left unchanged: field 11 names a clock time that {zone} skips or shows twice",
+     "field 11 names a clock time that {zone} skips or shows twice", true,
+     "clock time the zone skips or shows twice: left unchanged"},
+    {record_note::shifted_out,
+     " record(s) left unchanged: the shift takes their moment outside what the date field holds, 14 August 1872 "
+     "to 13 October 2173",
+     "shifted outside the date field", true, "shifted outside the date field: left unchanged"},
+}};
+
+static_assert([] {
+    for (std::size_t at = 0; at < note_table.size(); ++at)
+        if (note_table[at].note != record_kinds[at].note) return false;
+    return true;
+}(), "note_table follows record_kinds");
+
+const note_texts& texts_of(record_note note) { return note_table[static_cast<std::size_t>(note)]; }
+
+std::string with_zone(std::string_view words, std::string_view zone) {
+    std::string filled{words};
+    constexpr std::string_view mark = "{zone}";
+    if (const std::size_t at = filled.find(mark); at != std::string::npos) filled.replace(at, mark.size(), zone);
+    return filled;
 }
-std::string doubtful_records_warning(std::string_view file, const conversion_summary& summary) {
-    return counted_warning(file, summary.doubtful_records,
-                           " record(s) left unchanged: field 11 holds a doubtful time stamp",
-                           summary.first_doubtful_line);
-}
-std::string carried_records_warning(std::string_view file, const conversion_summary& summary) {
-    return counted_warning(file, summary.carried_records,
-                           " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09",
-                           summary.first_carried_line);
-}
-std::string shifted_out_records_warning(std::string_view file, const conversion_summary& summary) {
-    return counted_warning(file, summary.shifted_out_records,
-                           " record(s) left unchanged: the shift takes their moment outside what the date field "
-                           "holds, 14 August 1872 to 13 October 2173",
-                           summary.first_shifted_out_line);
-}
-std::string zone_gap_records_warning(std::string_view file, const conversion_summary& summary, std::string_view zone) {
-    return counted_warning(
-        file, summary.zone_gap_records,
-        " record(s) left unchanged: field 11 names a clock time that " + text(zone) + " skips or shows twice",
-        summary.first_zone_gap_line);
-}
-std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary) {
-    return counted_warning(file, summary.records_after_lone_cr,
-                           " line(s) hold a record after a lone CR, which is not converted",
-                           summary.first_record_after_lone_cr_line);
+
+}  // namespace
+
+std::string records_warning(std::string_view file, const conversion_summary& summary, record_note note,
+                            std::string_view zone) {
+    const record_count& count = count_of(summary, note);
+    return counted_warning(file, count.records, with_zone(texts_of(note).warning, zone), count.first_line);
 }
 std::string lone_carriage_returns_warning(std::string_view file) {
     return "warning: " + text(file) +
@@ -330,12 +354,9 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
     } else if (holds_no_record(summary)) {
         warnings.push_back(no_record_warning(file));
     }
-    if (summary.unchanged_records > 0) warnings.push_back(unchanged_records_warning(file, summary));
-    if (summary.doubtful_records > 0) warnings.push_back(doubtful_records_warning(file, summary));
-    if (summary.records_after_lone_cr > 0) warnings.push_back(records_after_lone_cr_warning(file, summary));
-    if (summary.carried_records > 0) warnings.push_back(carried_records_warning(file, summary));
-    if (summary.zone_gap_records > 0) warnings.push_back(zone_gap_records_warning(file, summary, zone));
-    if (summary.shifted_out_records > 0) warnings.push_back(shifted_out_records_warning(file, summary));
+    for (const record_kind& kind : record_kinds) {
+        if (count_of(summary, kind.note).records > 0) warnings.push_back(records_warning(file, summary, kind.note, zone));
+    }
     // A file of one line that ends in CR alone has nothing but that line to say.
     if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)
         warnings.push_back(header_waypoint_warning(file, summary.first_header_waypoint_line));
@@ -344,26 +365,13 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
 
 std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
                              std::string_view stamp_text, std::string_view zone) {
-    std::string what;
-    switch (note) {
-        case record_note::no_stamp:
-            what = ": field 11 holds no time stamp: ";
-            break;
-        case record_note::doubtful_stamp:
-            what = ": field 11 holds a doubtful time stamp: ";
-            break;
-        case record_note::carried:
-            what = ": field 11 carried: ";
-            break;
-        case record_note::shifted_out:
-            what = ": shifted outside the date field: ";
-            break;
-        case record_note::zone_gap:
-            what = ": field 11 names a clock time that " + text(zone) + " skips or shows twice: ";
-            break;
-    }
-    return text(file) + ":" + std::to_string(line_number) + what + quoted_field(stamp_text);
+    const note_texts& texts = texts_of(note);
+    std::string line = text(file) + ":" + std::to_string(line_number) + ": " + with_zone(texts.line, zone);
+    return texts.quotes_stamp ? line + ": " + quoted_field(stamp_text) : line;
 }
+
+std::string preview_note(record_note note) { return text(texts_of(note).preview); }
+
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {
     return "converted " + text(file) + " -> " + text(output) + ": " + std::to_string(records) + " record(s)";
 }

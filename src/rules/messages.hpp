@@ -102,19 +102,17 @@ std::string would_change_line(std::string_view file, std::uint64_t records);
 std::string shift_line(std::string_view offset);
 
 // A file converted, with something to say about it.
-std::string unchanged_records_warning(std::string_view file, const conversion_summary& summary);
-std::string doubtful_records_warning(std::string_view file, const conversion_summary& summary);
-std::string carried_records_warning(std::string_view file, const conversion_summary& summary);
-std::string shifted_out_records_warning(std::string_view file, const conversion_summary& summary);
-std::string zone_gap_records_warning(std::string_view file, const conversion_summary& summary, std::string_view zone);
-std::string records_after_lone_cr_warning(std::string_view file, const conversion_summary& summary);
+// The count of one kind of record and the line of its first (`zone`: the
+// run's zone, for the clock times it skips or shows twice).
+std::string records_warning(std::string_view file, const conversion_summary& summary, record_note note,
+                            std::string_view zone = {});
 std::string lone_carriage_returns_warning(std::string_view file);
 std::string no_record_warning(std::string_view file);
 std::string utf16_warning(std::string_view file);
 std::string header_waypoint_warning(std::string_view file, std::uint64_t line_number);
 // What a file converted has to say, in order: why nothing was converted,
-// the records left unchanged (no time stamp, a doubtful one, a record after
-// a lone CR), the stamps carried, a header that seems to be missing.
+// each kind of record counted (record_kinds, in its order), a header that
+// seems to be missing.
 // `zone`: the zone the run reads clock times in (--zone), for the records
 // whose clock time it skips or shows twice.
 std::vector<std::string> conversion_warnings(std::string_view file, const conversion_summary& summary,
@@ -125,6 +123,9 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
 std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
                              std::string_view stamp_text, std::string_view zone = {});
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records);
+// The page's preview's words for a record of a kind: "no time stamp: left
+// unchanged"; empty for a kind the preview shows as converted.
+std::string preview_note(record_note note);
 
 // The web page's own lines (the manual's THE WEB PAGE), which the page
 // takes from its module: its status while it converts and once done, a

@@ -115,6 +115,7 @@ std::vector<std::string> set_zone(std::basic_string_view<argument_char> argument
     zone_choice chosen = choose_zone(utf8_text(given), display_name(given), this_computers_zone);
     if (!chosen.zone) return usage_error(chosen.error);
     command.zone = std::move(chosen.zone);
+    command.zone_line = std::move(chosen.local_line);
     return {};
 }
 

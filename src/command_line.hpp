@@ -33,6 +33,7 @@ struct command_line {
     std::optional<std::int64_t> shift;         // --shift: seconds added to every time stamp's moment
     std::string shift_text;                    // --shift as given, as -v shows it
     std::optional<time_zone> zone;             // --zone: the zone of every stamp's clock time; none: as written
+    std::string zone_line;                     // for --zone local, the line -v shows (zone_choice::local_line)
     stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
     // (an unknown option, a bad form, no file, one file whose name is too

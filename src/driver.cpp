@@ -35,6 +35,7 @@ public:
         : settings_{settings}, planner_{settings.recursive, settings.check, settings.output_folder}, tally_{settings} {}
 
     run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
+        if (settings_.verbose && !settings_.zone_line.empty()) print_line(settings_.zone_line);
         if (settings_.verbose && settings_.shift != 0) print_line(shift_line(settings_.shift_text));
         // An output folder inside a folder walked is not walked.
         if (!settings_.output_folder.empty()) keep_output_folder_out();

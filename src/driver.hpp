@@ -21,6 +21,7 @@ struct run_settings {
     std::int64_t shift = 0;           // seconds added to the moment of every time stamp
     std::string shift_text{};         // the shift as given, as -v shows it
     const time_zone* zone = nullptr;  // --zone: the zone of the stamps' clock times; nothing: as written
+    std::string zone_line{};          // for --zone local, the line -v shows: the zone it stands for and where from
 
     // The zone's name, as the lines name it; empty without one.
     std::string_view zone_name() const { return zone != nullptr ? zone->name() : std::string_view{}; }

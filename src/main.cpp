@@ -58,6 +58,7 @@ int main(int argc, char* argv[]) {
                                         .shift = command.shift.value_or(0),
                                         .shift_text = command.shift_text,
                                         .zone = command.zone ? &*command.zone : nullptr,
+                                        .zone_line = command.zone_line,
                                         .forms = command.forms.empty() ? nullptr : &command.forms,
                                         .output_folder = command.output_folder};
     const tavrik::run_outcome outcome = tavrik::convert_files(command.files, settings);

@@ -1781,53 +1781,92 @@ case_zone() {
     [ "$(tail -n 1 "$console")" == local ] || fail "--list-zones does not end in local"
 }
 
-# --zone local: this computer's zone as TZ names it, in each of its forms,
-# or as the link /etc/localtime does; a POSIX rule names no zone, and says
-# so. On Windows, as the system names it.
+# --zone local: the zone this computer's programs keep, or an error, never
+# a third: TZ in each of its forms (a tz name, a path to a zone file that
+# must exist, an exact POSIX rule), else /etc/localtime, a link or a copy
+# (matched by its data, /etc/timezone only a hint); -v says which zone and
+# from where. On Windows, as the system names it.
 case_zone_local() {
+    local berlin_summer paris_summer utc
+    berlin_summer=$(record 1 '05-MAY-09 1:20:30PM' 39938.4725694)
+    paris_summer=$berlin_summer
+    utc=$(record 1 '05-MAY-09 1:20:30PM' 39938.5559028)
     printf '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM')" >trip.wpt
     if $windows_build; then
-        # Windows names the zone its own way ("W. Europe Standard Time"),
-        # which wine takes from the TZ of the Linux it runs on.
+        # Wine takes the zone from the TZ of the Linux it runs on, and names
+        # Berlin's "Central Europe Standard Time", whose CLDR zone
+        # (Europe/Budapest) kept Berlin's clock in 2009.
         TZ=Europe/Berlin run -q --zone local trip.wpt
         expect_status 0
-        expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.4725694)"
+        expect_bytes trip_.wpt '%s%s\r\n' "$header" "$berlin_summer"
         return
     fi
     local tz
-    for tz in :Europe/Berlin Europe/Berlin /usr/share/zoneinfo/Europe/Berlin /usr/share/zoneinfo/posix/Europe/Berlin; do
+    for tz in :Europe/Berlin Europe/Berlin posix/Europe/Berlin /usr/share/zoneinfo/Europe/Berlin \
+        /usr/share/zoneinfo/posix/Europe/Berlin CET-1CEST,M3.5.0,M10.5.0/3; do
         rm -f trip_.wpt
         TZ=$tz run -q --zone local trip.wpt
         expect_status 0
-        expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.4725694)"
+        expect_bytes trip_.wpt '%s%s\r\n' "$header" "$berlin_summer"
     done
-    rm -f trip_.wpt
-    TZ='' run -q --zone LOCAL trip.wpt
+    for tz in "" UTC0; do
+        rm -f trip_.wpt
+        TZ=$tz run -q --zone LOCAL trip.wpt
+        expect_status 0
+        expect_bytes trip_.wpt '%s%s\r\n' "$header" "$utc"
+    done
+    TZ=/usr/share/zoneinfo/Europe/Berlin run -v --zone local trip.wpt
     expect_status 0
-    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.5559028)"
-    TZ=CET-1CEST,M3.5.0,M10.5.0/3 run --zone local trip.wpt
+    expect_console "zone: local is Europe/Berlin, from TZ" "converted trip.wpt -> trip_.wpt: 1 record(s)"
+    TZ=CET-1CEST run --zone local trip.wpt
     expect_status 1
-    expect_console "error: cannot tell this computer's zone from \"CET-1CEST,M3.5.0,M10.5.0/3\": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)" \
+    expect_console "error: cannot tell this computer's zone from \"CET-1CEST\": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)" \
         "usage: tavrik.exe file.wpt"
-    # Without TZ, the link /etc/localtime, here a relative one, in a mount
-    # namespace of this test's own with a folder of its own as /etc.
+    TZ=/nowhere/zoneinfo/Europe/Paris run -q --zone local trip.wpt
+    expect_status 1
+    expect_console_without_banner "error: cannot tell this computer's zone: TZ names /nowhere/zoneinfo/Europe/Paris, which cannot be read (No such file or directory), so its programs keep UTC for want of one: name it with --zone, such as --zone UTC or --zone Europe/Berlin (tavrik --list-zones lists them all)" \
+        "usage: tavrik.exe file.wpt"
+    TZ=right/Europe/Paris run -q --zone local trip.wpt
+    expect_status 1
+    # Without TZ, /etc/localtime, in a mount namespace of this test's own
+    # with a folder of its own as /etc.
     if ! unshare --map-root-user --mount true 2>/dev/null; then
         skip "no user namespace to give /etc/localtime a link of its own"
         return
     fi
     mkdir etc
-    # Longer than the first room its target is read into.
+    # Runs tavrik with etc/ as /etc and no TZ.
+    run_with_etc() {
+        # shellcheck disable=SC2016 # expanded by the namespace's shell
+        (unset TZ && unshare --map-root-user --mount sh -c 'mount --bind "$1" /etc && shift && exec "$@"' sh \
+            "$PWD/etc" "${tavrik[@]}" "$@") >"$console.raw"
+        status=$?
+        take_console_line_ends
+    }
+    # A relative link, longer than the first room its target is read into.
     local long_way
     long_way=$(printf './%.0s' {1..200})
     ln -s "../${long_way}usr/share/zoneinfo/Asia/Tokyo" etc/localtime
     rm -f trip_.wpt
-    # shellcheck disable=SC2016 # expanded by the namespace's shell
-    (unset TZ && unshare --map-root-user --mount sh -c 'mount --bind "$1" /etc && shift && exec "$@"' sh "$PWD/etc" \
-        "${tavrik[@]}" -q --zone local trip.wpt) >"$console.raw"
-    status=$?
-    take_console_line_ends
+    run_with_etc -q --zone local trip.wpt
     expect_status 0
     expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.1809028)"
+    # A copy of Paris's file is Paris, whatever a stale /etc/timezone says.
+    rm etc/localtime
+    cp /usr/share/zoneinfo/Europe/Paris etc/localtime
+    echo Etc/UTC >etc/timezone
+    rm -f trip_.wpt
+    run_with_etc -v --zone local trip.wpt
+    expect_status 0
+    expect_console "zone: local is Europe/Paris, from /etc/localtime" "converted trip.wpt -> trip_.wpt: 1 record(s)"
+    expect_bytes trip_.wpt '%s%s\r\n' "$header" "$paris_summer"
+    # Without /etc/localtime the programs keep UTC: refused, not Paris.
+    rm etc/localtime
+    echo Europe/Paris >etc/timezone
+    run_with_etc -q --zone local trip.wpt
+    expect_status 1
+    expect_console_without_banner "error: cannot tell this computer's zone: there is no /etc/localtime, so its programs keep UTC for want of one: name it with --zone, such as --zone UTC or --zone Europe/Berlin (tavrik --list-zones lists them all)" \
+        "usage: tavrik.exe file.wpt"
 }
 
 case_output_is_directory() {

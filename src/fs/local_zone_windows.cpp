@@ -14,11 +14,11 @@ namespace tavrik {
 // --zone local refuses it as --zone would.
 local_zone this_computers_zone() {
     DYNAMIC_TIME_ZONE_INFORMATION zone{};
-    if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return {};
+    constexpr std::string_view source = "Windows' time zone setting";
+    if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
+        return {local_zone::kind::name, {}, std::string{source}, {}, {}};
     std::string name = utf8_text(std::filesystem::path{std::wstring{zone.TimeZoneKeyName}});
-    if (name.empty()) return {};
-    if (zone.DynamicDaylightTimeDisabled) name += "_dstoff";
-    return {name, {}};
+    return {local_zone::kind::name, windows_zone_key(name, zone.DynamicDaylightTimeDisabled != 0), std::string{source}, {}, {}};
 }
 
 }  // namespace tavrik

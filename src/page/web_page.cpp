@@ -246,7 +246,11 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
     }
     if (const std::string_view name = trimmed(zone); !name.empty()) {
         zone_choice chosen = choose_zone(name, name, [browser_zone] {
-            return local_zone{std::string{browser_zone}, {}};
+            return local_zone{.what = local_zone::kind::name,
+                              .text = std::string{browser_zone},
+                              .source = "the browser",
+                              .bytes = {},
+                              .hint = {}};
         });
         if (!chosen.zone) {
             options.error = std::move(chosen.error);

@@ -144,10 +144,31 @@ std::string unknown_zone_error(std::string_view zone, const std::vector<std::str
         error += (at == 0 ? "; the closest: " : ", ") + text(closest[at]);
     return error + " (tavrik --list-zones lists them all)";
 }
+namespace {
+constexpr std::string_view name_the_zone =
+    ": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)";
+}  // namespace
 std::string local_zone_unknown_error(std::string_view found) {
     std::string error = "error: cannot tell this computer's zone";
     if (!found.empty()) error += " from \"" + text(found) + "\"";
-    return error + ": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)";
+    return error + text(name_the_zone);
+}
+std::string local_zone_missing_error(std::string_view cause) {
+    return "error: cannot tell this computer's zone: " + text(cause) +
+           ", so its programs keep UTC for want of one: name it with --zone, such as --zone UTC or --zone "
+           "Europe/Berlin (tavrik --list-zones lists them all)";
+}
+std::string local_zone_file_error(std::string_view file, bool read) {
+    return "error: cannot tell this computer's zone: " + text(file) +
+           (read ? " holds a zone whose rules are none of the tz database's" : " is no zone file") +
+           text(name_the_zone);
+}
+std::string local_zone_leap_seconds_error(std::string_view zone) {
+    return "error: cannot tell this computer's zone from \"" + text(zone) +
+           "\": its clock counts leap seconds, which day serials do not" + text(name_the_zone);
+}
+std::string local_zone_line(std::string_view zone, std::string_view source) {
+    return "zone: local is " + text(zone) + ", from " + text(source);
 }
 std::string daylight_saving_off_error(std::string_view zone) {
     return "error: zone \"" + text(zone) +

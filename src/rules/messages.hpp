@@ -40,6 +40,15 @@ std::string unknown_zone_error(std::string_view zone, const std::vector<std::str
 // `found`: what the system names instead of a tz name (a TZ rule, a
 // Windows zone), or nothing.
 std::string local_zone_unknown_error(std::string_view found);
+// --zone local where the system's programs keep UTC for want of a zone
+// (`cause`: "there is no /etc/localtime"), where its zone file holds none
+// of the table's zones (`read`) or is no zone file, or where its clock
+// counts leap seconds.
+std::string local_zone_missing_error(std::string_view cause);
+std::string local_zone_file_error(std::string_view file, bool read);
+std::string local_zone_leap_seconds_error(std::string_view zone);
+// -v: the zone --zone local stands for, and where it was found.
+std::string local_zone_line(std::string_view zone, std::string_view source);
 // A Windows zone with its daylight saving turned off ("…_dstoff"), named
 // or this computer's.
 std::string daylight_saving_off_error(std::string_view zone);

@@ -1,12 +1,14 @@
 #include "timestamp/zones.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <utility>
 
 #include "timestamp/zone_table.hpp"
 
@@ -213,9 +215,13 @@ std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t u
     return offset_of_rule(*read, utc, period);
 }
 
-time_zone::time_zone(std::size_t index) : index_{index} {
+time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
     const zone_table::zone_entry& entry = entry_of(index);
+    const auto type_offset = [&entry](std::size_t type) { return zone_table::type_offsets[entry.first_type + type]; };
     times_.reserve(entry.transition_count);
+    offsets_.reserve(entry.transition_count + 1U);
+    // Before the first change the zone's first type holds (RFC 8536, 3.2).
+    offsets_.push_back(type_offset(0));
     std::int64_t time = entry.first_transition;
     const std::uint8_t* step = zone_table::transition_steps + entry.first_step;
     for (std::uint32_t change = 0; change < entry.transition_count; ++change) {
@@ -225,39 +231,133 @@ time_zone::time_zone(std::size_t index) : index_{index} {
             time += half_hours != 0 ? half_hours * half_hour : next_base_128(step);
         }
         times_.push_back(time);
+        offsets_.push_back(type_offset(zone_table::transition_types[entry.first_change + change]));
     }
     if (*text_at(entry.rule) != '\0') rule_ = read_rule(text_at(entry.rule));
 }
 
-std::string_view time_zone::name() const { return text_at(entry_of(index_).name); }
+time_zone::time_zone(std::string name, std::vector<std::int64_t> times, std::vector<std::int32_t> offsets,
+                     std::optional<zone_rule> rule)
+    : name_{std::move(name)}, times_{std::move(times)}, offsets_{std::move(offsets)}, rule_{std::move(rule)} {}
 
 std::int32_t time_zone::offset_at(std::int64_t utc, zone_period& period) const {
     if (utc >= period.from && utc < period.to) return period.offset;
-    const zone_table::zone_entry& entry = entry_of(index_);
-    const auto type_offset = [&entry](std::size_t type) { return zone_table::type_offsets[entry.first_type + type]; };
     constexpr std::int64_t always = INT64_MAX;
-    // A zone of no change follows its rule, or its one offset.
-    if (times_.empty()) {
-        if (rule_) return offset_of_rule(*rule_, utc, period);
-        period = {-always, always, type_offset(0)};
-        return period.offset;
-    }
-    // Before the first change the zone's first type holds (RFC 8536, 3.2).
-    if (utc < times_.front()) {
-        period = {-always, times_.front(), type_offset(0)};
-        return period.offset;
-    }
-    if (utc >= times_.back() && rule_) {
-        offset_of_rule(*rule_, utc, period);
-        period.from = std::max(period.from, times_.back());
+    if (times_.empty() || utc >= times_.back()) {
+        if (rule_) {
+            offset_of_rule(*rule_, utc, period);
+            if (!times_.empty()) period.from = std::max(period.from, times_.back());
+            return period.offset;
+        }
+        period = {times_.empty() ? -always : times_.back(), always, offsets_.back()};
         return period.offset;
     }
     const auto after = std::upper_bound(times_.begin(), times_.end(), utc);
-    const auto change = static_cast<std::size_t>(after - times_.begin()) - 1;
-    period = {times_[change], after == times_.end() ? always : *after,
-              type_offset(zone_table::transition_types[entry.first_change + change])};
+    const auto change = static_cast<std::size_t>(after - times_.begin());
+    period = {change == 0 ? -always : times_[change - 1], *after, offsets_[change]};
     return period.offset;
 }
+
+std::optional<time_zone> zone_of_rule(std::string_view rule) {
+    auto read = read_rule(rule);
+    if (!read) return std::nullopt;
+    return time_zone{std::string{rule}, {}, {static_cast<std::int32_t>(read->standard)}, std::move(read)};
+}
+
+namespace {
+
+// RFC 8536's numbers: big-endian, of four or eight bytes.
+std::int64_t big_endian(std::string_view bytes, std::size_t at, std::size_t size) {
+    std::uint64_t number = 0;
+    for (std::size_t byte = 0; byte < size; ++byte) number = number << 8U | static_cast<unsigned char>(bytes[at + byte]);
+    if (size == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+    return static_cast<std::int64_t>(number);
+}
+
+struct tzif_counts {
+    std::size_t isut, isstd, leap, times, types, chars;
+    std::size_t body(std::size_t time_size) const {
+        return times * (time_size + 1) + types * 6 + chars + leap * (time_size + 4) + isstd + isut;
+    }
+};
+
+std::optional<tzif_counts> counts_at(std::string_view bytes, std::size_t at) {
+    constexpr std::size_t header = 44;
+    if (bytes.size() < at + header || bytes.substr(at, 4) != "TZif") return std::nullopt;
+    std::array<std::size_t, 6> counts{};
+    for (std::size_t count = 0; count < counts.size(); ++count) {
+        const std::int64_t value = big_endian(bytes, at + 20 + 4 * count, 4);
+        if (value < 0) return std::nullopt;
+        counts[count] = static_cast<std::size_t>(value);
+    }
+    return tzif_counts{counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]};
+}
+
+}  // namespace
+
+std::optional<time_zone> zone_of_tzif(std::string_view bytes, std::string name) {
+    constexpr std::size_t header = 44;
+    const auto first = counts_at(bytes, 0);
+    if (!first || bytes.size() < 5 || bytes[4] < '2') return std::nullopt;
+    const std::size_t second_at = header + first->body(4);
+    const auto counts = counts_at(bytes, second_at);
+    if (!counts || counts->types == 0) return std::nullopt;
+    const std::size_t data = second_at + header;
+    if (bytes.size() < data + counts->body(8)) return std::nullopt;
+    const std::size_t indexes = data + counts->times * 8;
+    const std::size_t types = indexes + counts->times;
+    const auto type_offset = [&](std::size_t type) -> std::optional<std::int32_t> {
+        if (type >= counts->types) return std::nullopt;
+        return static_cast<std::int32_t>(big_endian(bytes, types + type * 6, 4));
+    };
+    std::vector<std::int64_t> times;
+    std::vector<std::int32_t> offsets{*type_offset(0)};
+    for (std::size_t change = 0; change < counts->times; ++change) {
+        const std::int64_t time = big_endian(bytes, data + change * 8, 8);
+        const auto offset = type_offset(static_cast<unsigned char>(bytes[indexes + change]));
+        if (!offset || (!times.empty() && time <= times.back())) return std::nullopt;
+        times.push_back(time);
+        offsets.push_back(*offset);
+    }
+    // The footer: a line of its own after the data, "\nRULE\n"; empty where the last offset stays.
+    std::string_view footer = bytes.substr(data + counts->body(8));
+    if (!footer.starts_with('\n')) return std::nullopt;
+    footer.remove_prefix(1);
+    const std::size_t end = footer.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    footer = footer.substr(0, end);
+    std::optional<zone_rule> rule;
+    if (!footer.empty()) {
+        rule = read_rule(footer);
+        if (!rule) return std::nullopt;
+    }
+    return time_zone{std::move(name), std::move(times), std::move(offsets), std::move(rule)};
+}
+
+namespace {
+
+constexpr std::int64_t start_of_1900 = -2208988800;
+constexpr std::int64_t start_of_2101 = 4133980800;
+
+// Each change of a zone's offset from 1900 to 2100, and its first offset:
+// the stretches the zone gives walked one after the next.
+std::vector<std::pair<std::int64_t, std::int32_t>> changes_of(const time_zone& zone) {
+    zone_period period;
+    std::int64_t moment = start_of_1900;
+    std::int32_t offset = zone.offset_at(moment, period);
+    std::vector<std::pair<std::int64_t, std::int32_t>> changes{{moment, offset}};
+    while (period.to < start_of_2101 && period.to > moment) {
+        moment = period.to;
+        const std::int32_t next = zone.offset_at(moment, period);
+        if (next != offset) changes.emplace_back(moment, next);
+        offset = next;
+    }
+    return changes;
+}
+
+}  // namespace
+
+bool same_offsets(const time_zone& one, const time_zone& other) { return changes_of(one) == changes_of(other); }
 
 bool same_zone_name(std::string_view left, std::string_view right) {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,20 +38,40 @@ struct zone_period {
     std::int32_t offset = 0;
 };
 
-// A zone of the table, by its place there.
+// A zone: of the table, by its place there; or one that a zone file
+// (TZif, RFC 8536) or a POSIX TZ rule describes.
 class time_zone {
 public:
     explicit time_zone(std::size_t index);
-    std::string_view name() const;
+    std::string_view name() const { return name_; }
     // Seconds east of UTC at a moment, in seconds since 1970 (UTC), and the
     // stretch around it through which that offset holds.
     std::int32_t offset_at(std::int64_t utc, zone_period& period) const;
 
+    // A zone that changes at `times` (in order) to offsets[1...], offsets[0]
+    // before the first, and follows `rule` after the last.
+    time_zone(std::string name, std::vector<std::int64_t> times, std::vector<std::int32_t> offsets,
+              std::optional<zone_rule> rule);
+
 private:
-    std::size_t index_;
-    std::vector<std::int64_t> times_;  // its changes, the table's steps added up
-    std::optional<zone_rule> rule_;    // after its last change
+    std::string name_;
+    std::vector<std::int64_t> times_;    // its changes
+    std::vector<std::int32_t> offsets_;  // before the first change, then after each
+    std::optional<zone_rule> rule_;      // after its last change
 };
+
+// The zone a POSIX TZ rule gives, where it is exact: an offset alone
+// ("UTC0", "EST5", "<+0330>-3:30") or with its daylight time's dates written
+// out ("CET-1CEST,M3.5.0,M10.5.0/3"); nothing where the C library would
+// take the dates from a default of its own ("CET-1CEST") or cannot read it.
+std::optional<time_zone> zone_of_rule(std::string_view rule);
+
+// The zone a TZif file's bytes hold (their 64-bit data and footer), named
+// `name`; nothing for bytes that are no such file.
+std::optional<time_zone> zone_of_tzif(std::string_view bytes, std::string name);
+
+// Whether two zones keep the same offset at every second from 1900 to 2100.
+bool same_offsets(const time_zone& one, const time_zone& other);
 
 // Whether two zone names are one, in any letter case, as --zone takes them.
 bool same_zone_name(std::string_view left, std::string_view right);

@@ -1758,6 +1758,17 @@ case_zone() {
     expect_status 0
     expect_bytes iso_.wpt '%s%s\r\n%s\r\n' "$header" "$(record 1 '2009-05-05T13:20:30Z' 39938.5559028)" \
         "$(record 2 '2009-03-29T02:30:00+01:00' 39901.1041667)"
+    # A zone written after the stamp is its own, where it names an offset;
+    # an abbreviation, or two offsets that disagree, make it doubtful.
+    printf '%s%s\r\n%s\r\n%s\r\n%s\r\n' "$header" "$(record 1 '2009-05-05 13:20:30 +02:00')" \
+        "$(record 2 '05-MAY-09 1:20:30PM UTC')" "$(record 3 '05-MAY-09 1:20:30PM CEST')" \
+        "$(record 4 '2009-05-05T13:20:30+02:00 UTC')" >after.wpt
+    run -q --zone America/New_York after.wpt
+    expect_status 0
+    expect_console_without_banner "warning: after.wpt: 2 record(s) left unchanged: field 11 holds a doubtful time stamp (first at line 7)"
+    expect_bytes after_.wpt '%s%s\r\n%s\r\n%s\r\n%s\r\n' "$header" "$(record 1 '2009-05-05 13:20:30 +02:00' 39938.4725694)" \
+        "$(record 2 '05-MAY-09 1:20:30PM UTC' 39938.5559028)" "$(record 3 '05-MAY-09 1:20:30PM CEST')" \
+        "$(record 4 '2009-05-05T13:20:30+02:00 UTC')"
     # A name it does not know: the closest ones, an error of the command line.
     run --zone Europe/Berln west.wpt
     expect_status 1

@@ -225,11 +225,17 @@ void shift(rewritten_record& record, shift_seconds seconds) {
 }
 
 // The record's clock time taken in the run's zone: its moment in UTC; set
-// aside where the zone skips that clock time or shows it twice.
+// aside where the zone skips that clock time or shows it twice, and as
+// doubtful where the stamp's own zone is in doubt.
 void to_utc(conversion& run, rewritten_record& record) {
     constexpr std::int64_t seconds_per_day = 86400;
     const std::int64_t local =
         (std::int64_t{record.day_number} - serial_of_1970) * seconds_per_day + record.second_of_day;
+    // A zone's abbreviation or two offsets that disagree: no one moment.
+    if (record.stated_offset == doubtful_offset) {
+        run.set_aside = record_note::doubtful_stamp;
+        return;
+    }
     // A stamp that states its own offset is taken at it, never skipped or doubled.
     const zone_reading reading = record.stated_offset != no_stated_offset
                                      ? zone_reading{zone_reading::kind::one, local - record.stated_offset}

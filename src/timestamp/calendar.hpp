@@ -18,6 +18,11 @@ inline constexpr std::array<std::string_view, 12> month_names{"JAN", "FEB", "MAR
 
 // A stamp that states no offset from UTC of its own.
 inline constexpr std::int32_t no_stated_offset = INT32_MIN;
+// A stamp followed by a zone's abbreviation ("CEST", which places share for
+// different offsets) or by an offset that disagrees with its own: doubtful
+// where the run reads a zone's clock (--zone); without one, the clock time
+// as written is all that is read.
+inline constexpr std::int32_t doubtful_offset = INT32_MIN + 1;
 
 // The date and clock time a stamp states, as written.
 struct stamp_time {
@@ -28,7 +33,9 @@ struct stamp_time {
     int minute;
     int second;
     // The offset east of UTC, in seconds, that the stamp states (ISO 8601's
-    // Z or +02:00, a form's %z); no_stated_offset where it states none.
+    // Z or +02:00, a form's %z, or the first word after it: offset_after);
+    // no_stated_offset where it states none, doubtful_offset where its zone
+    // is in doubt.
     std::int32_t offset = no_stated_offset;
 
     friend bool operator==(const stamp_time&, const stamp_time&) = default;

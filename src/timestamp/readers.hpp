@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "timestamp/calendar.hpp"
+#include "timestamp/zones.hpp"
 
 namespace tavrik::stamp_readers {
 
@@ -243,6 +244,13 @@ inline int twenty_four_hour(int hour, half_day half) {
     return hour;
 }
 
+// A half-day word that cannot be its clock's own: AM after hours 13 to 23,
+// PM after hour 0. Which half was meant is a guess: the stamp is doubtful.
+// (24:00 is the end of the day, carried into the next, whatever its word.)
+inline bool half_day_contradicts(int hour, half_day half) {
+    return (half == half_day::am && hour >= 13 && hour <= 23) || (half == half_day::pm && hour == 0);
+}
+
 // What a stamp said of its clock, which the rest of its field is held to.
 struct stated_clock {
     bool named = false;    // the stamp has a clock
@@ -311,12 +319,12 @@ inline bool disagrees(day_word word, int hour) {
 }
 
 // Whether a half-day word would change the hour of a clock that has none:
-// PM or noon after 1 to 11, AM or midnight after 12.
+// PM or noon after 0 to 11, AM or midnight after 12.
 inline bool would_change(day_word word, int hour) {
     switch (word) {
         case day_word::pm:
         case day_word::noon:
-            return hour >= 1 && hour <= 11;
+            return hour >= 0 && hour <= 11;
         case day_word::am:
         case day_word::midnight:
             return hour == 12;
@@ -338,8 +346,9 @@ inline bool puts_in_doubt(std::string_view rest, const stated_clock& clock) {
                any_word(rest, [](std::string_view word) { return day_word_of(word) != day_word::other; });
     }
     if (!clock.seconds) {
-        // Hours and minutes, and one or two digits where the seconds would stand.
-        const std::size_t start = std::min(rest.find_first_not_of(" \t"), rest.size());
+        // Hours and minutes, and one or two digits where the seconds would
+        // stand: after blanks, or the CR of a line's stray CR.
+        const std::size_t start = std::min(rest.find_first_not_of(" \t\r"), rest.size());
         const auto* const first = rest.begin() + static_cast<std::ptrdiff_t>(start);
         const auto digits = std::find_if_not(first, rest.end(), is_digit) - first;
         if (digits == 1 || digits == 2) return true;
@@ -388,6 +397,80 @@ inline zone_designator read_zone(cursor& text, std::int32_t& offset) {
     if (minutes >= 60 || hours * 60 + minutes > 14 * 60) return zone_designator::unreadable;
     offset = sign * (hours * 3600 + minutes * 60);
     return zone_designator::read;
+}
+
+// Whether a word ends here: the end of the text, or a byte that is no
+// letter or digit.
+inline bool at_word_end(const cursor& text) {
+    const char c = peek(text);
+    return text.at == text.end || !(is_digit(c) || static_cast<unsigned char>((c | case_bit) - 'a') < 26);
+}
+
+// A name of UTC itself, in any case: UTC, GMT or UT.
+inline bool read_utc_name(cursor& text) {
+    for (const std::string_view name : {"utc", "gmt", "ut"}) {
+        cursor rest = text;
+        if (std::all_of(name.begin(), name.end(), [&rest](char letter) { return read_letter(rest, letter); })) {
+            text = rest;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The offset after a name of UTC, as people write it: +2, -5:30, +02:00,
+// +0200 (UTC+2 is two hours east). Nothing to read is 0; one it cannot
+// read, or beyond 14 hours, is doubtful_offset.
+inline std::int32_t read_offset_after_utc(cursor& text) {
+    if (peek(text) != '+' && peek(text) != '-') return 0;
+    const int sign = peek(text) == '-' ? -1 : 1;
+    ++text.at;
+    const std::size_t digits = count_digits(text);
+    if (digits == 0 || digits == 3 || digits > 4) return doubtful_offset;
+    const auto digit = [&text](std::size_t at) { return peek(text, at) - '0'; };
+    int hours = digits <= 2 ? (digits == 1 ? digit(0) : digit(0) * 10 + digit(1)) : digit(0) * 10 + digit(1);
+    int minutes = digits == 4 ? digit(2) * 10 + digit(3) : 0;
+    text.at += digits;
+    if (digits <= 2 && peek(text) == ':') {
+        if (!is_digit(peek(text, 1)) || !is_digit(peek(text, 2)) || is_digit(peek(text, 3))) return doubtful_offset;
+        minutes = (peek(text, 1) - '0') * 10 + (peek(text, 2) - '0');
+        text.at += 3;
+    }
+    if (minutes >= 60 || hours * 60 + minutes > 14 * 60) return doubtful_offset;
+    return sign * (hours * 3600 + minutes * 60);
+}
+
+// The offset a stamp states once the first word after it is read, `stated`
+// being its own (no_stated_offset for none): that word, where it is an
+// offset or a name of UTC (+02:00, +0200, +02, Z, UTC, GMT, UT, UTC+2,
+// GMT-5:30), is the stamp's offset, as if written against it; a zone's
+// abbreviation (CEST), or an offset that disagrees with the stamp's own,
+// puts the zone in doubt (doubtful_offset). Any other word is a remark's.
+inline std::int32_t offset_after(std::string_view after, std::int32_t stated) {
+    cursor rest{after.data(), after.data() + after.size()};
+    while (rest.at != rest.end && (is_blank(*rest.at) || *rest.at == '\r')) ++rest.at;
+    if (rest.at == rest.end) return stated;
+    std::int32_t offset = 0;
+    cursor word = rest;
+    bool named = false;
+    if (read_utc_name(word) || (read_letter(word, 'z') && at_word_end(word))) {
+        offset = read_offset_after_utc(word);
+        named = at_word_end(word) || offset == doubtful_offset;
+    } else if (peek(word) == '+' || peek(word) == '-') {
+        const zone_designator designator = read_zone(word, offset);
+        named = designator != zone_designator::none && at_word_end(word);
+        if (designator == zone_designator::unreadable) offset = doubtful_offset;
+    } else {
+        const char* const start = word.at;
+        while (word.at != word.end && static_cast<unsigned char>((*word.at | case_bit) - 'a') < 26) ++word.at;
+        const std::string_view letters{start, static_cast<std::size_t>(word.at - start)};
+        if (!letters.empty() && at_word_end(word) && is_zone_abbreviation(letters)) return doubtful_offset;
+        return stated;
+    }
+    if (!named) return stated;
+    if (offset == doubtful_offset) return doubtful_offset;
+    if (stated != no_stated_offset && stated != offset) return doubtful_offset;
+    return offset;
 }
 
 }  // namespace tavrik::stamp_readers

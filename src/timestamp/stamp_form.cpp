@@ -158,12 +158,12 @@ stamp_reading read_form(cursor text, const stamp_form& form) {
         return read_step(text, step, values);
     });
     if (!read_all || !at_stamp_end(text) || (!form.names_clock && clock_follows(text))) return std::nullopt;
-    if (puts_in_doubt({text.at, static_cast<std::size_t>(text.end - text.at)},
-                      {form.names_clock, form.names_seconds, values.hour, values.half})) {
+    const std::string_view after{text.at, static_cast<std::size_t>(text.end - text.at)};
+    if (half_day_contradicts(values.hour, values.half)) return stamp_reading::doubtful();
+    if (puts_in_doubt(after, {form.names_clock, form.names_seconds, values.hour, values.half}))
         return stamp_reading::doubtful();
-    }
     return stamp_time{values.year,   values.month,  values.day,   twenty_four_hour(values.hour, values.half),
-                      values.minute, values.second, values.offset};
+                      values.minute, values.second, offset_after(after, values.offset)};
 }
 
 }  // namespace

@@ -217,6 +217,7 @@ stamp_reading read_usual_shape_with(std::string_view text) {
     const auto value = [](const char* digits) { return (digits[0] - '0') * 10 + (digits[1] - '0'); };
     const int hour = hour_digits == 1 ? at[10] - '0' : value(at + 10);
     const half_day half = half_letter == 'p' ? half_day::pm : half_day::am;
+    if (half_day_contradicts(hour, half)) return std::nullopt;  // doubtful: the general way says so
     const char* const minutes = at + end - 7;
     return stamp_time{two_digit_year(value(at + 7)), month,          value(at),
                       twenty_four_hour(hour, half),  value(minutes), value(minutes + 3)};
@@ -246,15 +247,15 @@ stamp_reading read_built_in_forms(cursor rest) {
     if (!clock) return std::nullopt;
     const auto half = read_half_day(rest);
     if (!half) return std::nullopt;
+    if (half_day_contradicts(clock->hour, *half)) return stamp_reading::doubtful();
     std::int32_t offset = no_stated_offset;
     if (form == date_form::iso_8601 && read_zone(rest, offset) == zone_designator::unreadable) return std::nullopt;
     if (!at_stamp_end(rest)) return std::nullopt;
     const calendar_date& stated_date = *date;
     const clock_time& stated_clock = *clock;
-    if (puts_in_doubt({rest.at, static_cast<std::size_t>(rest.end - rest.at)},
-                      {true, stated_clock.seconds, stated_clock.hour, *half})) {
-        return stamp_reading::doubtful();
-    }
+    const std::string_view after{rest.at, static_cast<std::size_t>(rest.end - rest.at)};
+    if (puts_in_doubt(after, {true, stated_clock.seconds, stated_clock.hour, *half})) return stamp_reading::doubtful();
+    offset = offset_after(after, offset);
     return stamp_time{
         stated_date.year,    stated_date.month,   stated_date.day, twenty_four_hour(stated_clock.hour, *half),
         stated_clock.minute, stated_clock.second, offset};

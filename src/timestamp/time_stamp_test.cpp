@@ -96,8 +96,9 @@ TEST(TimeStamp, ReadsEachFormInEverySpelling) {
 // The whole field is read, however long: a stamp padded with blanks or with
 // a long fraction is read to its real end, and what follows that end decides
 // as it does in a short field.
-// An ISO 8601 stamp's zone is its offset from UTC, kept for --zone: within
-// 14 hours, of fewer than 60 minutes; any other is no stamp.
+// An ISO 8601 stamp's zone, or the first word after a stamp, is its offset
+// from UTC, kept for --zone: within 14 hours, of fewer than 60 minutes; an
+// ISO stamp's beyond that is no stamp.
 TEST(TimeStamp, KeepsTheOffsetAnIsoStampStates) {
     const struct {
         const char* text;
@@ -115,6 +116,31 @@ TEST(TimeStamp, KeepsTheOffsetAnIsoStampStates) {
         {"2009-05-05T13:20:30+01:60", std::nullopt},
         {"2009-05-05T13:20:30-1500", std::nullopt},
         {"05-MAY-09 1:20:30PM", no_stated_offset},
+        // The first word after the stamp, where it is an offset or a name of
+        // UTC; a zone's abbreviation, or an offset that disagrees, puts the
+        // zone in doubt; any other word is a remark.
+        {"2009-05-05 13:20:30 +02:00", 7200},
+        {"05-MAY-09 1:20:30PM +0200", 7200},
+        {"05-MAY-09 1:20:30PM +02", 7200},
+        {"05-MAY-09 1:20:30PM Z", 0},
+        {"05-MAY-09 1:20:30PM UTC", 0},
+        {"05-MAY-09 1:20:30PM gmt", 0},
+        {"05-MAY-09 1:20:30PM UT", 0},
+        {"05-MAY-09 1:20:30PM UTC+2", 7200},
+        {"05-MAY-09 1:20:30PM GMT-5:30", -19800},
+        {"05-MAY-09 1:20:30PM UTC+0200 cairn", 7200},
+        {"2009-05-05T13:20:30+02:00 +02:00", 7200},
+        {"2009-05-05T13:20:30Z UTC", 0},
+        {"2009-05-05T13:20:30+02:00 UTC", doubtful_offset},
+        {"05-MAY-09 1:20:30PM CEST", doubtful_offset},
+        {"05-MAY-09 1:20:30PM EST", doubtful_offset},
+        {"05-MAY-09 1:20:30PM IST", doubtful_offset},
+        {"05-MAY-09 1:20:30PM UTC+15", doubtful_offset},
+        {"05-MAY-09 1:20:30PM +15:00", doubtful_offset},
+        {"05-MAY-09 1:20:30PM GMTX", no_stated_offset},
+        {"05-MAY-09 1:20:30PM Zurich", no_stated_offset},
+        {"05-MAY-09 1:20:30PM summit CEST", no_stated_offset},
+        {"05-MAY-09 1:20:30PM +5 m", no_stated_offset},
     };
     for (const auto& [text, offset] : cases) {
         const stamp_reading time = decode_time_stamp(text);
@@ -153,7 +179,7 @@ TEST(TimeStamp, AppliesTheTwelveHourRule) {
         {"05-MAY-09 1:20:30AM", "39938.0559028"},    {"05-MAY-09 9:05:07AM", "39938.3785532"},
         {"05-MAY-09 9:05:07PM", "39938.8785532"},    {"05-MAY-09 10:00:00AM", "39938.4166667"},
         {"05-MAY-09 11:20:30PM", "39938.9725694"},   {"05-MAY-09 12:05:07AM", "39938.0035532"},
-        {"05-MAY-09 12:30:00PM", "39938.5208333"},   {"05-MAY-09 0:20:30PM", "39938.5142361"},
+        {"05-MAY-09 12:30:00PM", "39938.5208333"},   {"05-MAY-09 0:20:30AM", "39938.0142361"},
         {"05-MAY-09 13:20:30PM", "39938.5559028"},   {"05-MAY-09 12:20:30", "39938.5142361"},
         {"05-MAY-09 0:00:01AM", "39938.0000116"},    {"05-MAY-09 0:00:00AM", "39938.0000000"},
         {"05-MAY-09 1:20:30", "39938.0559028"},      {"05-MAY-09 11:20:30", "39938.4725694"},
@@ -221,6 +247,15 @@ TEST(TimeStamp, DoubtsAStampThatTheTextAfterItContradicts) {
         "05-MAY-09 12:00:00AM noon",
         "2009-05-05T01:20:30Z PM",  // ISO 8601
         "MAY 5 2009 1:20 30",       // month first
+        "05-MAY-09 1:20\r30",       // seconds after a stray CR, as after a blank
+        // A half-day word that cannot be its hour's own, against the clock or after it
+        "05-MAY-09 0:20:30PM",      //
+        "05-MAY-09 0:00:00PM",      //
+        "05-MAY-09 0:20:30 PM",     //
+        "05-MAY-09 13:00:00AM",     //
+        "05-MAY-09 23:59:59 AM",    //
+        "05-MAY-09 0:20:30 (PM)",   // a later word that would change hour 0
+        "05-MAY-09 0:20 noon",      //
     };
     for (const char* text : doubtful) {
         EXPECT_EQ(decode_time_stamp(text).verdict(), stamp_verdict::doubtful) << '"' << text << '"';
@@ -240,6 +275,8 @@ TEST(TimeStamp, DoubtsAStampThatTheTextAfterItContradicts) {
         {"05-MAY-09 1:20:30PM 2368m", may_5_13_20_30},
         {"05-MAY-09 1:20 2368m", "39938.0555556"},     // more digits than seconds have
         {"05-MAY-09 1:20 Pamplona", "39938.0555556"},  // a word that only begins as a suffix
+        {"05-MAY-09 1:20 305", "39938.0555556"},       // three digits are no seconds
+        {"05-MAY-09 13:00PM", "39938.5416667"},        // PM after 13 changes nothing, and is no carry
     };
     for (const auto& [text, field] : remarks) EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
 }
@@ -407,7 +444,7 @@ TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
     };
     // It is taken for the receiver's own stamps.
     for (const char* usual :
-         {"05-MAY-09 1:20:30PM", "05-may-09 11:20:30am", "31-DEC-99 12:59:59AM", "00-Jan-00 0:00:00pM"}) {
+         {"05-MAY-09 1:20:30PM", "05-may-09 11:20:30am", "31-DEC-99 12:59:59AM", "00-Jan-00 0:00:00aM"}) {
         EXPECT_TRUE(decode_usual_shape(usual).has_value()) << usual;
         EXPECT_EQ(usual_stamp_serial(usual).has_value(), usual[0] != '0' || usual[1] != '0') << usual;
     }

@@ -38,6 +38,9 @@ extern const std::uint8_t transition_steps[];
 // Each change's offset, as an index among its zone's type_offsets.
 extern const std::uint8_t transition_types[];
 extern const std::int32_t type_offsets[];  // seconds east of UTC
+// The zones' abbreviations of letters ("CEST", "EST"), places in `names`,
+// in the order of their bytes.
+extern const std::uint16_t abbreviations[];
 extern const zone_entry zones[];
 extern const link_entry links[];
 // A Windows zone's name, as tzutil /g prints it ("W. Europe Standard
@@ -46,5 +49,6 @@ extern const link_entry windows_names[];
 extern const std::size_t zone_count;
 extern const std::size_t link_count;
 extern const std::size_t windows_name_count;
+extern const std::size_t abbreviation_count;
 
 }  // namespace tavrik::zone_table

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "timestamp/zone_table.hpp"
@@ -424,6 +425,20 @@ std::vector<std::string_view> closest_zone_names(std::string_view name, std::siz
     std::vector<std::string_view> closest;
     for (std::size_t at = 0; at < ranked.size() && closest.size() < count; ++at) closest.push_back(ranked[at].second);
     return closest;
+}
+
+bool is_zone_abbreviation(std::string_view word) {
+    const std::span<const std::uint16_t> places{zone_table::abbreviations, zone_table::abbreviation_count};
+    return std::binary_search(places.begin(), places.end(), word, [](const auto& left, const auto& right) {
+        const auto text = [](const auto& side) -> std::string_view {
+            if constexpr (std::is_same_v<std::decay_t<decltype(side)>, std::string_view>) {
+                return side;
+            } else {
+                return text_at(side);
+            }
+        };
+        return text(left) < text(right);
+    });
 }
 
 std::string_view zone_release() { return zone_table::release; }

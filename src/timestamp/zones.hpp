@@ -97,6 +97,11 @@ std::vector<std::string_view> zone_names();
 // case): at most `count`.
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count);
 
+// Whether a word is one of the zones' abbreviations of letters in the tz
+// database ("CEST", "EST", "IST"), as written there: a name that tells no
+// offset by itself, since places share it for different ones.
+bool is_zone_abbreviation(std::string_view word);
+
 // The tz database's release the table was made from: "2026f".
 std::string_view zone_release();
 // CLDR's release its Windows names come from: "49".

@@ -1792,6 +1792,21 @@ case_zone() {
     [ "$(tail -n 1 "$console")" == local ] || fail "--list-zones does not end in local"
 }
 
+# The bash completion after --zone offers the zones' names in any letter
+# case, from the tool's own list.
+case_zone_completion() {
+    if $windows_build || [ ${#tavrik[@]} -ne 1 ]; then
+        skip "the bash completion runs tavrik itself, with no emulator"
+        return
+    fi
+    local offered
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" --zone europe/be); COMP_CWORD=2; _tavrik
+        printf "%s\n" "${COMPREPLY[@]}"' completion "$source_dir/packaging/bash-completion/tavrik" "${tavrik[0]}" |
+        paste -s -d " ")
+    [ "$offered" == "Europe/Belfast Europe/Belgrade Europe/Berlin" ] || fail "after --zone europe/be: $offered"
+}
+
 # --zone local: the zone this computer's programs keep, or an error, never
 # a third: TZ in each of its forms (a tz name, a path to a zone file that
 # must exist, an exact POSIX rule), else /etc/localtime, a link or a copy

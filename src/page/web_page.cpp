@@ -251,7 +251,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
                               .source = "the browser",
                               .bytes = {},
                               .hint = {}};
-        });
+        }, zone_asker::page);
         if (!chosen.zone) {
             options.error = std::move(chosen.error);
             options.wrong_field = "zone";

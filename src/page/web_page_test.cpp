@@ -40,12 +40,16 @@ TEST(PageOptions, ReadAsTheCommandLineReadsFormatShiftAndZone) {
         // local is the browser's zone, in its older spelling too; one it cannot name is the field's error.
         {"", "", "local", "Asia/Calcutta", 0, 0, "Asia/Kolkata", "", ""},
         {"", "", "local", "Etc/Unknown", 0, 0, "",
-         "error: cannot tell this computer's zone from \"Etc/Unknown\": name it with --zone, such as --zone "
-         "Europe/Berlin (tavrik --list-zones lists them all)",
+         "error: cannot tell this computer's zone from \"Etc/Unknown\": choose its name from the Zone field's list, "
+         "such as Europe/Berlin",
          "zone"},
         {"", "", "Europe/Berln", "", 0, 0, "",
-         "error: unknown zone \"Europe/Berln\"; the closest: Europe/Berlin, Europe/Dublin, Europe/Jersey (tavrik "
-         "--list-zones lists them all)",
+         "error: unknown zone \"Europe/Berln\"; the closest: Europe/Berlin, Europe/Dublin, Europe/Jersey (the Zone "
+         "field's list holds them all)",
+         "zone"},
+        {"", "", "Paris", "", 0, 0, "",
+         "error: unknown zone \"Paris\"; the closest: Europe/Paris, PRC, Eire (the Zone field's "
+         "list holds them all)",
          "zone"},
     };
     for (const auto& c : cases) {

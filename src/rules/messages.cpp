@@ -138,19 +138,27 @@ std::string bad_shift_error(std::string_view offset) {
 std::string missing_zone_error(std::string_view option) {
     return "error: " + text(option) + " needs a zone, such as Europe/Berlin or local";
 }
-std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest) {
-    std::string error = "error: unknown zone \"" + text(zone) + "\"";
-    for (std::size_t at = 0; at < closest.size(); ++at)
-        error += (at == 0 ? "; the closest: " : ", ") + text(closest[at]);
-    return error + " (tavrik --list-zones lists them all)";
-}
 namespace {
+// Where the zones' names are all to be found: a console's command, or the
+// page's list.
+std::string all_zones(zone_asker asker) {
+    return asker == zone_asker::page ? "(the Zone field's list holds them all)"
+                                     : "(tavrik --list-zones lists them all)";
+}
 constexpr std::string_view name_the_zone =
     ": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)";
 }  // namespace
-std::string local_zone_unknown_error(std::string_view found) {
+std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest,
+                               zone_asker asker) {
+    std::string error = "error: unknown zone \"" + text(zone) + "\"";
+    for (std::size_t at = 0; at < closest.size(); ++at)
+        error += (at == 0 ? "; the closest: " : ", ") + text(closest[at]);
+    return error + " " + all_zones(asker);
+}
+std::string local_zone_unknown_error(std::string_view found, zone_asker asker) {
     std::string error = "error: cannot tell this computer's zone";
     if (!found.empty()) error += " from \"" + text(found) + "\"";
+    if (asker == zone_asker::page) return error + ": choose its name from the Zone field's list, such as Europe/Berlin";
     return error + text(name_the_zone);
 }
 std::string local_zone_missing_error(std::string_view cause) {
@@ -170,10 +178,11 @@ std::string local_zone_leap_seconds_error(std::string_view zone) {
 std::string local_zone_line(std::string_view zone, std::string_view source) {
     return "zone: local is " + text(zone) + ", from " + text(source);
 }
-std::string daylight_saving_off_error(std::string_view zone) {
+std::string daylight_saving_off_error(std::string_view zone, zone_asker asker) {
     return "error: zone \"" + text(zone) +
            "\" is a Windows zone with its daylight saving turned off, which no tz zone follows: name the zone"
-           " your clock keeps all year, such as --zone Etc/GMT-1 for UTC+1 (tavrik --list-zones lists them all)";
+           " your clock keeps all year, such as " +
+           (asker == zone_asker::page ? "" : "--zone ") + "Etc/GMT-1 for UTC+1 " + all_zones(asker);
 }
 std::string zone_list_text() {
     std::string list;

@@ -35,11 +35,16 @@ std::string bad_form_error(std::string_view form, std::string_view reason);
 std::string standard_input_twice_error();
 std::string bad_shift_error(std::string_view offset);
 std::string missing_zone_error(std::string_view option);
+// Who asks for a zone: the command line (--zone), whose errors send the user
+// to tavrik --list-zones, or the page's Zone field, whose send them to its
+// list.
+enum class zone_asker { command_line, page };
 // A zone the table does not hold, with the names it holds that come closest.
-std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest);
+std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest,
+                               zone_asker asker = zone_asker::command_line);
 // `found`: what the system names instead of a tz name (a TZ rule, a
 // Windows zone), or nothing.
-std::string local_zone_unknown_error(std::string_view found);
+std::string local_zone_unknown_error(std::string_view found, zone_asker asker = zone_asker::command_line);
 // --zone local where the system's programs keep UTC for want of a zone
 // (`cause`: "there is no /etc/localtime"), where its zone file holds none
 // of the table's zones (`read`) or is no zone file, or where its clock
@@ -51,7 +56,7 @@ std::string local_zone_leap_seconds_error(std::string_view zone);
 std::string local_zone_line(std::string_view zone, std::string_view source);
 // A Windows zone with its daylight saving turned off ("…_dstoff"), named
 // or this computer's.
-std::string daylight_saving_off_error(std::string_view zone);
+std::string daylight_saving_off_error(std::string_view zone, zone_asker asker = zone_asker::command_line);
 // --list-zones: every zone's name and local, one a line.
 std::string zone_list_text();
 // An option that takes a value, given a second time.

@@ -23,16 +23,17 @@ std::optional<time_zone> zone_holding(const time_zone& data, const local_zone& l
     return std::nullopt;
 }
 
-zone_choice chosen_local(const local_zone& local) {
+zone_choice chosen_local(const local_zone& local, zone_asker asker) {
     const auto chosen = [&local](std::optional<time_zone> zone) {
         const std::string name{zone->name()};
         return zone_choice{std::move(zone), {}, local_zone_line(name, local.source)};
     };
     switch (local.what) {
         case local_zone::kind::name:
-            if (turns_daylight_saving_off(local.text)) return {std::nullopt, daylight_saving_off_error(local.text), {}};
+            if (turns_daylight_saving_off(local.text))
+                return {std::nullopt, daylight_saving_off_error(local.text, asker), {}};
             if (auto zone = find_zone(local.text)) return chosen(std::move(zone));
-            return {std::nullopt, local_zone_unknown_error(local.text), {}};
+            return {std::nullopt, local_zone_unknown_error(local.text, asker), {}};
         case local_zone::kind::rule:
             if (auto zone = zone_of_rule(local.text)) return chosen(std::move(zone));
             return {std::nullopt, local_zone_unknown_error(local.text), {}};
@@ -59,11 +60,11 @@ std::string windows_zone_key(std::string_view key_name, bool daylight_saving_off
 }
 
 zone_choice choose_zone(std::string_view given, std::string_view shown,
-                        const std::function<local_zone()>& this_computers_zone) {
-    if (same_zone_name(given, "local")) return chosen_local(this_computers_zone());
-    if (turns_daylight_saving_off(given)) return {std::nullopt, daylight_saving_off_error(shown), {}};
+                        const std::function<local_zone()>& this_computers_zone, zone_asker asker) {
+    if (same_zone_name(given, "local")) return chosen_local(this_computers_zone(), asker);
+    if (turns_daylight_saving_off(given)) return {std::nullopt, daylight_saving_off_error(shown, asker), {}};
     if (auto zone = find_zone(given)) return {std::move(zone), {}, {}};
-    return {std::nullopt, unknown_zone_error(shown, closest_zone_names(given, 3)), {}};
+    return {std::nullopt, unknown_zone_error(shown, closest_zone_names(given, 3), asker), {}};
 }
 
 }  // namespace tavrik

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "rules/messages.hpp"
 #include "timestamp/zones.hpp"
 
 namespace tavrik {
@@ -50,6 +51,7 @@ struct zone_choice {
 // which it knows that come closest; a Windows zone with its daylight saving
 // turned off is refused, named or this computer's.
 zone_choice choose_zone(std::string_view given, std::string_view shown,
-                        const std::function<local_zone()>& this_computers_zone);
+                        const std::function<local_zone()>& this_computers_zone,
+                        zone_asker asker = zone_asker::command_line);
 
 }  // namespace tavrik

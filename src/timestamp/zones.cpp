@@ -413,12 +413,23 @@ std::size_t edits_between(std::string_view left, std::string_view right) {
 
 }  // namespace
 
+// The part of a tz name after its last slash: "Paris" of Europe/Paris, the
+// place a user types first; blanks there as tz's underscores.
+bool names_the_place(std::string_view name, std::string_view place) {
+    const std::size_t slash = name.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return std::equal(last.begin(), last.end(), place.begin(), place.end(), [](char one, char other) {
+        return folded(one) == folded(other == ' ' ? '_' : other);
+    });
+}
+
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count) {
     std::vector<std::string_view> known = zone_names();
     std::transform(windows_names().begin(), windows_names().end(), std::back_inserter(known), name_of);
+    // The zones of the place named come first, then the names fewest edits away.
     std::vector<std::pair<std::size_t, std::string_view>> ranked(known.size());
     std::transform(known.begin(), known.end(), ranked.begin(), [name](std::string_view each) {
-        return std::pair{edits_between(name, each), each};
+        return std::pair{names_the_place(each, name) ? 0 : 1 + edits_between(name, each), each};
     });
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& left, const auto& right) { return left.first < right.first; });

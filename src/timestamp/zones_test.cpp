@@ -85,6 +85,57 @@ TEST(Zones, KnowTheirNamesAndTheOlderOnesInAnyLetterCase) {
     EXPECT_EQ(zone_release().size(), 5U) << zone_release();  // "2026f"
 }
 
+// The names a user may have meant: the zones of the place typed first, in
+// any case, then those fewest edits away, letters counted in any case.
+TEST(Zones, SuggestThePlaceTypedFirst) {
+    using names = std::vector<std::string_view>;
+    EXPECT_EQ(closest_zone_names("Paris", 1), names{"Europe/Paris"});
+    EXPECT_EQ(closest_zone_names("new_york", 1), names{"America/New_York"});
+    EXPECT_EQ(closest_zone_names("new york", 1), names{"America/New_York"});
+    EXPECT_EQ(closest_zone_names("sydney", 1), names{"Australia/Sydney"});
+    EXPECT_EQ(closest_zone_names("EUROPE/BERLN", 1), names{"Europe/Berlin"});
+    EXPECT_EQ(closest_zone_names("Europe/Berln", 3), (names{"Europe/Berlin", "Europe/Dublin", "Europe/Jersey"}));
+}
+
+// A zone of a POSIX rule alone, and one read from a zone file's bytes, each
+// held to the table's over 1900 to 2100.
+TEST(Zones, ComeFromARuleOrAZoneFile) {
+    const auto fixed = zone_of_rule("<+0330>-3:30");
+    ASSERT_TRUE(fixed.has_value());
+    zone_period period;
+    EXPECT_EQ(fixed->offset_at(seconds_of(2009, 5, 5, 0, 0), period), 12600);
+    EXPECT_TRUE(same_offsets(*zone_of_rule("UTC0"), *find_zone("Etc/UTC")));
+    EXPECT_TRUE(same_offsets(*zone_of_rule("EST5"), *find_zone("Etc/GMT+5")));
+    EXPECT_FALSE(same_offsets(*zone_of_rule("CET-1CEST,M3.5.0,M10.5.0/3"), *find_zone("Europe/Berlin")))
+        << "Berlin's history differs";
+    EXPECT_FALSE(zone_of_rule("CET-1CEST").has_value()) << "daylight dates the C library would choose itself";
+    EXPECT_FALSE(zone_of_rule("Europe/Paris").has_value());
+    // A zone file: a change of +1 to +2 in 2000, then a rule.
+    std::string file = "TZif2" + std::string(15, '\0');
+    const auto put = [&file](std::uint64_t value, int bytes) {
+        for (int at = bytes - 1; at >= 0; --at) file += static_cast<char>(value >> (8U * static_cast<unsigned>(at)) & 0xFFU);
+    };
+    for (const std::uint32_t count : {0U, 0U, 0U, 0U, 1U, 1U}) put(count, 4);
+    put(0, 4);  // the 32-bit part: one type, one byte of names
+    file += std::string(3, '\0');
+    file += "TZif2" + std::string(15, '\0');
+    for (const std::uint32_t count : {0U, 0U, 0U, 1U, 2U, 4U}) put(count, 4);
+    put(static_cast<std::uint64_t>(seconds_of(2000, 1, 1, 0, 0)), 8);
+    file += '\1';
+    for (const std::uint32_t offset : {3600U, 7200U}) {
+        put(offset, 4);
+        file += std::string{'\0', '\0'};
+    }
+    file += std::string{"ABC"} + '\0' + "\n<+02>-2\n";
+    const auto zone = zone_of_tzif(file, "file");
+    ASSERT_TRUE(zone.has_value());
+    EXPECT_EQ(zone->offset_at(seconds_of(1999, 12, 31, 23, 59, 59), period), 3600);
+    EXPECT_EQ(zone->offset_at(seconds_of(2000, 1, 1, 0, 0), period), 7200);
+    EXPECT_EQ(zone->offset_at(seconds_of(2090, 1, 1, 0, 0), period), 7200);
+    for (std::size_t cut = 0; cut < file.size(); cut += 7)
+        EXPECT_FALSE(zone_of_tzif(file.substr(0, cut), "cut").has_value()) << cut;
+}
+
 // The rules after a zone's last change, as RFC 8536's footer gives them.
 TEST(Zones, ReadThePosixRules) {
     EXPECT_EQ(rule_offset_at("CET-1CEST,M3.5.0,M10.5.0/3", seconds_of(2050, 7, 1, 0, 0)), 7200);

@@ -27,6 +27,8 @@ banner=$'Pellundra\ntavrik: waypoint date fields from their time stamps, by the 
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Killed by CTest's time-out, the case still leaves no scratch folder behind.
+trap 'exit 143' TERM INT HUP
 mkdir "$scratch/files"
 cd "$scratch/files" || exit 1
 console="$scratch/console"
@@ -922,6 +924,11 @@ case_folder_empty() {
     expect_status 0
     expect_console_without_banner
     expect_entries "trip.wpt trip_.wpt " empty/sub
+    # A subfolder holding only earlier outputs is not counted: -r would convert nothing there.
+    rm empty/sub/trip.wpt
+    run empty
+    expect_status 0
+    expect_console "warning: empty: it holds no waypoint file (*.wpt)" "converted 0 file(s) from 1 folder(s)"
 }
 
 # Links: a link to a file is a file; a link to a folder met inside a folder
@@ -1271,21 +1278,40 @@ case_console_files_are_never_read() {
         cp a.wpt maps/a.wpt
         local target=a.wpt
         [[ $out == *maps/a.wpt ]] && target=maps/a.wpt
+        # A run that reads its own console's file goes on without end: ten
+        # seconds and 10 MiB bound it, and what a failure shows.
         # shellcheck disable=SC2086 # the arguments, split; the redirections, as written
-        timeout 60 bash -c "exec \"\$@\" $out $err" tavrik "${tavrik[@]}" $arguments <b.wpt
+        (ulimit -f 10240 && timeout 10 bash -c "exec \"\$@\" $out $err" tavrik "${tavrik[@]}" $arguments <b.wpt)
         status=$?
         expect_status "$expected_status"
         cmp -s -n "$(wc -c <maps/a.wpt)" maps/a.wpt "$target" || fail "$arguments: $target lost its bytes"
-        tail -n +6 "$target" | tr -d '\r' | grep -qxF "$line" || fail "$arguments: $target holds: $(tail -n +6 "$target")"
+        tail -n +6 "$target" | tr -d '\r' | grep -qxF "$line" ||
+            fail "$arguments: $target holds: $(tail -n +6 "$target" | head -c 2000)"
         if [ -e a_.wpt ] || [ -e maps/a_.wpt ]; then fail "$arguments: an output was written from the console's file"; fi
     done
-    # Its output would replace the console's file: refused, as before.
+    # A folder's walk passes over standard error's file as over standard output's.
+    rm -rf maps && mkdir maps
+    cp a.wpt maps/a.wpt
+    (ulimit -f 10240 && timeout 10 "${tavrik[@]}" -q maps >"$console.raw" 2>>maps/a.wpt)
+    status=$?
+    take_console_line_ends
+    expect_status 0
+    expect_console_without_banner "warning: cannot convert maps/a.wpt: it is standard error"
+    [ ! -e maps/a_.wpt ] || fail "maps/a.wpt, standard error's file, was converted"
+    # Its output would replace the console's file: refused, standard output's and standard error's alike.
     printf '%s%s\r\n' "$header" "$one_thirty" >a.wpt
     rm -f a_.wpt
     run_to a_.wpt a.wpt
     expect_status 1
     grep -qxF "error: cannot convert a.wpt: its output a_.wpt is standard output" a_.wpt ||
-        fail "a_.wpt holds: $(cat a_.wpt)"
+        fail "a_.wpt holds: $(head -c 2000 a_.wpt)"
+    rm -f a_.wpt
+    "${tavrik[@]}" -q a.wpt >"$console.raw" 2>a_.wpt
+    status=$?
+    take_console_line_ends
+    expect_status 1
+    expect_console_without_banner "error: cannot convert a.wpt: its output a_.wpt is standard error"
+    [ ! -s a_.wpt ] || fail "a_.wpt, standard error's file, holds: $(head -c 2000 a_.wpt)"
 }
 
 # On a mount that folds letter case (a receiver's FAT card), x_.wpt and
@@ -1614,6 +1640,50 @@ case_check() {
     [ "$(tail -n 1 "$console")" == "checked 2 file(s) from 1 folder(s), 1 would change" ] ||
         fail "last line: $(tail -n 1 "$console")"
     expect_entries "trip.wpt trip_.wpt " maps
+    # A check shows each stamp carried, as it shows each change; -q only the warning.
+    printf '%s%s\r\n' "$header" "$(record 1 '29-FEB-09 1:20:30PM' 39873.5559028)" >carried.wpt
+    run --check carried.wpt
+    expect_status 0
+    expect_console 'carried.wpt:5: field 11 carried: "29-FEB-09 1:20:30PM"' \
+        "warning: carried.wpt: 1 record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09 (first at line 5)"
+    run -q --check carried.wpt
+    expect_status 0
+    expect_console_without_banner \
+        "warning: carried.wpt: 1 record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09 (first at line 5)"
+}
+
+# An input that grows while it is read is refused, named or through
+# standard input: strace holds tavrik's first read back while the test
+# appends to the file.
+case_input_changed_while_read() {
+    if $windows_build || [ ${#tavrik[@]} -ne 1 ] || ! strace -o /dev/null true 2>/dev/null; then
+        skip "strace cannot hold a read of this tavrik back"
+        return
+    fi
+    local way arguments first
+    for way in named standard_input; do
+        printf '%s%s\r\n' "$header" "$one_thirty" >grows.wpt
+        arguments=(-q grows.wpt)
+        [ "$way" == named ] || arguments=(-q -)
+        # The reads before the file's first (the loader's), counted in a run of its own.
+        first=$(strace -o "$scratch/reads" -e trace=read "${tavrik[0]}" "${arguments[@]}" <grows.wpt >/dev/null 2>&1
+            grep -n Waypoints "$scratch/reads" | head -n 1 | cut -d: -f1)
+        [ -n "$first" ] || { fail "$way: strace saw no read of the file"; continue; }
+        rm -f grows_.wpt "$console.raw"
+        (sleep 0.3 && printf '%s\r\n' "$eleven" >>grows.wpt) &
+        # Standard input's conversion goes to standard output, its messages to standard error.
+        local out=$console.raw
+        [ "$way" == named ] || out=grows_.wpt
+        timeout 20 strace -o /dev/null -e trace=read -e inject=read:delay_exit=1000000:when="$first" \
+            "${tavrik[0]}" "${arguments[@]}" <grows.wpt >"$out" 2>>"$console.raw"
+        status=$?
+        wait
+        take_console_line_ends
+        expect_status 1
+        local shown=grows.wpt
+        [ "$way" == named ] || shown="standard input"
+        expect_console_without_banner "error: cannot convert $shown: it changed while it was read"
+    done
 }
 
 case_check_standard_input() {

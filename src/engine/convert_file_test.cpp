@@ -388,6 +388,12 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
         // so; a lone CR among other bytes, or CR CR LF, is only a byte.
         {header + record + "\r" + record + "\r" + record + "\r\nx\ry\r\n" + record + "\r\r\n" + record + "\r" + record,
          with_note(summary_of(3, 1, 6, 0, false), record_note::after_lone_cr, 2, 5)},
+        // The CR must follow the line's tenth comma, and ten commas must follow it.
+        {header + "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM\r1,2,3,4,5,6,7,8,9,10,11\r\n",
+         with_note(summary_of(1, 0, 0, 0, false), record_note::after_lone_cr, 1, 5)},
+        {header + "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM\r1,2,3,4,5,6,7,8,9,10\r\n", summary_of(1, 0, 0, 0, false)},
+        {header + "a,b,c,d,,f,g,h,i,j\r,1,2,3,4,5,6,7,8,9,10,11\r\n", summary_of(0, 1, 5, 0, false)},
+        {header + "a,b,c,d,,f,g,h,i\r,j,1,2,3,4,5,6,7,8,9,10,11\r\n", summary_of(0, 1, 5, 0, false)},
     };
     for (const auto& [input, summary] : cases) EXPECT_EQ(convert(input).summary, summary) << input;
 }
@@ -446,6 +452,18 @@ TEST(ConvertFile, LeavesARecordTheShiftTakesOutsideTheDateField) {
         EXPECT_EQ(file.summary.converted_records, 1U);
         EXPECT_EQ(count_of(file.summary, record_note::shifted_out), (record_count{2, 5}))
             << tuning.window << " " << tuning.block;
+    }
+}
+
+// A stamp carried past its range is counted whatever else moves its moment.
+TEST(ConvertFile, CountsACarriedStampUnderAShiftAndAZone) {
+    const std::string input = header + "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM\r\n";
+    const time_zone berlin = *find_zone("Europe/Berlin");
+    for (const conversion_tuning tuning : {conversion_tuning{}, threaded(16)}) {
+        const converted_file file =
+            convert(input, {.on_record_note = {}, .shift = 7200, .zone = &berlin, .tuning = tuning});
+        EXPECT_EQ(count_of(file.summary, record_note::carried), (record_count{1, 5})) << tuning.block;
+        EXPECT_EQ(file.summary.converted_records, 1U);
     }
 }
 

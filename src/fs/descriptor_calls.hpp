@@ -4,6 +4,7 @@
 // each system (descriptors_posix.cpp, descriptors_windows.cpp).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "fs/descriptors.hpp"
@@ -19,5 +20,16 @@ long long write_some(int descriptor, const char* data, std::size_t size);
 
 // The file's state now; nothing when it cannot be looked at.
 std::optional<file_state> state_of(int descriptor);
+
+// The state of what the system says of a file: on POSIX systems its size,
+// and its times of last write and change in nanoseconds; on Windows its
+// size, last write and creation (a rewrite may keep the size but not the
+// time of its last write).
+#ifdef _WIN32
+file_state state_of_information(std::uint64_t size, std::uint64_t last_write, std::uint64_t creation);
+#else
+file_state state_of_status(std::uint64_t size, std::int64_t modified_seconds, long modified_nanoseconds,
+                           std::int64_t changed_seconds, long changed_nanoseconds);
+#endif
 
 }  // namespace tavrik

@@ -10,14 +10,20 @@
 #include "fs/posix_system.hpp"
 
 namespace tavrik {
-namespace {
 
 // Times in nanoseconds, so that a change within the same second is seen.
-file_state state_of(const struct stat& status) {
+file_state state_of_status(std::uint64_t size, std::int64_t modified_seconds, long modified_nanoseconds,
+                           std::int64_t changed_seconds, long changed_nanoseconds) {
     constexpr std::int64_t nanoseconds = 1'000'000'000;
-    return {static_cast<std::uint64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds + status.st_mtim.tv_nsec,
-            static_cast<std::int64_t>(status.st_ctim.tv_sec) * nanoseconds + status.st_ctim.tv_nsec};
+    return {size, modified_seconds * nanoseconds + modified_nanoseconds,
+            changed_seconds * nanoseconds + changed_nanoseconds};
+}
+
+namespace {
+
+file_state state_of(const struct stat& status) {
+    return state_of_status(static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+                           status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
 }
 
 }  // namespace

@@ -24,16 +24,19 @@ long long write_some(int descriptor, const char* data, std::size_t size) {
 }
 
 // Its size, last write and creation: Windows keeps no time of a change.
+file_state state_of_information(std::uint64_t size, std::uint64_t last_write, std::uint64_t creation) {
+    return {size, static_cast<std::int64_t>(last_write), static_cast<std::int64_t>(creation)};
+}
+
 std::optional<file_state> state_of(int descriptor) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     BY_HANDLE_FILE_INFORMATION information{};
     if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
     const auto whole = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32U) | low; };
-    return file_state{whole(information.nFileSizeHigh, information.nFileSizeLow),
-                      static_cast<std::int64_t>(
-                          whole(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime)),
-                      static_cast<std::int64_t>(
-                          whole(information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime))};
+    return state_of_information(
+        whole(information.nFileSizeHigh, information.nFileSizeLow),
+        whole(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime),
+        whole(information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime));
 }
 
 descriptor_source::descriptor_source(int descriptor) : descriptor_{descriptor} {

@@ -108,7 +108,8 @@ bool folder_walk::start(const std::filesystem::path& named) {
     if (!recursive_) {
         for (const auto& subfolder : listing.subfolders) {
             held_folder below = hold_below(folder, named / subfolder);
-            if (below.held() && waypoint_files_in_tree(below, named / subfolder, true, 1) > 0) ++not_entered_;
+            // Counted where -r would convert a file: earlier outputs are not.
+            if (below.held() && waypoint_files_in_tree(below, named / subfolder, false, 1) > 0) ++not_entered_;
             let_go(below);
         }
     }

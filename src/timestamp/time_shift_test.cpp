@@ -30,6 +30,7 @@ TEST(TimeShift, ReadsASignWeeksDaysHoursAndOptionalMinutesAndSeconds) {
         {"+3000w", 3000 * week},  // the longest
         {"-3000w", -3000 * week},
         {"+2999w6d23:59:59", 3000 * week - 1},
+        {"+21000d", 3000 * week},  // days of five digits
     };
     for (const auto& [text, seconds] : cases) {
         const auto read = read_time_shift(text);
@@ -39,7 +40,7 @@ TEST(TimeShift, ReadsASignWeeksDaysHoursAndOptionalMinutesAndSeconds) {
     for (const char* refused :
          {"",    "+",     "5",           "2h",    "+2h",    "+1:75",  "+1:5",    "+1:05:60", "+1:05:", "+10000",
           "++2", "+ 2",   "+2:00:00:00", "+2.5",  "-1:-30", "+٣",     "+3000w1", "+3001w",   "+2d1w",  "+w",
-          "+d",  "1024w", "+1024W",      "+1d2d", "+1w1w",  "+3d:30", "+10000w", "+1 w"}) {
+          "+d",  "1024w", "+1024W",      "+1d2d", "+1w1w",  "+3d:30", "+10000w", "+1 w",   "+100000d"}) {
         EXPECT_FALSE(read_time_shift(refused).has_value()) << refused;
     }
 }

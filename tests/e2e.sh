@@ -456,6 +456,15 @@ case_standard_input() {
     expect_status 0
     expect_console "warning: standard input: it holds no waypoint record: nothing was converted"
     expect_bytes "$scratch/stdout" '\n\n\n\n'
+    # A file through the shell's redirect, which nobody touches, is the same
+    # before the first read and after the last (under wine too, whose
+    # handle of it answers no GetFileInformationByHandle).
+    "${tavrik[@]}" -q - <crlf.wpt >redirected.wpt 2>"$console.raw"
+    status=$?
+    take_console_line_ends
+    expect_status 0
+    expect_console_without_banner "warning: standard input: 1 record(s) left unchanged: field 11 holds no time stamp (first at line 7)"
+    cmp -s redirected.wpt crlf_.wpt || fail "through a redirect: standard output differs from crlf_.wpt"
 }
 
 # With other files in the same run, standard output carries the converted

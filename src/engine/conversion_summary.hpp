@@ -33,7 +33,7 @@ struct record_kind {
     bool shown_by_check;
 };
 
-inline constexpr std::array<record_kind, 6> record_kinds{{
+constexpr std::array<record_kind, 6> record_kinds{{
     {.note = record_note::no_stamp, .left_unchanged = true, .shown_by_check = false},
     {.note = record_note::doubtful_stamp, .left_unchanged = true, .shown_by_check = false},
     {.note = record_note::after_lone_cr, .left_unchanged = false, .shown_by_check = false},

@@ -28,15 +28,24 @@ file_state state_of_information(std::uint64_t size, std::uint64_t last_write, st
     return {size, static_cast<std::int64_t>(last_write), static_cast<std::int64_t>(creation)};
 }
 
+// By the size and the times alone, which every handle to a file gives: a
+// handle inherited through a shell's redirect under wine gives no
+// GetFileInformationByHandle (it asks the volume too), and a file whose
+// state cannot be had counts as changed.
 std::optional<file_state> state_of(int descriptor) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return std::nullopt;
-    const auto whole = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32U) | low; };
-    return state_of_information(
-        whole(information.nFileSizeHigh, information.nFileSizeLow),
-        whole(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime),
-        whole(information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime));
+    LARGE_INTEGER size{};
+    FILETIME creation{};
+    FILETIME last_access{};
+    FILETIME last_write{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileSizeEx(handle, &size) == 0 ||
+        GetFileTime(handle, &creation, &last_access, &last_write) == 0) {
+        return std::nullopt;
+    }
+    const auto whole = [](const FILETIME& time) {
+        return (std::uint64_t{time.dwHighDateTime} << 32U) | time.dwLowDateTime;
+    };
+    return state_of_information(static_cast<std::uint64_t>(size.QuadPart), whole(last_write), whole(creation));
 }
 
 descriptor_source::descriptor_source(int descriptor) : descriptor_{descriptor} {

@@ -20,7 +20,11 @@ struct zone_entry {
     // ones first, the high bit set on all but the last); a 0 there is a
     // step of seconds that are no whole half hours, which follow it so.
     std::uint16_t first_step;
-    std::uint16_t first_change;  // its changes' offsets, in transition_types
+    // Its changes' types: from this bit of transition_repeats on, a bit a
+    // change, set where the change's type is that of the change two before;
+    // the others in turn from this byte of transition_types on.
+    std::uint16_t first_repeat;
+    std::uint16_t first_listed_type;
     std::uint16_t transition_count;
     std::uint16_t first_type;  // its offsets, in type_offsets
     std::uint16_t type_count;
@@ -35,7 +39,10 @@ extern const char release[];          // tzdata's, such as "2026f"
 extern const char windows_release[];  // CLDR's, whose Windows names these are: "49"
 extern const char names[];
 extern const std::uint8_t transition_steps[];
-// Each change's offset, as an index among its zone's type_offsets.
+// Each change's offset, as an index among its zone's type_offsets: a bit
+// a change, the low bit of each byte first, set where it is the index of
+// the change two before; the other indexes listed.
+extern const std::uint8_t transition_repeats[];
 extern const std::uint8_t transition_types[];
 extern const std::int32_t type_offsets[];  // seconds east of UTC
 // The zones' abbreviations of letters ("CEST", "EST"), places in `names`,

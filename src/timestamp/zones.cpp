@@ -225,14 +225,20 @@ time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
     offsets_.push_back(type_offset(0));
     std::int64_t time = entry.first_transition;
     const std::uint8_t* step = zone_table::transition_steps + entry.first_step;
+    const std::uint8_t* listed = zone_table::transition_types + entry.first_listed_type;
+    std::vector<std::uint8_t> types;
+    types.reserve(entry.transition_count);
     for (std::uint32_t change = 0; change < entry.transition_count; ++change) {
         if (change > 0) {
             constexpr std::int64_t half_hour = 1800;
             const std::int64_t half_hours = next_base_128(step);
             time += half_hours != 0 ? half_hours * half_hour : next_base_128(step);
         }
+        const std::size_t bit = std::size_t{entry.first_repeat} + change;
+        const bool repeated = (zone_table::transition_repeats[bit / 8] >> (bit % 8) & 1U) != 0;
+        types.push_back(repeated ? types[change - 2] : *listed++);
         times_.push_back(time);
-        offsets_.push_back(type_offset(zone_table::transition_types[entry.first_change + change]));
+        offsets_.push_back(type_offset(types.back()));
     }
     if (*text_at(entry.rule) != '\0') rule_ = read_rule(text_at(entry.rule));
 }

@@ -19,7 +19,8 @@ constexpr std::int64_t last_moment = 4133980800;    // 2101-01-01 00:00 UTC
 bool print_changes(std::string_view name) {
     const auto zone = tavrik::find_zone(name);
     if (!zone) {
-        std::fprintf(stderr, "zone_changes: %.*s is no zone of the table\n", static_cast<int>(name.size()), name.data());
+        std::fprintf(stderr, "zone_changes: %.*s is no zone of the table\n", static_cast<int>(name.size()),
+                     name.data());
         return false;
     }
     const std::string shown{name};

@@ -4,11 +4,17 @@
 
 namespace tavrik {
 
-static_assert([] {
-    for (std::size_t at = 0; at < record_kinds.size(); ++at)
-        if (static_cast<std::size_t>(record_kinds[at].note) != at) return false;
+namespace {
+constexpr bool each_note_at_its_place() {
+    std::size_t at = 0;
+    for (const record_kind& kind : record_kinds) {
+        // cppcheck-suppress useStlAlgorithm
+        if (static_cast<std::size_t>(kind.note) != at++) return false;
+    }
     return true;
-}(), "record_kinds lists each note at its own place");
+}
+}  // namespace
+static_assert(each_note_at_its_place(), "record_kinds lists each note at its own place");
 
 void add_part(conversion_summary& total, const conversion_summary& part, std::uint64_t lines_before) {
     const auto absolute = [lines_before](std::uint64_t line) { return line == 0 ? 0 : line + lines_before; };
@@ -26,7 +32,8 @@ void add_part(conversion_summary& total, const conversion_summary& part, std::ui
 }
 
 bool holds_no_record(const conversion_summary& summary) {
-    return summary.converted_records == 0 && std::none_of(record_kinds.begin(), record_kinds.end(), [&](const record_kind& kind) {
+    return summary.converted_records == 0 &&
+           std::none_of(record_kinds.begin(), record_kinds.end(), [&](const record_kind& kind) {
                return kind.left_unchanged && count_of(summary, kind.note).records > 0;
            });
 }

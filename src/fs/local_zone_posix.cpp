@@ -73,8 +73,11 @@ local_zone zone_file(const std::string& path, std::string source) {
     if (named.leap_seconds) return {local_zone::kind::leap_seconds, named.name, std::move(source), {}, {}};
     file_bytes read = read_whole(path);
     if (read.error != 0) {
-        return {local_zone::kind::none, source + " names " + path + ", which cannot be read (" + reason(read.error) + ")",
-                std::move(source), {}, {}};
+        return {local_zone::kind::none,
+                source + " names " + path + ", which cannot be read (" + reason(read.error) + ")",
+                std::move(source),
+                {},
+                {}};
     }
     return {local_zone::kind::file, named.name, std::move(source), std::move(read.bytes), timezone_hint()};
 }
@@ -106,15 +109,16 @@ local_zone this_computers_zone() {
     if (::lstat(path.c_str(), &status) != 0) {
         return {local_zone::kind::none,
                 errno == ENOENT ? "there is no " + path : path + " cannot be read (" + reason(errno) + ")",
-                path, {}, {}};
+                path,
+                {},
+                {}};
     }
     if (S_ISLNK(status.st_mode)) {
         const std::string target = link_target(path.c_str());
         const path_name named = name_in_path(target);
         if (named.leap_seconds) return {local_zone::kind::leap_seconds, named.name, path, {}, {}};
         // A link that leads nowhere is no zone to the C library, which keeps UTC.
-        if (struct stat target_status {}; ::stat(path.c_str(), &target_status) != 0)
-            return zone_file(path, path);
+        if (struct stat target_status{}; ::stat(path.c_str(), &target_status) != 0) return zone_file(path, path);
         if (find_zone(named.name)) return {local_zone::kind::name, named.name, path, {}, {}};
         return zone_file(path, path);
     }

@@ -18,7 +18,11 @@ local_zone this_computers_zone() {
     if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
         return {local_zone::kind::name, {}, std::string{source}, {}, {}};
     std::string name = utf8_text(std::filesystem::path{std::wstring{zone.TimeZoneKeyName}});
-    return {local_zone::kind::name, windows_zone_key(name, zone.DynamicDaylightTimeDisabled != 0), std::string{source}, {}, {}};
+    return {local_zone::kind::name,
+            windows_zone_key(name, zone.DynamicDaylightTimeDisabled != 0),
+            std::string{source},
+            {},
+            {}};
 }
 
 }  // namespace tavrik

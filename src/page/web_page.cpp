@@ -245,13 +245,16 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
         options.shift_given = true;
     }
     if (const std::string_view name = trimmed(zone); !name.empty()) {
-        zone_choice chosen = choose_zone(name, name, [browser_zone] {
-            return local_zone{.what = local_zone::kind::name,
-                              .text = std::string{browser_zone},
-                              .source = "the browser",
-                              .bytes = {},
-                              .hint = {}};
-        }, zone_asker::page);
+        zone_choice chosen = choose_zone(
+            name, name,
+            [browser_zone] {
+                return local_zone{.what = local_zone::kind::name,
+                                  .text = std::string{browser_zone},
+                                  .source = "the browser",
+                                  .bytes = {},
+                                  .hint = {}};
+            },
+            zone_asker::page);
         if (!chosen.zone) {
             options.error = std::move(chosen.error);
             options.wrong_field = "zone";

@@ -259,19 +259,19 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
                 for (const record_kind& kind : record_kinds)
                     seen[static_cast<std::size_t>(kind.note)] =
                         seen[static_cast<std::size_t>(kind.note)] || count_of(page.summary, kind.note).records > 0;
-                for (const std::size_t block : {std::size_t{16}, std::size_t{100}, std::size_t{777}, std::size_t{4096}}) {
-                    const conversion_settings settings{
-                        .forms = options.forms.empty() ? nullptr : &options.forms,
-                        .on_record_note = {},
-                        .buffers = nullptr,
-                        .shift = options.shift,
-                        .zone = options.zone ? &*options.zone : nullptr,
-                        .tuning = {.block = block, .way = conversion_way::threaded}};
+                for (const std::size_t block :
+                     {std::size_t{16}, std::size_t{100}, std::size_t{777}, std::size_t{4096}}) {
+                    const conversion_settings settings{.forms = options.forms.empty() ? nullptr : &options.forms,
+                                                       .on_record_note = {},
+                                                       .buffers = nullptr,
+                                                       .shift = options.shift,
+                                                       .zone = options.zone ? &*options.zone : nullptr,
+                                                       .tuning = {.block = block, .way = conversion_way::threaded}};
                     text_source input{file};
                     text_sink output;
                     const conversion_summary summary = convert_bytes(input, output, settings);
-                    const std::string where = std::string{zone} + " " + std::string{shift} + " " +
-                                              std::string{forms} + " " + std::to_string(block);
+                    const std::string where = std::string{zone} + " " + std::string{shift} + " " + std::string{forms} +
+                                              " " + std::to_string(block);
                     EXPECT_EQ(output.text, page_output) << where;
                     EXPECT_EQ(summary, page.summary) << where;
                     EXPECT_EQ(conversion_warnings("trip.wpt", summary, zone), page.warnings) << where;
@@ -280,7 +280,8 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
         }
     }
     for (const record_kind& kind : record_kinds)
-        EXPECT_TRUE(seen[static_cast<std::size_t>(kind.note)]) << "no setting gives kind " << static_cast<int>(kind.note);
+        EXPECT_TRUE(seen[static_cast<std::size_t>(kind.note)])
+            << "no setting gives kind " << static_cast<int>(kind.note);
 }
 
 TEST(MomentInWords, CountsDaysFromTheEndOf1899) {

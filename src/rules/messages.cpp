@@ -152,8 +152,7 @@ std::string all_zones(zone_asker asker) {
 constexpr std::string_view name_the_zone =
     ": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)";
 }  // namespace
-std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest,
-                               zone_asker asker) {
+std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest, zone_asker asker) {
     std::string error = "error: unknown zone \"" + text(zone) + "\"";
     for (std::size_t at = 0; at < closest.size(); ++at)
         error += (at == 0 ? "; the closest: " : ", ") + text(closest[at]);
@@ -322,8 +321,8 @@ struct note_texts {
 };
 
 constexpr std::array<note_texts, record_kinds.size()> note_table{{
-    {record_note::no_stamp, " record(s) left unchanged: field 11 holds no time stamp",
-     "field 11 holds no time stamp", true, "no time stamp: left unchanged"},
+    {record_note::no_stamp, " record(s) left unchanged: field 11 holds no time stamp", "field 11 holds no time stamp",
+     true, "no time stamp: left unchanged"},
     {record_note::doubtful_stamp, " record(s) left unchanged: field 11 holds a doubtful time stamp",
      "field 11 holds a doubtful time stamp", true, "doubtful time stamp: left unchanged"},
     {record_note::after_lone_cr, " line(s) hold a record after a lone CR, which is not converted",
@@ -339,11 +338,15 @@ constexpr std::array<note_texts, record_kinds.size()> note_table{{
      "shifted outside the date field", true, "shifted outside the date field: left unchanged"},
 }};
 
-static_assert([] {
-    for (std::size_t at = 0; at < note_table.size(); ++at)
-        if (note_table[at].note != record_kinds[at].note) return false;
+constexpr bool follows_record_kinds() {
+    std::size_t at = 0;
+    for (const note_texts& texts : note_table) {
+        // cppcheck-suppress useStlAlgorithm
+        if (texts.note != record_kinds[at++].note) return false;
+    }
     return true;
-}(), "note_table follows record_kinds");
+}
+static_assert(follows_record_kinds(), "note_table follows record_kinds");
 
 const note_texts& texts_of(record_note note) { return note_table[static_cast<std::size_t>(note)]; }
 
@@ -389,7 +392,8 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
         warnings.push_back(no_record_warning(file));
     }
     for (const record_kind& kind : record_kinds) {
-        if (count_of(summary, kind.note).records > 0) warnings.push_back(records_warning(file, summary, kind.note, zone));
+        if (count_of(summary, kind.note).records > 0)
+            warnings.push_back(records_warning(file, summary, kind.note, zone));
     }
     // A file of one line that ends in CR alone has nothing but that line to say.
     if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)

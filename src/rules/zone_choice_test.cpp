@@ -14,7 +14,8 @@ std::string tzif_of_one_offset(std::int32_t offset, std::string_view footer) {
     const auto header = [] {
         std::string bytes = "TZif2" + std::string(15, '\0');
         for (const std::uint32_t count : {0U, 0U, 0U, 0U, 1U, 4U})
-            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(count >> static_cast<unsigned>(shift) & 0xFFU);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += static_cast<char>(count >> static_cast<unsigned>(shift) & 0xFFU);
         return bytes;
     };
     std::string type;

@@ -162,8 +162,13 @@ stamp_reading read_form(cursor text, const stamp_form& form) {
     if (half_day_contradicts(values.hour, values.half)) return stamp_reading::doubtful();
     if (puts_in_doubt(after, {form.names_clock, form.names_seconds, values.hour, values.half}))
         return stamp_reading::doubtful();
-    return stamp_time{values.year,   values.month,  values.day,   twenty_four_hour(values.hour, values.half),
-                      values.minute, values.second, offset_after(after, values.offset)};
+    return stamp_time{values.year,
+                      values.month,
+                      values.day,
+                      twenty_four_hour(values.hour, values.half),
+                      values.minute,
+                      values.second,
+                      offset_after(after, values.offset)};
 }
 
 }  // namespace

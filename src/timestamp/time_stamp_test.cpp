@@ -243,19 +243,18 @@ TEST(TimeStamp, DoubtsAStampThatTheTextAfterItContradicts) {
         "05-MAY-09 1:20:30 AM PM",     // a suffix and another that disagrees
         "05-MAY-09 1:20:30PM AM",      // the receiver's own shape
         "05-MAY-09 11:20:30AM (pm)",   //
-        "05-MAY-09 12:00:00PM midnight",
-        "05-MAY-09 12:00:00AM noon",
+        "05-MAY-09 12:00:00PM midnight", "05-MAY-09 12:00:00AM noon",
         "2009-05-05T01:20:30Z PM",  // ISO 8601
         "MAY 5 2009 1:20 30",       // month first
         "05-MAY-09 1:20\r30",       // seconds after a stray CR, as after a blank
         // A half-day word that cannot be its hour's own, against the clock or after it
-        "05-MAY-09 0:20:30PM",      //
-        "05-MAY-09 0:00:00PM",      //
-        "05-MAY-09 0:20:30 PM",     //
-        "05-MAY-09 13:00:00AM",     //
-        "05-MAY-09 23:59:59 AM",    //
-        "05-MAY-09 0:20:30 (PM)",   // a later word that would change hour 0
-        "05-MAY-09 0:20 noon",      //
+        "05-MAY-09 0:20:30PM",     //
+        "05-MAY-09 0:00:00PM",     //
+        "05-MAY-09 0:20:30 PM",    //
+        "05-MAY-09 13:00:00AM",    //
+        "05-MAY-09 23:59:59 AM",   //
+        "05-MAY-09 0:20:30 (PM)",  // a later word that would change hour 0
+        "05-MAY-09 0:20 noon",     //
     };
     for (const char* text : doubtful) {
         EXPECT_EQ(decode_time_stamp(text).verdict(), stamp_verdict::doubtful) << '"' << text << '"';

@@ -245,7 +245,7 @@ time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
 
 time_zone::time_zone(std::string name, std::vector<std::int64_t> times, std::vector<std::int32_t> offsets,
                      std::optional<zone_rule> rule)
-    : name_{std::move(name)}, times_{std::move(times)}, offsets_{std::move(offsets)}, rule_{std::move(rule)} {}
+    : name_{std::move(name)}, times_{std::move(times)}, offsets_{std::move(offsets)}, rule_{rule} {}
 
 std::int32_t time_zone::offset_at(std::int64_t utc, zone_period& period) const {
     if (utc >= period.from && utc < period.to) return period.offset;
@@ -266,9 +266,10 @@ std::int32_t time_zone::offset_at(std::int64_t utc, zone_period& period) const {
 }
 
 std::optional<time_zone> zone_of_rule(std::string_view rule) {
-    auto read = read_rule(rule);
+    const auto read = read_rule(rule);
     if (!read) return std::nullopt;
-    return time_zone{std::string{rule}, {}, {static_cast<std::int32_t>(read->standard)}, std::move(read)};
+    const auto standard = static_cast<std::int32_t>(read->standard);
+    return time_zone{std::string{rule}, {}, {standard}, read};
 }
 
 namespace {
@@ -276,7 +277,8 @@ namespace {
 // RFC 8536's numbers: big-endian, of four or eight bytes.
 std::int64_t big_endian(std::string_view bytes, std::size_t at, std::size_t size) {
     std::uint64_t number = 0;
-    for (std::size_t byte = 0; byte < size; ++byte) number = number << 8U | static_cast<unsigned char>(bytes[at + byte]);
+    for (std::size_t byte = 0; byte < size; ++byte)
+        number = number << 8U | static_cast<unsigned char>(bytes[at + byte]);
     if (size == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
     return static_cast<std::int64_t>(number);
 }
@@ -338,7 +340,7 @@ std::optional<time_zone> zone_of_tzif(std::string_view bytes, std::string name) 
         rule = read_rule(footer);
         if (!rule) return std::nullopt;
     }
-    return time_zone{std::move(name), std::move(times), std::move(offsets), std::move(rule)};
+    return time_zone{std::move(name), std::move(times), std::move(offsets), rule};
 }
 
 namespace {
@@ -424,9 +426,8 @@ std::size_t edits_between(std::string_view left, std::string_view right) {
 bool names_the_place(std::string_view name, std::string_view place) {
     const std::size_t slash = name.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    return std::equal(last.begin(), last.end(), place.begin(), place.end(), [](char one, char other) {
-        return folded(one) == folded(other == ' ' ? '_' : other);
-    });
+    return std::equal(last.begin(), last.end(), place.begin(), place.end(),
+                      [](char one, char other) { return folded(one) == folded(other == ' ' ? '_' : other); });
 }
 
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count) {

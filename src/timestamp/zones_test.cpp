@@ -113,7 +113,8 @@ TEST(Zones, ComeFromARuleOrAZoneFile) {
     // A zone file: a change of +1 to +2 in 2000, then a rule.
     std::string file = "TZif2" + std::string(15, '\0');
     const auto put = [&file](std::uint64_t value, int bytes) {
-        for (int at = bytes - 1; at >= 0; --at) file += static_cast<char>(value >> (8U * static_cast<unsigned>(at)) & 0xFFU);
+        for (int at = bytes - 1; at >= 0; --at)
+            file += static_cast<char>(value >> (8U * static_cast<unsigned>(at)) & 0xFFU);
     };
     for (const std::uint32_t count : {0U, 0U, 0U, 0U, 1U, 1U}) put(count, 4);
     put(0, 4);  // the 32-bit part: one type, one byte of names

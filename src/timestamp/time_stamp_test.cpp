@@ -212,12 +212,19 @@ TEST(TimeStamp, CarriesFieldsOutOfRangeIntoTheNextUnit) {
         {"05-MAY-09 99:00:00PM", "39942.1250000"},
         {"00-JAN-1900 0:00", "    1.0000000"},  // the earliest day a stamp can give
         {"2009-02-30T00:00:00", "39874.0000000"},
+        // The manual's examples.
+        {"31-APR-09 10:00AM", "39934.4166667"},  // 1 May
+        {"00-MAY-09 10:00AM", "39933.4166667"},  // 30 April
+        {"05-MAY-09 25:00", "39939.0416667"},    // 01:00 on 6 May
+        {"29-FEB-09 1:20:30PM", "39873.5559028"},
     };
     for (const auto& [text, field] : cases) {
         EXPECT_EQ(date_field_for(text), field) << '"' << text << '"';
         EXPECT_TRUE(stamp_serial(text)->carried) << '"' << text << '"';  // and says so
     }
-    for (const char* in_range : {"05-MAY-09 1:20:30PM", "29-FEB-08 11:59:59PM", "31-DEC-99 23:59:59", "00-MAY-09x"})
+    // 13:00PM is 13:00 as written: no carry.
+    for (const char* in_range :
+         {"05-MAY-09 1:20:30PM", "29-FEB-08 11:59:59PM", "31-DEC-99 23:59:59", "00-MAY-09x", "05-MAY-09 13:00PM"})
         EXPECT_FALSE(stamp_serial(in_range).has_value() && stamp_serial(in_range)->carried) << in_range;
 }
 

@@ -90,6 +90,28 @@ TEST(StampForm, TriesTheFormsInTheOrderGiven) {
     EXPECT_EQ(date_field_for("05-MAY-09 1:20:30PM", forms), std::nullopt);
 }
 
+// A form's %z, and the first word after its stamp, as for the built-in
+// forms: an offset or a name of UTC is the stamp's own, a zone's
+// abbreviation or two offsets that disagree put its zone in doubt.
+TEST(StampForm, TakesTheOffsetAfterTheStampAsTheBuiltInFormsDo) {
+    const struct {
+        const char* form;
+        const char* text;
+        std::int32_t offset;
+    } cases[] = {
+        {"%d/%m/%Y %H:%M", "05/05/2009 13:20 UTC+2", 7200},
+        {"%d/%m/%Y %H:%M", "05/05/2009 13:20 CEST", doubtful_offset},
+        {"%d/%m/%Y %H:%M", "05/05/2009 13:20 summit", no_stated_offset},
+        {"%d/%m/%Y %H:%M%z", "05/05/2009 13:20+0200 +02:00", 7200},
+        {"%d/%m/%Y %H:%M%z", "05/05/2009 13:20+0200 UTC", doubtful_offset},
+    };
+    for (const auto& [form, text, offset] : cases) {
+        const stamp_reading time = decode_time_stamp(text, forms_of({form}));
+        ASSERT_TRUE(time.has_value()) << text;
+        EXPECT_EQ(time->offset, offset) << text;
+    }
+}
+
 // The whole field is read, as for the built-in forms: blanks before a stamp
 // and what follows it count wherever they stand.
 TEST(StampForm, ReadsTheWholeField) {

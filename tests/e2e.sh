@@ -1298,11 +1298,12 @@ case_console_files_are_never_read() {
             fail "$arguments: $target holds: $(tail -n +6 "$target" | head -c 2000)"
         if [ -e a_.wpt ] || [ -e maps/a_.wpt ]; then fail "$arguments: an output was written from the console's file"; fi
     done
-    # A folder's walk passes over standard error's file as over standard output's.
+    # A folder's walk passes over standard error's file as over standard
+    # output's, standard output a pipe: no file of its own to look for.
     rm -rf maps && mkdir maps
     cp a.wpt maps/a.wpt
-    (ulimit -f 10240 && timeout 10 "${tavrik[@]}" -q maps >"$console.raw" 2>>maps/a.wpt)
-    status=$?
+    (ulimit -f 10240 && timeout 10 "${tavrik[@]}" -q maps 2>>maps/a.wpt) | cat >"$console.raw"
+    status=${PIPESTATUS[0]}
     take_console_line_ends
     expect_status 0
     expect_console_without_banner "warning: cannot convert maps/a.wpt: it is standard error"

@@ -1671,6 +1671,8 @@ case_input_changed_while_read() {
         return
     fi
     local way arguments first
+    # LeakSanitizer cannot stop a traced process's threads to look: off here.
+    local -x ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     for way in named standard_input; do
         printf '%s%s\r\n' "$header" "$one_thirty" >grows.wpt
         arguments=(-q grows.wpt)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "engine/convert_file.hpp"
 #include "page/zip_crc.hpp"
@@ -248,6 +249,15 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
         "\r\n";
     std::string file = header;
     for (int copy = 0; copy < 40; ++copy) file += kinds_of_records;
+    // The one thread through small windows, and the worker threads at block
+    // sizes that cut the file everywhere, where there are threads: the page's
+    // module has none.
+    std::vector<conversion_tuning> other_ways{{.window = 7, .way = conversion_way::serial},
+                                              {.window = 100, .way = conversion_way::serial}};
+#ifndef __EMSCRIPTEN__
+    for (const std::size_t block : {std::size_t{16}, std::size_t{100}, std::size_t{777}, std::size_t{4096}})
+        other_ways.push_back({.block = block, .way = conversion_way::threaded});
+#endif
     std::array<bool, record_kinds.size()> seen{};
     for (const std::string_view zone : {"", "Europe/Berlin"}) {
         for (const std::string_view shift : {"", "+1024w", "-3000w"}) {
@@ -259,19 +269,18 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
                 for (const record_kind& kind : record_kinds)
                     seen[static_cast<std::size_t>(kind.note)] =
                         seen[static_cast<std::size_t>(kind.note)] || count_of(page.summary, kind.note).records > 0;
-                for (const std::size_t block :
-                     {std::size_t{16}, std::size_t{100}, std::size_t{777}, std::size_t{4096}}) {
+                for (const conversion_tuning tuning : other_ways) {
                     const conversion_settings settings{.forms = options.forms.empty() ? nullptr : &options.forms,
                                                        .on_record_note = {},
                                                        .buffers = nullptr,
                                                        .shift = options.shift,
                                                        .zone = options.zone ? &*options.zone : nullptr,
-                                                       .tuning = {.block = block, .way = conversion_way::threaded}};
+                                                       .tuning = tuning};
                     text_source input{file};
                     text_sink output;
                     const conversion_summary summary = convert_bytes(input, output, settings);
                     const std::string where = std::string{zone} + " " + std::string{shift} + " " + std::string{forms} +
-                                              " " + std::to_string(block);
+                                              " " + std::to_string(tuning.window) + " " + std::to_string(tuning.block);
                     EXPECT_EQ(output.text, page_output) << where;
                     EXPECT_EQ(summary, page.summary) << where;
                     EXPECT_EQ(conversion_warnings("trip.wpt", summary, zone), page.warnings) << where;

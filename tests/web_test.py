@@ -23,7 +23,6 @@ import threading
 import time
 import unittest
 import zipfile
-import zoneinfo
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -44,6 +43,8 @@ PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.
 # scripts/test-web refreshes the two that doc/ holds.
 SCREENSHOTS = SOURCE / os.environ.get("TAVRIK_SCREENSHOTS", "build/screenshots")
 WAIT = 60  # seconds
+# The tz data the zone table was made from, which zdump reads for the model.
+ZONEINFO = os.environ.get("TAVRIK_ZONEINFO", "/usr/share/zoneinfo")
 # The browser's zone, which the Zone field's `local` stands for: one that
 # the tz database keeps under an older name too.
 BROWSER_ZONE = "Asia/Kolkata"
@@ -286,6 +287,8 @@ class WebPage(unittest.TestCase):
                 self.convert(["trip.wpt"], **{field: value})
                 error = self.driver.find_element(By.ID, "options-error")
                 [expected] = [line for line in run.stdout.decode().splitlines() if line.startswith("error:")]
+                # The page's zone errors send to its list, where the command's send to --list-zones.
+                expected = expected.replace("(tavrik --list-zones lists them all)", "(the Zone field's list holds them all)")
                 self.assertEqual(error.text, expected)
                 self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("aria-invalid"), "true")
                 self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#results li.file"), [])
@@ -678,15 +681,15 @@ class WebPage(unittest.TestCase):
 
     def test_clock_times_around_the_changes_of_a_sample_of_zones_as_tavrik_reads_them(self):
         # The model's clock times (zones_model.py, which holds the command to
-        # Python's zoneinfo for every zone) for every 60th zone, the same bytes in the page.
+        # zdump's changes of every zone) for every 60th zone, the same bytes in the page.
         names = subprocess.run([TAVRIK, "--list-zones"], capture_output=True, check=True, text=True).stdout.split()
-        for name in names[:-1][::60]:
+        sample = names[:-1][::60]
+        changes = zones_model.zdump_changes(sample, ZONEINFO)
+        for name in sample:
             with self.subTest(name):
-                zone = zoneinfo.ZoneInfo(name)
-                cases = [moment + offset for moment, before, after in zones_model.changes(zone)
-                         for offset in (min(before, after) - 1, max(before, after))]
+                cases = zones_model.change_locals(changes[name], zones_model.first_offset(name, ZONEINFO))
                 lines = [f"WP,{number},X,0,,0,0,0,0,0,{zones_model.clock_text(local)},r"
-                         for number, local in enumerate(cases) if zones_model.FIRST <= local <= zones_model.LAST]
+                         for number, local in enumerate(cases)]
                 (self.inputs / "zone.wpt").write_bytes((zones_model.HEADER + "\r\n".join(lines) + "\r\n").encode())
                 outputs, messages = self.expected(["zone.wpt"], "--zone", name, "--format", zones_model.FORM)
                 [result] = self.convert(["zone.wpt"], forms=zones_model.FORM, zone=name)

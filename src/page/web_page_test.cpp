@@ -255,8 +255,10 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
     std::vector<conversion_tuning> other_ways{{.window = 7, .way = conversion_way::serial},
                                               {.window = 100, .way = conversion_way::serial}};
 #ifndef __EMSCRIPTEN__
-    for (const std::size_t block : {std::size_t{16}, std::size_t{100}, std::size_t{777}, std::size_t{4096}})
+    for (const std::size_t block : {std::size_t{16}, std::size_t{100}, std::size_t{777}, std::size_t{4096}}) {
+        // cppcheck-suppress useStlAlgorithm
         other_ways.push_back({.block = block, .way = conversion_way::threaded});
+    }
 #endif
     std::array<bool, record_kinds.size()> seen{};
     for (const std::string_view zone : {"", "Europe/Berlin"}) {

@@ -197,12 +197,11 @@ TEST(CommandLine, HelpAndVersion) {
     // The number itself has its one home in CMakeLists.txt; the end-to-end cases compare.
     const std::string line = version_line();
     EXPECT_EQ(line.rfind("tavrik ", 0), 0U) << line;
-    // The version, then the tz database's release: "tavrik 0.6.0 (tz 2026f)".
-    const std::size_t version_end = line.find(' ', 7);
-    ASSERT_NE(version_end, std::string::npos) << line;
-    EXPECT_EQ(line.find_first_not_of("0123456789.", 7), version_end) << line;
-    EXPECT_EQ(std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(version_end), '.'), 2) << line;
-    EXPECT_EQ(line.substr(version_end), " (tz " + std::string{zone_release()} + ")") << line;
+    // The version alone, after the line's last space: "tavrik 0.7.0"; the zone data on the next line.
+    EXPECT_EQ(line.find_first_not_of("0123456789.", 7), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 2) << line;
+    EXPECT_EQ(zone_data_line(), "tz database " + std::string{zone_release()} + ", Windows zone names of CLDR " +
+                                    std::string{windows_zone_release()});
     EXPECT_NE(help_text().find("usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--zone ZONE] [--shift OFFSET]\n"
                                "              [--format FORMAT]... [--] file.wpt|folder...\n"),
               std::string::npos);

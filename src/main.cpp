@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
             return 0;
         case tavrik::request::version:
             tavrik::print_line(tavrik::version_line());
+            tavrik::print_line(tavrik::zone_data_line());
             return 0;
         case tavrik::request::list_zones:
             tavrik::print_text(tavrik::zone_list_text());

@@ -325,14 +325,17 @@ case_help() {
     expect_entries ""
 }
 
+# The version alone on the first line, as programs read it (its last
+# word); the releases of the zone data of the repository on the next.
 case_version() {
-    local version tz
+    local version tz cldr
     version=$(sed -n 's/^project(tavrik VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
-    # The tz database's release that the build took its zones from.
-    tz=$(sed -n 's/^# version //p' /usr/share/zoneinfo/tzdata.zi)
+    tz=$(sed -n 's/^# version //p' "$source_dir/data/tzdata.zi")
+    cldr=$(sed -n 's/^ *"_cldrVersion": "\([0-9.]*\)".*/\1/p' "$source_dir/data/windowsZones.json")
     run --version
     expect_status 0
-    expect_console_without_banner "tavrik $version (tz $tz)"
+    expect_console_without_banner "tavrik $version" "tz database $tz, Windows zone names of CLDR $cldr"
+    [ "$(head -n 1 "$console" | awk '{print $NF}')" == "$version" ] || fail "the first line's last word is no version"
 }
 
 case_unknown_option() {
@@ -1909,9 +1912,13 @@ case_zone_local() {
         expect_bytes trip_.wpt '%s%s\r\n' "$header" "$berlin_summer"
         return
     fi
-    local tz
-    for tz in :Europe/Berlin Europe/Berlin posix/Europe/Berlin /usr/share/zoneinfo/Europe/Berlin \
-        /usr/share/zoneinfo/posix/Europe/Berlin CET-1CEST,M3.5.0,M10.5.0/3; do
+    # The zone files of the build's tz data (TAVRIK_ZONEINFO), as a
+    # computer's own would be, and a posix/ folder as some systems have.
+    local tz zoneinfo=${TAVRIK_ZONEINFO:-/usr/share/zoneinfo}
+    mkdir -p other/zoneinfo/posix/Europe
+    cp "$zoneinfo/Europe/Berlin" other/zoneinfo/posix/Europe/Berlin
+    for tz in :Europe/Berlin Europe/Berlin posix/Europe/Berlin "$zoneinfo/Europe/Berlin" \
+        "$PWD/other/zoneinfo/posix/Europe/Berlin" CET-1CEST,M3.5.0,M10.5.0/3; do
         rm -f trip_.wpt
         TZ=$tz run -q --zone local trip.wpt
         expect_status 0
@@ -1923,7 +1930,7 @@ case_zone_local() {
         expect_status 0
         expect_bytes trip_.wpt '%s%s\r\n' "$header" "$utc"
     done
-    TZ=/usr/share/zoneinfo/Europe/Berlin run -v --zone local trip.wpt
+    TZ=$zoneinfo/Europe/Berlin run -v --zone local trip.wpt
     expect_status 0
     expect_console "zone: local is Europe/Berlin, from TZ" "converted trip.wpt -> trip_.wpt: 1 record(s)"
     TZ=CET-1CEST run --zone local trip.wpt
@@ -1954,14 +1961,14 @@ case_zone_local() {
     # A relative link, longer than the first room its target is read into.
     local long_way
     long_way=$(printf './%.0s' {1..200})
-    ln -s "../${long_way}usr/share/zoneinfo/Asia/Tokyo" etc/localtime
+    ln -s "../${long_way}${zoneinfo#/}/Asia/Tokyo" etc/localtime
     rm -f trip_.wpt
     run_with_etc -q --zone local trip.wpt
     expect_status 0
     expect_bytes trip_.wpt '%s%s\r\n' "$header" "$(record 1 '05-MAY-09 1:20:30PM' 39938.1809028)"
     # A copy of Paris's file is Paris, whatever a stale /etc/timezone says.
     rm etc/localtime
-    cp /usr/share/zoneinfo/Europe/Paris etc/localtime
+    cp "$zoneinfo/Europe/Paris" etc/localtime
     echo Etc/UTC >etc/timezone
     rm -f trip_.wpt
     run_with_etc -v --zone local trip.wpt

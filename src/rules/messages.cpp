@@ -114,7 +114,11 @@ std::string help_text() {
     return help;
 }
 
-std::string version_line() { return "tavrik " TAVRIK_VERSION " (tz " + std::string{zone_release()} + ")"; }
+std::string version_line() { return "tavrik " TAVRIK_VERSION; }
+std::string zone_data_line() {
+    return "tz database " + std::string{zone_release()} + ", Windows zone names of CLDR " +
+           std::string{windows_zone_release()};
+}
 std::string press_enter_line() { return "press Enter to close"; }
 
 std::string usage_line() { return "usage: tavrik.exe file.wpt"; }

@@ -21,7 +21,10 @@ inline constexpr std::string_view standard_error_name = "standard error";
 std::string title_line();
 std::string credit_line();
 std::string help_text();
+// --version, as GNU's standard has it: "tavrik 0.7.0" alone on the first
+// line, the version after its last space; the zone data on the next.
 std::string version_line();
+std::string zone_data_line();
 std::string press_enter_line();
 
 // A command line that cannot be run.

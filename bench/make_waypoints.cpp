@@ -15,8 +15,14 @@
 #include "waypoints.hpp"
 
 int main(int argc, char* argv[]) {
+    constexpr std::string_view usage = "usage: make_waypoints FILE [RECORDS]\n";
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: make_waypoints FILE [RECORDS]\n";
+        std::cerr << usage;
+        return 2;
+    }
+    // It takes no option: --help is no file to write.
+    if (const std::string_view first{argv[1]}; first.size() > 1 && first.front() == '-') {
+        std::cerr << "make_waypoints: unknown option " << first << '\n' << usage;
         return 2;
     }
     std::uint32_t records = 2'000'000;

@@ -41,7 +41,7 @@ command_line asking(request asked) {
     return command;
 }
 
-std::vector<std::string> usage_error(std::string error) { return {std::move(error), usage_line()}; }
+std::vector<std::string> usage_error(std::string error) { return {std::move(error), usage_line(), help_hint_line()}; }
 
 // A short option, or a cluster of them such as -qv.
 bool read_short_flags(std::basic_string_view<argument_char> argument, command_line& command) {

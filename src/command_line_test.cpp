@@ -28,7 +28,7 @@ std::vector<std::filesystem::path> paths(std::initializer_list<const char*> name
 }
 
 TEST(CommandLine, OptionsAndFiles) {
-    const std::vector<std::string> usage_after_no_file{"error: no file", "usage: tavrik.exe file.wpt"};
+    const std::vector<std::string> usage_after_no_file{"error: no file", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."};
     const struct {
         std::vector<std::filesystem::path> arguments;
         request asked;
@@ -41,12 +41,12 @@ TEST(CommandLine, OptionsAndFiles) {
         {paths({"-h", "trip.wpt"}), request::help, {}, {}},
         {paths({"trip.wpt", "--version"}), request::version, {}, {}},
         {paths({"--version", "-q"}), request::version, {}, {}},  // the first option decides
-        {paths({"-x", "--help"}), request::convert, {}, {"error: unknown option -x", "usage: tavrik.exe file.wpt"}},
+        {paths({"-x", "--help"}), request::convert, {}, {"error: unknown option -x", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"trip.wpt", "--quiet=yes"}),
          request::convert,
          {},
-         {"error: unknown option --quiet=yes", "usage: tavrik.exe file.wpt"}},
-        {paths({"-qx", "trip.wpt"}), request::convert, {}, {"error: unknown option -qx", "usage: tavrik.exe file.wpt"}},
+         {"error: unknown option --quiet=yes", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
+        {paths({"-qx", "trip.wpt"}), request::convert, {}, {"error: unknown option -qx", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         // Standard input, once, anywhere.
         {paths({"trip.wpt", "-"}), request::convert, paths({"trip.wpt", "-"}), {}},
         {paths({"-"}), request::convert, paths({"-"}), {}},
@@ -54,19 +54,19 @@ TEST(CommandLine, OptionsAndFiles) {
         {paths({"-", "a.wpt", "-"}),
          request::convert,
          paths({"-", "a.wpt", "-"}),
-         {"error: - (standard input) is named more than once", "usage: tavrik.exe file.wpt"}},
+         {"error: - (standard input) is named more than once", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"--format"}),
          request::convert,
          {},
-         {"error: --format needs a time-stamp form, such as \"%d/%m/%Y %H:%M\"", "usage: tavrik.exe file.wpt"}},
+         {"error: --format needs a time-stamp form, such as \"%d/%m/%Y %H:%M\"", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"--format", "%Q", "trip.wpt"}),
          request::convert,
          {},
-         {"error: bad time-stamp form \"%Q\": unknown %Q", "usage: tavrik.exe file.wpt"}},
+         {"error: bad time-stamp form \"%Q\": unknown %Q", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"--format=%d/%m", "trip.wpt"}),
          request::convert,
          {},
-         {"error: bad time-stamp form \"%d/%m\": it names no year (%y or %Y)", "usage: tavrik.exe file.wpt"}},
+         {"error: bad time-stamp form \"%d/%m\": it names no year (%y or %Y)", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         // After --, every argument is a file, however it looks.
         {paths({"--", "-q.wpt", "--help"}), request::convert, paths({"-q.wpt", "--help"}), {}},
         {paths({"a.wpt", "--", "--"}), request::convert, paths({"a.wpt", "--"}), {}},
@@ -137,37 +137,37 @@ TEST(CommandLine, CheckAndShift) {
          std::nullopt,
          {"error: bad shift \"+2h\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], "
           "at most 3000 weeks, such as +2, -5:30 or +1024w",
-          "usage: tavrik.exe file.wpt"}},
+          "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         // Nothing after it, at the end or after its =: what it needs.
         {paths({"a.wpt", "--shift"}),
          false,
          std::nullopt,
-         {"error: --shift needs an offset, such as +2, -5:30 or +1024w", "usage: tavrik.exe file.wpt"}},
+         {"error: --shift needs an offset, such as +2, -5:30 or +1024w", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"--check", "--shift=", "a.wpt"}),
          true,
          std::nullopt,
-         {"error: --shift needs an offset, such as +2, -5:30 or +1024w", "usage: tavrik.exe file.wpt"}},
+         {"error: --shift needs an offset, such as +2, -5:30 or +1024w", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         // Both shifts are valid: the second is refused for being a second.
         {paths({"--shift=+1", "--shift=+2", "a.wpt"}),
          false,
          7200 / 2,
-         {"error: --shift given twice", "usage: tavrik.exe file.wpt"}},
+         {"error: --shift given twice", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"-o", "out", "--output-dir=x", "a.wpt"}),
          false,
          std::nullopt,
-         {"error: --output-dir given twice", "usage: tavrik.exe file.wpt"}},
+         {"error: --output-dir given twice", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"a.wpt", "-o"}),
          false,
          std::nullopt,
-         {"error: --output-dir needs a folder, such as converted", "usage: tavrik.exe file.wpt"}},
+         {"error: --output-dir needs a folder, such as converted", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"-o", "out", "--check", "a.wpt"}),
          true,
          std::nullopt,
-         {"error: --output-dir cannot be used with --check", "usage: tavrik.exe file.wpt"}},
+         {"error: --output-dir cannot be used with --check", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"--output-dir", "out", "-"}),
          false,
          std::nullopt,
-         {"error: --output-dir cannot be used with - (standard input)", "usage: tavrik.exe file.wpt"}},
+         {"error: --output-dir cannot be used with - (standard input)", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         // In a check a short name is read as any other file.
         {paths({"--check", "a.w"}), true, std::nullopt, {}},
         {paths({"a.w"}), false, std::nullopt, {"error: no file"}},
@@ -177,11 +177,11 @@ TEST(CommandLine, CheckAndShift) {
          std::nullopt,
          {"error: bad shift \"5\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at "
           "most 3000 weeks, such as +2, -5:30 or +1024w",
-          "usage: tavrik.exe file.wpt"}},
+          "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
         {paths({"-x", "--", "--check"}),
          false,
          std::nullopt,
-         {"error: unknown option -x", "usage: tavrik.exe file.wpt"}},
+         {"error: unknown option -x", "usage: tavrik.exe file.wpt", "Try 'tavrik --help' for more information."}},
     };
     for (const auto& [arguments, check, shift, error_lines] : cases) {
         const command_line command = read(arguments);

@@ -140,6 +140,8 @@ expect_entries() {
 # A record as receivers write it; the date field is stale and field 11 holds the stamp.
 record() { printf 'WP,%s,CAMP,52.5123456,%s,13.4012345,18,1,0,34.5,%s,note' "$1" "${3:-0}" "$2"; }
 header=$'Waypoints\r\nDatum,WGS 84\r\nFields,Kind,Number,Name,Latitude,Date\r\nCount,2\r\n'
+# What follows the usage line of a command line that cannot be run.
+try_help="Try 'tavrik --help' for more information."
 one_thirty=$(record 1 '05-MAY-09 1:20:30PM')
 eleven=$(record 2 '05-MAY-09 11:20:30AM' '  39000.0000000')
 one_thirty_converted=$(record 1 '05-MAY-09 1:20:30PM' 39938.5559028)
@@ -148,7 +150,7 @@ eleven_converted=$(record 2 '05-MAY-09 11:20:30AM' 39938.4725694)
 case_no_argument() {
     run
     expect_status 1
-    expect_console "error: no file" "usage: tavrik.exe file.wpt"
+    expect_console "error: no file" "usage: tavrik.exe file.wpt" "$try_help"
     expect_entries ""
 }
 
@@ -344,12 +346,12 @@ case_unknown_option() {
     for option in -x --quiet=yes -qx --form; do
         run trip.wpt "$option"
         expect_status 1
-        expect_console "error: unknown option $option" "usage: tavrik.exe file.wpt"
+        expect_console "error: unknown option $option" "usage: tavrik.exe file.wpt" "$try_help"
         expect_entries "trip.wpt "
     done
     run --
     expect_status 1
-    expect_console "error: no file" "usage: tavrik.exe file.wpt"
+    expect_console "error: no file" "usage: tavrik.exe file.wpt" "$try_help"
 }
 
 case_end_of_options() {
@@ -489,7 +491,7 @@ case_standard_input_among_files() {
 
     from_pipe piped - a.wpt -
     expect_status 1
-    expect_console "error: - (standard input) is named more than once" "usage: tavrik.exe file.wpt"
+    expect_console "error: - (standard input) is named more than once" "usage: tavrik.exe file.wpt" "$try_help"
     [ ! -s "$scratch/stdout" ] || fail "standard output is not empty"
 }
 
@@ -565,7 +567,7 @@ case_time_stamp_forms_named() {
     for form in '%Q|unknown %Q' '%d/%m|it names no year (%y or %Y)' '%d/%m/%Y %I:%M|%I needs %p'; do
         run --format "${form%%|*}" trip.wpt
         expect_status 1
-        expect_console "error: bad time-stamp form \"${form%%|*}\": ${form#*|}" "usage: tavrik.exe file.wpt"
+        expect_console "error: bad time-stamp form \"${form%%|*}\": ${form#*|}" "usage: tavrik.exe file.wpt" "$try_help"
     done
     expect_entries "trip.wpt "
 }
@@ -1738,7 +1740,7 @@ case_shift() {
         run --shift "$offset" late.wpt
         expect_status 1
         expect_console "error: bad shift \"$offset\": give a sign, then weeks (w), days (d) or hours with optional :minutes[:seconds], at most 3000 weeks, such as +2, -5:30 or +1024w" \
-            "usage: tavrik.exe file.wpt"
+            "usage: tavrik.exe file.wpt" "$try_help"
         expect_bytes late_.wpt 'earlier output'
     done
     run --shift +1 --shift +2 late.wpt
@@ -1747,10 +1749,10 @@ case_shift() {
     # A --shift with nothing after it says what it needs, with a usage error's status.
     run --check late.wpt --shift
     expect_status 2
-    expect_console "error: --shift needs an offset, such as +2, -5:30 or +1024w" "usage: tavrik.exe file.wpt"
+    expect_console "error: --shift needs an offset, such as +2, -5:30 or +1024w" "usage: tavrik.exe file.wpt" "$try_help"
     run --shift= late.wpt
     expect_status 1
-    expect_console "error: --shift needs an offset, such as +2, -5:30 or +1024w" "usage: tavrik.exe file.wpt"
+    expect_console "error: --shift needs an offset, such as +2, -5:30 or +1024w" "usage: tavrik.exe file.wpt" "$try_help"
     # Before 30 December 1899 the serial is negative: the day, then the time of day as the fraction.
     printf '%s%s\r\n' "$header" "$(record 1 '01-JAN-1900 10:00')" >early.wpt
     run -q --shift -9999 early.wpt
@@ -1858,7 +1860,7 @@ case_zone() {
     run --zone Europe/Berln west.wpt
     expect_status 1
     expect_console "error: unknown zone \"Europe/Berln\"; the closest: Europe/Berlin, Europe/Dublin, Europe/Jersey (tavrik --list-zones lists them all)" \
-        "usage: tavrik.exe file.wpt"
+        "usage: tavrik.exe file.wpt" "$try_help"
     run --check --zone Europe/Berln west.wpt
     expect_status 2
     # A Windows zone's name, as tzutil /g prints it, is its default zone;
@@ -1870,7 +1872,7 @@ case_zone() {
     run --zone 'Eastern Standard Time_dstoff' west.wpt
     expect_status 1
     expect_console "error: zone \"Eastern Standard Time_dstoff\" is a Windows zone with its daylight saving turned off, which no tz zone follows: name the zone your clock keeps all year, such as --zone Etc/GMT-1 for UTC+1 (tavrik --list-zones lists them all)" \
-        "usage: tavrik.exe file.wpt"
+        "usage: tavrik.exe file.wpt" "$try_help"
     run -q --list-zones
     expect_status 0
     grep -qxF Europe/Berlin "$console" || fail "--list-zones names no Europe/Berlin"
@@ -1936,11 +1938,11 @@ case_zone_local() {
     TZ=CET-1CEST run --zone local trip.wpt
     expect_status 1
     expect_console "error: cannot tell this computer's zone from \"CET-1CEST\": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)" \
-        "usage: tavrik.exe file.wpt"
+        "usage: tavrik.exe file.wpt" "$try_help"
     TZ=/nowhere/zoneinfo/Europe/Paris run -q --zone local trip.wpt
     expect_status 1
     expect_console_without_banner "error: cannot tell this computer's zone: TZ names /nowhere/zoneinfo/Europe/Paris, which cannot be read (No such file or directory), so its programs keep UTC for want of one: name it with --zone, such as --zone UTC or --zone Europe/Berlin (tavrik --list-zones lists them all)" \
-        "usage: tavrik.exe file.wpt"
+        "usage: tavrik.exe file.wpt" "$try_help"
     TZ=right/Europe/Paris run -q --zone local trip.wpt
     expect_status 1
     # Without TZ, /etc/localtime, in a mount namespace of this test's own
@@ -1981,7 +1983,7 @@ case_zone_local() {
     run_with_etc -q --zone local trip.wpt
     expect_status 1
     expect_console_without_banner "error: cannot tell this computer's zone: there is no /etc/localtime, so its programs keep UTC for want of one: name it with --zone, such as --zone UTC or --zone Europe/Berlin (tavrik --list-zones lists them all)" \
-        "usage: tavrik.exe file.wpt"
+        "usage: tavrik.exe file.wpt" "$try_help"
 }
 
 case_output_is_directory() {

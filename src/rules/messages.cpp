@@ -122,6 +122,7 @@ std::string zone_data_line() {
 std::string press_enter_line() { return "press Enter to close"; }
 
 std::string usage_line() { return "usage: tavrik.exe file.wpt"; }
+std::string help_hint_line() { return "Try 'tavrik --help' for more information."; }
 std::string no_file_error() { return "error: no file"; }
 std::string unknown_option_error(std::string_view option) { return "error: unknown option " + text(option); }
 std::string missing_form_error(std::string_view option) {

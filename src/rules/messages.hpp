@@ -29,6 +29,8 @@ std::string press_enter_line();
 
 // A command line that cannot be run.
 std::string usage_line();
+// After the usage line: the way on from a command line that cannot be run.
+std::string help_hint_line();
 std::string no_file_error();
 std::string unknown_option_error(std::string_view option);
 std::string missing_form_error(std::string_view option);

@@ -53,7 +53,7 @@ struct opened_input {
 // of unread: passed over.
 bool passed_over_unread(const descriptor_source& source, int descriptor, bool in_folder) {
     if (!in_folder || source.regular()) return false;
-    close_descriptor(descriptor);
+    close_input(descriptor);
     return true;
 }
 
@@ -126,14 +126,14 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     if (context.ledger != nullptr && source.identity()) context.ledger->record_input(*source.identity());
     pending_output output;
     if (const fs_status started = start_output(output_place, permissions_of(source), output); !started.ok()) {
-        close_descriptor(input);
+        close_input(input);
         return {write_error(input_place, output_place, output, started.error), {}};
     }
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_bytes(source, sink, settings);
     const bool changed = source.changed_since_opened();
     // Closed before the rename: the output path may lead to the input itself.
-    close_descriptor(input);
+    close_input(input);
     // A failure leaves no output: it abandons itself.
     if (std::string failure = failure_of(input_place, output_place, source, sink, changed); !failure.empty())
         return {std::move(failure), {}};
@@ -150,7 +150,7 @@ file_result check_waypoint_file(const file_place& input_place, const conversion_
     no_sink nothing;
     const conversion_summary summary = convert_bytes(source, nothing, settings);
     const bool changed = source.changed_since_opened();
-    close_descriptor(input);
+    close_input(input);
     if (source.error() != 0) return {cannot_read_error(display_name(input_place.path), source.error()), {}};
     if (changed) return {changed_while_read_error(display_name(input_place.path)), {}};
     return {{}, summary};

@@ -6,6 +6,8 @@
 
 namespace tavrik {
 
+void close_input(int descriptor) { static_cast<void>(close_descriptor(descriptor)); }
+
 bool descriptor_source::changed_since_opened() const {
     if (!regular()) return false;
     if (ended_unchanged_) return false;

@@ -70,6 +70,10 @@ private:
 // ask whether it is a regular file before it reads.
 fs_result<int> open_for_reading(const file_place& file, bool in_folder = false);
 fs_status close_descriptor(int descriptor);
+// An input's descriptor let go of, read or not: closing a file opened only
+// to be read loses nothing that its reads did not already report, so that
+// failure is dropped here, the one place it is.
+void close_input(int descriptor);
 
 // The standard streams, switched to binary mode on Windows so that the bytes
 // of a waypoint file pass as they are.

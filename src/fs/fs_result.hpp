@@ -3,7 +3,9 @@
 // What a call of the operating system's layer gives: its value, or the
 // errno of its failure, the one its message names. Every call of fs/ that
 // can fail reports it this one way; a Windows error becomes an errno once,
-// where the call fails (windows_error.hpp).
+// where the call fails (error_number_of, descriptors_windows.cpp).
+// Each is [[nodiscard]]: a failure dropped on purpose says so where it is
+// dropped.
 
 #include <utility>
 
@@ -12,14 +14,14 @@
 namespace tavrik {
 
 // A call that gives nothing but whether it failed.
-struct fs_status {
+struct [[nodiscard]] fs_status {
     int error = 0;  // the errno of its failure; 0: it did not fail
     bool ok() const { return error == 0; }
     static fs_status failed(int error_number) { return {known_error(error_number)}; }
 };
 
 template <class T>
-class fs_result {
+class [[nodiscard]] fs_result {
 public:
     // A value is a result: a call returns it as it is.
     // cppcheck-suppress noExplicitConstructor

@@ -48,7 +48,8 @@ int refusal_of(const standing_file& standing, const standing_judge& judge, pendi
 }
 
 pending_output::~pending_output() {
-    if (descriptor >= 0) close_descriptor(descriptor);
+    // Abandoned: its temporary is removed next, so a failed close loses nothing.
+    if (descriptor >= 0) static_cast<void>(close_descriptor(descriptor));
     if (!temporary.path.empty()) {
         remove_quietly(temporary);
         forget_temporary_file();

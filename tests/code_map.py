@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """CONTRIBUTING.md's code map held to the tree: it names every source and
 header file of src/ (a file's .cpp stands for its .hpp), names no file of
-src/ that is gone, and names as folders of src/ only the libraries'.
+src/ that is gone, and names as folders of src/ only the libraries'. And
+no comment of src/ names a source or header file that does not exist.
 
     code_map.py SOURCE_DIR LAYERS_FILE
 """
@@ -11,6 +12,38 @@ import re
 import sys
 
 NAMED = re.compile(r"`(src/[^`\s]*)`")
+# The files the build makes, which comments may name.
+GENERATED = {"zone_table.cpp"}
+# A file a comment names: a word ending in .cpp or .hpp, with its folders.
+COMMENTED_FILE = re.compile(r"(?<![\w./-])([\w/.-]+\.[ch]pp)\b")
+
+
+def stale_file_names(source_dir):
+    """Each file a comment of src/ names that is no file of the tree: by its
+    path below src/, or, named alone, by its name in any folder."""
+    src = os.path.join(source_dir, "src")
+    paths, names = set(), set()
+    for root, _, files in os.walk(src):
+        for name in files:
+            names.add(name)
+            paths.add(os.path.relpath(os.path.join(root, name), src).replace(os.sep, "/"))
+    stale = []
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".hpp")):
+                continue
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8") as file:
+                for number, line in enumerate(file, 1):
+                    comment = line.partition("//")[2]
+                    for named in COMMENTED_FILE.findall(comment):
+                        known = (named in paths or named.removeprefix("src/") in paths
+                                 or os.path.isfile(os.path.join(source_dir, named))
+                                 or ("/" not in named and (named in names or named in GENERATED)))
+                        if not known:
+                            stale.append(f"{os.path.relpath(path, source_dir)}:{number} names {named}, "
+                                         "which is no file of src/")
+    return stale
 
 
 def code_map(source_dir):
@@ -51,6 +84,7 @@ def main():
             stem = path[: -len(".hpp")]
             if path not in named and not (path.endswith(".hpp") and stem + ".cpp" in named):
                 problems.append(f"{path} is not in the code map")
+    problems += stale_file_names(source_dir)
     if problems:
         print("CONTRIBUTING.md's code map and the tree differ:", *problems, sep="\n  ")
         sys.exit(1)

@@ -11,7 +11,7 @@
 namespace tavrik {
 
 // The bytes of a waypoint file converted from a source into a sink (the
-// file on disk is convert_waypoint_file's, driver.hpp): copies the header
+// file on disk is convert_waypoint_file's, file_conversion.hpp): copies the header
 // and converts every record, each line keeping its own line
 // end. Stops at the first failure of either side; their error() tells a
 // complete run from a failed one.

@@ -57,16 +57,16 @@ private:
         if (!walk.start(named)) return;  // entered already: named twice, or below another folder named
         while (auto visit = walk.next()) {
             if (visit->kept_out_files > 0) {
-                tally_.say(output_folder_not_entered_warning(display_name(visit->path), visit->kept_out_files));
+                tally_.warn(output_folder_not_entered_warning(display_name(visit->path), visit->kept_out_files));
             } else if (!visit->opened.ok()) {
                 tally_.fail(cannot_read_error(display_name(visit->path), visit->opened.error));
             } else {
                 convert_files_of(*visit, walk.depth());
             }
         }
-        if (walk.files_found() == 0 && !walk.had_error()) tally_.say(no_waypoint_file_warning(display_name(named)));
+        if (walk.files_found() == 0 && !walk.had_error()) tally_.warn(no_waypoint_file_warning(display_name(named)));
         if (walk.subfolders_not_entered() > 0 && !settings_.quiet)
-            tally_.say(subfolders_not_entered_note(display_name(named), walk.subfolders_not_entered()));
+            tally_.warn(subfolders_not_entered_note(display_name(named), walk.subfolders_not_entered()));
     }
 
     void convert_files_of(const folder_visit& visit, std::size_t depth) {
@@ -74,7 +74,7 @@ private:
         // Each folder entered holds a descriptor while the walk is below it.
         if (batch_ && batch_->full(depth)) settle_batch();
         for (const auto& [name, error] : visit.listing.unreadable) {
-            tally_.say(passed_over_warning(display_name(visit.path / name), error));
+            tally_.warn(passed_over_warning(display_name(visit.path / name), error));
         }
         std::uint64_t output_names = 0;
         for (const file_step& step : planner_.plan_folder(visit)) {
@@ -82,7 +82,7 @@ private:
             carry_out(step, &visit);
         }
         if (output_names > 0 && !settings_.quiet)
-            tally_.say(output_names_passed_over_note(display_name(visit.path), output_names));
+            tally_.warn(output_names_passed_over_note(display_name(visit.path), output_names));
     }
 
     // The console's files, in every run; standard input's file where it is
@@ -129,23 +129,23 @@ private:
                 convert(step, visit);
                 return;
             default:
-                tell(report_of(step, visit != nullptr, settings_.verbose));
+                report(report_of(step, visit != nullptr, settings_.verbose));
                 return;
         }
     }
 
-    void tell(const step_report& report) {
+    void report(const step_report& report) {
         switch (report.what) {
             case step_report::kind::silent:
                 return;
             case step_report::kind::note:
-                tally_.tell(report.line);
+                tally_.note(report.line);
                 return;
             case step_report::kind::detail:
                 print_line(report.line);
                 return;
             case step_report::kind::warning:
-                tally_.say(report.line);
+                tally_.warn(report.line);
                 return;
             case step_report::kind::error:
                 if (report.about_a_file) {
@@ -191,7 +191,7 @@ private:
         if (settings_.check && !settings_.quiet) {
             conversion.on_changed = [this, &file](std::uint64_t line_number, std::string_view old_field,
                                                   std::string_view new_field) {
-                tally_.say(changed_record_line(file.input(), line_number, old_field, new_field));
+                tally_.warn(changed_record_line(file.input(), line_number, old_field, new_field));
             };
         }
         return conversion;

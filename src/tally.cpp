@@ -22,13 +22,13 @@ const std::string& shown_file::output() const {
     return *output_;
 }
 
-void run_tally::say(const std::string& line) {
+void run_tally::warn(const std::string& line) {
     print_line(line);
     outcome_.has_something_to_say = true;
 }
 
 void run_tally::fail(const std::string& line) {
-    say(line);
+    warn(line);
     outcome_.all_converted = false;
 }
 
@@ -37,18 +37,18 @@ void run_tally::fail_file(const std::string& line) {
     ++not_converted_;
 }
 
-void run_tally::tell(const std::string& line) {
+void run_tally::note(const std::string& line) {
     if (!settings_.quiet) print_line(line);
 }
 
 void run_tally::count_file(const file_result& result, const shown_file& file, bool in_folder) {
     // Gone since its folder was listed, or swapped for a FIFO or a device: no file of the run.
     if (result.not_regular) {
-        say(not_regular_file_warning(file.input()));
+        warn(not_regular_file_warning(file.input()));
         return;
     }
     if (in_folder && result.gone_errno != 0) {
-        say(passed_over_warning(file.input(), result.gone_errno));
+        warn(passed_over_warning(file.input(), result.gone_errno));
         return;
     }
     if (!result.error.empty()) {
@@ -57,11 +57,11 @@ void run_tally::count_file(const file_result& result, const shown_file& file, bo
     }
     ++converted_;
     for (const std::string& warning : conversion_warnings(file.input(), result.summary, settings_.zone_name()))
-        say(warning);
+        warn(warning);
     if (result.summary.changed_records > 0) {
         outcome_.changes_found = true;
         ++would_change_;
-        say(would_change_line(file.input(), result.summary.changed_records));
+        warn(would_change_line(file.input(), result.summary.changed_records));
     }
     if (settings_.verbose && !settings_.check)
         print_line(converted_line(file.input(), file.output(), result.summary.converted_records));
@@ -75,8 +75,8 @@ void run_tally::output_lost(const std::filesystem::path& output, int error) {
 
 void run_tally::close(bool named_a_folder) {
     if (!named_a_folder || settings_.quiet) return;
-    say(settings_.check ? checked_summary_line(converted_, folders_, would_change_, not_converted_)
-                        : folders_summary_line(converted_, folders_, not_converted_));
+    warn(settings_.check ? checked_summary_line(converted_, folders_, would_change_, not_converted_)
+                         : folders_summary_line(converted_, folders_, not_converted_));
 }
 
 }  // namespace tavrik

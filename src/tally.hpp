@@ -33,14 +33,14 @@ class run_tally {
 public:
     explicit run_tally(const run_settings& settings) : settings_{settings} {}
 
-    // A line the user should see: an error, a warning, or a line of a check.
-    void say(const std::string& line);
+    // A line the user should see, -q or not: a warning, or a line of a check.
+    void warn(const std::string& line);
     // An error that fails the run.
     void fail(const std::string& line);
     // An error about a file, which is not converted.
     void fail_file(const std::string& line);
     // A note that asks nothing of the user, which -q leaves out.
-    void tell(const std::string& line);
+    void note(const std::string& line);
 
     void folder_entered() { ++folders_; }
     // What a file's conversion (or check) came to, told and counted.

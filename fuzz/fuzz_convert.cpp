@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/convert_file.hpp"
+#include "engine/convert_bytes.hpp"
 #include "timestamp/time_stamp.hpp"
 
 namespace {

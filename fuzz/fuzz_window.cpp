@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/convert_file.hpp"
+#include "engine/convert_bytes.hpp"
 
 namespace {
 

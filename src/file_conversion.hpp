@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/convert_file.hpp"
+#include "engine/convert_bytes.hpp"
 #include "fs/file_place.hpp"
 #include "fs/output_batch.hpp"
 #include "ledger.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/convert_file.hpp"
+#include "engine/convert_bytes.hpp"
 #include "page/zip_crc.hpp"
 #include "rules/messages.hpp"
 #include "rules/names.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/convert_file.hpp"
+#include "engine/convert_bytes.hpp"
 #include "page/zip_crc.hpp"
 #include "rules/messages.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/convert_file.hpp"
+#include "engine/convert_bytes.hpp"
 
 #include <thread>
 

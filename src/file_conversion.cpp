@@ -12,6 +12,11 @@
 namespace tavrik {
 namespace {
 
+// What a file's conversion comes to, each by its name.
+file_result failed(std::string error) { return {.error = std::move(error), .summary = {}}; }
+file_result converted(const conversion_summary& summary) { return {.error = {}, .summary = summary}; }
+file_result passed_over() { return {.error = {}, .summary = {}, .gone_errno = 0, .not_regular = true}; }
+
 // The permissions of a new copy, as cp gives them: the input's, less the
 // umask that creating the file applies; with the owner's write added, so
 // that a read-only input gives an output the next run may replace.
@@ -62,9 +67,12 @@ opened_input open_input(const file_place& input_place, bool in_folder) {
     const fs_result<int> input = open_for_reading(input_place, in_folder);
     if (!input.ok()) {
         const int error = input.error();
-        return {-1, {cannot_read_error(display_name(input_place.path), error), {}, error == ENOENT ? error : 0}};
+        return {.descriptor = -1,
+                .failure = {.error = cannot_read_error(display_name(input_place.path), error),
+                            .summary = {},
+                            .gone_errno = error == ENOENT ? error : 0}};
     }
-    return {input.value(), {}};
+    return {.descriptor = input.value(), .failure = {}};
 }
 
 // Standard input converted into `sink` as it arrives, on one thread,
@@ -74,11 +82,11 @@ file_result from_standard_input(byte_sink& sink, const conversion_settings& sett
     conversion_settings streamed = settings;
     streamed.tuning.way = conversion_way::serial;
     const conversion_summary summary = convert_bytes(source, sink, streamed);
-    if (source.error() != 0) return {cannot_read_error(standard_input_name, source.error()), {}};
-    if (sink.error() != 0) return {cannot_write_error(standard_output_name, sink.error()), {}};
+    if (source.error() != 0) return failed(cannot_read_error(standard_input_name, source.error()));
+    if (sink.error() != 0) return failed(cannot_write_error(standard_output_name, sink.error()));
     // What was written stays written: the error follows it.
-    if (source.changed_since_opened()) return {changed_while_read_error(standard_input_name), {}};
-    return {{}, summary};
+    if (source.changed_since_opened()) return failed(changed_while_read_error(standard_input_name));
+    return converted(summary);
 }
 
 }  // namespace
@@ -106,7 +114,7 @@ file_result take_name(pending_output& output, const file_place& input_place, con
         judge = [&ledger = *context.ledger](const file_identity& standing) { return ledger.verdict_on(standing); };
     }
     if (const fs_status finished = finish_output(output, output_place, context.batch, judge); !finished.ok())
-        return {write_error(input_place, output_place, output, finished.error), {}};
+        return failed(write_error(input_place, output_place, output, finished.error));
     if (recorded) {
         if (written) context.ledger->record_output(*written, input_place.path);
         if (output.replaced) context.ledger->record_output(*output.replaced, input_place.path);
@@ -122,12 +130,12 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     if (opened.descriptor < 0) return opened.failure;
     const int input = opened.descriptor;
     descriptor_source source{input};
-    if (passed_over_unread(source, input, context.in_folder)) return {{}, {}, 0, true};
+    if (passed_over_unread(source, input, context.in_folder)) return passed_over();
     if (context.ledger != nullptr && source.identity()) context.ledger->record_input(*source.identity());
     pending_output output;
     if (const fs_status started = start_output(output_place, permissions_of(source), output); !started.ok()) {
         close_input(input);
-        return {write_error(input_place, output_place, output, started.error), {}};
+        return failed(write_error(input_place, output_place, output, started.error));
     }
     descriptor_sink sink{output.descriptor};
     const conversion_summary summary = convert_bytes(source, sink, settings);
@@ -136,9 +144,9 @@ file_result convert_waypoint_file(const file_place& input_place, const file_plac
     close_input(input);
     // A failure leaves no output: it abandons itself.
     if (std::string failure = failure_of(input_place, output_place, source, sink, changed); !failure.empty())
-        return {std::move(failure), {}};
+        return failed(std::move(failure));
     if (file_result named = take_name(output, input_place, output_place, context); !named.error.empty()) return named;
-    return {{}, summary};
+    return converted(summary);
 }
 
 file_result check_waypoint_file(const file_place& input_place, const conversion_settings& settings, bool in_folder) {
@@ -146,14 +154,14 @@ file_result check_waypoint_file(const file_place& input_place, const conversion_
     if (opened.descriptor < 0) return opened.failure;
     const int input = opened.descriptor;
     descriptor_source source{input};
-    if (passed_over_unread(source, input, in_folder)) return {{}, {}, 0, true};
+    if (passed_over_unread(source, input, in_folder)) return passed_over();
     no_sink nothing;
     const conversion_summary summary = convert_bytes(source, nothing, settings);
     const bool changed = source.changed_since_opened();
     close_input(input);
-    if (source.error() != 0) return {cannot_read_error(display_name(input_place.path), source.error()), {}};
-    if (changed) return {changed_while_read_error(display_name(input_place.path)), {}};
-    return {{}, summary};
+    if (source.error() != 0) return failed(cannot_read_error(display_name(input_place.path), source.error()));
+    if (changed) return failed(changed_while_read_error(display_name(input_place.path)));
+    return converted(summary);
 }
 
 file_result check_standard_input(const conversion_settings& settings) {

@@ -47,6 +47,20 @@ int refusal_of(const standing_file& standing, const standing_judge& judge, pendi
     return standing.access;
 }
 
+fs_status replace_output(pending_output& output, const file_place& output_place, bool flush) {
+    int error = flush ? flush_to_disk(output.descriptor) : 0;
+    if (error == 0) error = ready_to_rename(output, output_place);
+    // Closed before the rename: the output path may lead to the input itself.
+    const fs_status closed = close_descriptor(output.descriptor);
+    if (!closed.ok() && error == 0) error = closed.error;
+    output.descriptor = -1;
+    if (error == 0) error = rename_output(output.temporary, output_place);
+    if (error != 0 && !output.temporary.path.empty()) remove_quietly(output.temporary);
+    forget_name(output);
+    output.kind = temporary_kind::none;
+    return {error};
+}
+
 pending_output::~pending_output() {
     // Abandoned: its temporary is removed next, so a failed close loses nothing.
     if (descriptor >= 0) static_cast<void>(close_descriptor(descriptor));

@@ -73,10 +73,6 @@ int link_as_output(const pending_output& output, const file_place& output_place)
                : last_error();
 }
 
-int rename_over(const file_place& from, const file_place& to) {
-    return ::renameat(from.folder, from.from_folder(), to.folder, to.from_folder()) == 0 ? 0 : last_error();
-}
-
 // Closes an output that took its name at once. A close that fails may
 // have lost data on its way to the disk: the new file goes again, and, as
 // nothing stood at its name before, nothing of the run is left.
@@ -118,18 +114,13 @@ standing_file look_at_output(const file_place& output) {
     return standing;
 }
 
-fs_status replace_output(pending_output& output, const file_place& output_place, bool flush) {
-    int error = flush ? flush_to_disk(output.descriptor) : 0;
-    if (error == 0 && output.kind == temporary_kind::anonymous) error = give_name(output, output_place).error;
-    // Closed before the rename: the output path may lead to the input itself.
-    const fs_status closed = close_descriptor(output.descriptor);
-    if (!closed.ok() && error == 0) error = closed.error;
-    output.descriptor = -1;
-    if (error == 0) error = rename_over(output.temporary, output_place);
-    if (error != 0 && !output.temporary.path.empty()) remove_quietly(output.temporary);
-    forget_name(output);
-    output.kind = temporary_kind::none;
-    return {error};
+// An anonymous temporary (O_TMPFILE) gets its name only now, complete.
+int ready_to_rename(pending_output& output, const file_place& output_place) {
+    return output.kind == temporary_kind::anonymous ? give_name(output, output_place).error : 0;
+}
+
+int rename_output(const file_place& from, const file_place& to) {
+    return ::renameat(from.folder, from.from_folder(), to.folder, to.from_folder()) == 0 ? 0 : last_error();
 }
 
 fs_status start_output(const file_place& output_place, std::filesystem::perms permissions, pending_output& output) {

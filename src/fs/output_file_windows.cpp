@@ -56,12 +56,6 @@ int keep(const pending_output& output) {
     return 0;
 }
 
-int rename_over(const file_place& from, const file_place& to) {
-    std::error_code renamed;
-    std::filesystem::rename(from.path, system_path(to.path), renamed);
-    return renamed.value();
-}
-
 }  // namespace
 
 void remove_quietly(const file_place& place) {
@@ -83,19 +77,15 @@ standing_file look_at_output(const file_place& output) {
     return standing;
 }
 
-fs_status replace_output(pending_output& output, const file_place& output_place, bool flush) {
-    int error = flush ? flush_to_disk(output.descriptor) : 0;
-    if (error == 0) error = keep(output);
-    // Closed before the rename: Windows refuses to replace a file that is
-    // open, and the output path may lead to the input itself.
-    const fs_status closed = close_descriptor(output.descriptor);
-    if (!closed.ok() && error == 0) error = closed.error;
-    output.descriptor = -1;
-    if (error == 0) error = rename_over(output.temporary, output_place);
-    if (error != 0) remove_quietly(output.temporary);
-    forget_name(output);
-    output.kind = temporary_kind::none;
-    return {error};
+// The temporary deletes itself when closed until it is kept: kept now,
+// complete. (Windows refuses to replace a file that is open: the shared
+// steps close it before the rename.)
+int ready_to_rename(pending_output& output, const file_place& /*output_place*/) { return keep(output); }
+
+int rename_output(const file_place& from, const file_place& to) {
+    std::error_code renamed;
+    std::filesystem::rename(from.path, system_path(to.path), renamed);
+    return renamed.value();
 }
 
 // Every output has a name from the start, not watched: it deletes itself

@@ -47,9 +47,15 @@ void forget_name(pending_output& output);
 void remove_quietly(const file_place& place);
 // Each system's: the file's data on the disk; 0 or an errno.
 int flush_to_disk(int descriptor);
-// Each system's: the complete output renamed over the output path; flushed
-// to the disk first where `flush`, so that a power cut cannot leave the
-// rename without the data.
+// Each system's: what a complete temporary needs before its rename (a name,
+// or to be kept); 0 or an errno.
+int ready_to_rename(pending_output& output, const file_place& output_place);
+// Each system's: the temporary renamed over the output path; 0 or an errno.
+int rename_output(const file_place& from, const file_place& to);
+// The complete output renamed over the output path, the steps every system
+// shares (output_file.cpp): flushed to the disk first where `flush`, so that
+// a power cut cannot leave the rename without the data; made ready, closed,
+// renamed; the temporary removed on a failure.
 fs_status replace_output(pending_output& output, const file_place& output_place, bool flush);
 
 }  // namespace tavrik

@@ -80,6 +80,7 @@ standing_file look_at_output(const file_place& output) {
 // The temporary deletes itself when closed until it is kept: kept now,
 // complete. (Windows refuses to replace a file that is open: the shared
 // steps close it before the rename.)
+// cppcheck-suppress constParameter ; the posix half names the temporary here
 int ready_to_rename(pending_output& output, const file_place& /*output_place*/) { return keep(output); }
 
 int rename_output(const file_place& from, const file_place& to) {

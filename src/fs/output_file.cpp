@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "bits/ascii.hpp"
 #include "fs/descriptors.hpp"
 #include "fs/interrupt.hpp"
 #include "fs/output_protocol.hpp"
@@ -16,7 +17,7 @@ file_place temporary_place_beside(const file_place& output) {
     const std::uint64_t tag = (std::uint64_t{random()} << 32U) | random();
     std::string name(16, '0');
     for (std::size_t digit = 0; digit < name.size(); ++digit) {
-        name[digit] = "0123456789abcdef"[(tag >> (4 * digit)) & 0xFU];
+        name[digit] = hex_digit(static_cast<unsigned>(tag >> (4 * digit)));
     }
     return output.beside(system_path(output.path).parent_path() / ("~tavrik-" + name + ".tmp"));
 }

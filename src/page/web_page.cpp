@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "bits/ascii.hpp"
 #include "engine/convert_bytes.hpp"
 #include "page/zip_crc.hpp"
 #include "rules/messages.hpp"
@@ -88,8 +89,8 @@ std::string json_text(std::string_view text) {
             json += c;
         } else if (byte < 0x20) {
             json += "\\u00";
-            json += "0123456789abcdef"[byte >> 4U];
-            json += "0123456789abcdef"[byte & 0xfU];
+            json += hex_digit(byte >> 4U);
+            json += hex_digit(byte);
         } else {
             json += c;
         }

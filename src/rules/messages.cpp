@@ -3,6 +3,7 @@
 #include <array>
 #include <system_error>
 
+#include "bits/ascii.hpp"
 #include "engine/bytes.hpp"
 #include "timestamp/time_shift.hpp"
 #include "timestamp/zones.hpp"
@@ -479,8 +480,8 @@ std::string quoted_text(std::string_view text) {
 
 void append_escaped(std::string& shown, unsigned char byte) {
     shown += "\\x";
-    shown += "0123456789abcdef"[byte >> 4U];
-    shown += "0123456789abcdef"[byte & 0xfU];
+    shown += hex_digit(byte >> 4U);
+    shown += hex_digit(byte);
 }
 
 }  // namespace tavrik

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "bits/ascii.hpp"
 #include "timestamp/zone_table.hpp"
 
 namespace tavrik {
@@ -40,7 +40,7 @@ std::span<const zone_table::link_entry> windows_names() {
 }
 std::string_view name_of(const zone_table::link_entry& other) { return text_at(other.name); }
 
-char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char folded(char c) { return ascii_lower(c); }
 
 // Days since 1970-01-01 of a date, by the standard library's calendar, as
 // the time stamp counts its days.

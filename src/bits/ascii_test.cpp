@@ -1,0 +1,29 @@
+#include "bits/ascii.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrik {
+namespace {
+
+// Every byte: only A to Z change, and to their own lower case, whatever the locale.
+TEST(Ascii, LowersTheTwentySixLettersAlone) {
+    const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const std::string lower = "abcdefghijklmnopqrstuvwxyz";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const std::size_t letter = upper.find(c);
+        EXPECT_EQ(ascii_lower(c), letter == std::string::npos ? c : lower[letter]) << byte;
+    }
+}
+
+TEST(Ascii, WritesHexDigits) {
+    std::string digits;
+    for (unsigned value = 0; value < 16; ++value) digits += hex_digit(value);
+    EXPECT_EQ(digits, "0123456789abcdef");
+    EXPECT_EQ(hex_digit(0x1AU), 'a') << "only the low four bits count";
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -228,9 +228,7 @@ void shift(rewritten_record& record, shift_seconds seconds) {
 // aside where the zone skips that clock time or shows it twice, and as
 // doubtful where the stamp's own zone is in doubt.
 void to_utc(conversion& run, rewritten_record& record) {
-    constexpr std::int64_t seconds_per_day = 86400;
-    const std::int64_t local =
-        (std::int64_t{record.day_number} - serial_of_1970) * seconds_per_day + record.second_of_day;
+    const std::int64_t local = seconds_since_1970(record.day_number, record.second_of_day);
     // A zone's abbreviation or two offsets that disagree: no one moment.
     if (record.stated_offset == doubtful_offset) {
         run.set_aside = record_note::doubtful_stamp;
@@ -244,9 +242,9 @@ void to_utc(conversion& run, rewritten_record& record) {
         run.set_aside = record_note::zone_gap;
         return;
     }
-    const std::int64_t day = reading.utc / seconds_per_day - (reading.utc % seconds_per_day < 0 ? 1 : 0);
-    record.day_number = static_cast<std::int32_t>(day + serial_of_1970);
-    record.second_of_day = static_cast<std::int32_t>(reading.utc - day * seconds_per_day);
+    const day_serial_value utc = serial_of_moment(reading.utc);
+    record.day_number = utc.day_number;
+    record.second_of_day = utc.second_of_day;
 }
 
 // The record rewritten, or nothing: a line whole (`rewrite`:

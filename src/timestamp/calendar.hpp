@@ -43,6 +43,13 @@ struct stamp_time {
 
 // The day serial of 1 January 1970, from which UTC's seconds are counted.
 inline constexpr std::int32_t serial_of_1970 = 25569;
+inline constexpr std::int32_t seconds_per_day = 86400;
+
+// The day a moment falls on, counted in seconds from a midnight: floor
+// division by a day, so that the seconds before it fall on the day before.
+constexpr std::int64_t day_of(std::int64_t seconds) {
+    return seconds / seconds_per_day - (seconds % seconds_per_day < 0 ? 1 : 0);
+}
 
 struct day_serial_value {
     std::int32_t day_number;     // whole days since 30 December 1899
@@ -54,6 +61,17 @@ struct day_serial_value {
 
     friend bool operator==(const day_serial_value&, const day_serial_value&) = default;
 };
+
+// A day serial's moment in seconds since 1970, as UTC counts them, and the
+// day and second of day of such a moment.
+constexpr std::int64_t seconds_since_1970(std::int32_t day_number, std::int32_t second_of_day) {
+    return (std::int64_t{day_number} - serial_of_1970) * seconds_per_day + second_of_day;
+}
+constexpr day_serial_value serial_of_moment(std::int64_t seconds) {
+    const std::int64_t day = day_of(seconds);
+    return {static_cast<std::int32_t>(day + serial_of_1970),
+            static_cast<std::int32_t>(seconds - day * seconds_per_day)};
+}
 
 // What a field 11 is found to hold: one moment beyond doubt; no time stamp;
 // or a stamp that the text after it puts in doubt, by naming a part of the

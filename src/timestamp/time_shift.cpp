@@ -5,7 +5,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::int32_t seconds_per_day = 86400;
 constexpr shift_seconds seconds_per_week = shift_seconds{7} * seconds_per_day;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -11,12 +11,11 @@
 #include <utility>
 
 #include "bits/ascii.hpp"
+#include "timestamp/calendar.hpp"
 #include "timestamp/zone_table.hpp"
 
 namespace tavrik {
 namespace {
-
-constexpr std::int64_t seconds_per_day = 86400;
 
 const zone_table::zone_entry& entry_of(std::size_t index) { return zone_table::zones[index]; }
 
@@ -178,7 +177,7 @@ std::optional<zone_rule> read_rule(std::string_view text) {
 // The year of the rule a moment falls in: its local standard time's.
 std::int64_t rule_year(const zone_rule& rule, std::int64_t utc) {
     const std::int64_t local = utc + rule.standard;
-    return year_of_day(local / seconds_per_day - (local % seconds_per_day < 0 ? 1 : 0));
+    return year_of_day(day_of(local));
 }
 
 // The offset a rule gives at a moment, and the stretch of the rule's year

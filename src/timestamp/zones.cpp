@@ -466,8 +466,8 @@ zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period
     // The short way: a clock time two days or more inside the stretch last
     // looked up names its one moment there, since no two offsets of a zone
     // lie more than a day and a half apart.
-    if (const std::int64_t utc = local - period.offset;
-        utc - 2 * seconds_per_day >= period.from && utc + 2 * seconds_per_day < period.to)
+    constexpr std::int64_t two_days = std::int64_t{2} * seconds_per_day;
+    if (const std::int64_t utc = local - period.offset; utc - two_days >= period.from && utc + two_days < period.to)
         return {zone_reading::kind::one, utc};
     // No two changes of a zone lie within two days: the offsets a day either
     // side are all the clock time can have been read at.

@@ -65,7 +65,7 @@ struct day_serial_value {
 // A day serial's moment in seconds since 1970, as UTC counts them, and the
 // day and second of day of such a moment.
 constexpr std::int64_t seconds_since_1970(std::int32_t day_number, std::int32_t second_of_day) {
-    return (std::int64_t{day_number} - serial_of_1970) * seconds_per_day + second_of_day;
+    return (std::int64_t{day_number} - serial_of_1970) * std::int64_t{seconds_per_day} + second_of_day;
 }
 constexpr day_serial_value serial_of_moment(std::int64_t seconds) {
     const std::int64_t day = day_of(seconds);

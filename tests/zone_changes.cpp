@@ -1,20 +1,18 @@
 // Prints every change of offset that tavrik's zone table gives each zone
-// from 1900 to 2100, for tests/zones_model.py to hold against zdump's: one
-// line a change, "NAME MOMENT OFFSET" (seconds since 1970 UTC, seconds east
-// of UTC), the first of each zone the offset it begins 1900 with. The walk
-// goes from each stretch the table says an offset holds through to the
-// next, so a change it misses is a stretch the table draws too long.
+// from 1900 to 2100 (zone_changes), for tests/zones_model.py to hold against
+// zdump's: one line a change, "NAME MOMENT OFFSET" (seconds since 1970 UTC,
+// seconds east of UTC), the first of each zone the offset it begins 1900
+// with. The walk goes from each stretch the table says an offset holds
+// through to the next, so a change it misses is a stretch the table draws
+// too long.
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "timestamp/zones.hpp"
 
 namespace {
-
-constexpr std::int64_t first_moment = -2208988800;  // 1900-01-01 00:00 UTC
-constexpr std::int64_t last_moment = 4133980800;    // 2101-01-01 00:00 UTC
 
 bool print_changes(std::string_view name) {
     const auto zone = tavrik::find_zone(name);
@@ -24,21 +22,8 @@ bool print_changes(std::string_view name) {
         return false;
     }
     const std::string shown{name};
-    tavrik::zone_period period;
-    std::int64_t moment = first_moment;
-    std::int32_t offset = zone->offset_at(moment, period);
-    std::printf("%s %lld %d\n", shown.c_str(), static_cast<long long>(moment), offset);
-    while (period.to < last_moment) {
-        if (period.to <= moment) {
-            std::fprintf(stderr, "zone_changes: %s: a stretch that ends where it begins, at %lld\n", shown.c_str(),
-                         static_cast<long long>(moment));
-            return false;
-        }
-        moment = period.to;
-        const std::int32_t next = zone->offset_at(moment, period);
-        if (next != offset) std::printf("%s %lld %d\n", shown.c_str(), static_cast<long long>(moment), next);
-        offset = next;
-    }
+    for (const auto& [moment, offset] : tavrik::zone_changes(*zone))
+        std::printf("%s %lld %d\n", shown.c_str(), static_cast<long long>(moment), offset);
     return true;
 }
 

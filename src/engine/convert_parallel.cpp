@@ -192,9 +192,6 @@ private:
     byte_source& input_;
 };
 
-// Adds the counts of a part of the file, whose line numbers count on from
-// `lines_before`: a block counts its lines from 0, the serial rest from the
-// lines before it.
 }  // namespace
 
 conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, const conversion_settings& settings) {

@@ -228,12 +228,12 @@ void shift(rewritten_record& record, shift_seconds seconds) {
 // aside where the zone skips that clock time or shows it twice, and as
 // doubtful where the stamp's own zone is in doubt.
 void to_utc(conversion& run, rewritten_record& record) {
-    const std::int64_t local = seconds_since_1970(record.day_number, record.second_of_day);
     // A zone's abbreviation or two offsets that disagree: no one moment.
     if (record.stated_offset == doubtful_offset) {
         run.set_aside = record_note::doubtful_stamp;
         return;
     }
+    const std::int64_t local = seconds_since_1970(record.day_number, record.second_of_day);
     // A stamp that states its own offset is taken at it, never skipped or doubled.
     const zone_reading reading = record.stated_offset != no_stated_offset
                                      ? zone_reading{zone_reading::kind::one, local - record.stated_offset}

@@ -155,8 +155,10 @@ std::string all_zones(zone_asker asker) {
     return asker == zone_asker::page ? "(the Zone field's list holds them all)"
                                      : "(tavrik --list-zones lists them all)";
 }
-constexpr std::string_view name_the_zone =
-    ": name it with --zone, such as --zone Europe/Berlin (tavrik --list-zones lists them all)";
+// The way on from a zone this computer's cannot be told: --zone, with examples.
+std::string name_it_with_zone(std::string_view such_as = "--zone Europe/Berlin") {
+    return ": name it with --zone, such as " + text(such_as) + " " + all_zones(zone_asker::command_line);
+}
 }  // namespace
 std::string unknown_zone_error(std::string_view zone, const std::vector<std::string_view>& closest, zone_asker asker) {
     std::string error = "error: unknown zone \"" + text(zone) + "\"";
@@ -168,21 +170,20 @@ std::string local_zone_unknown_error(std::string_view found, zone_asker asker) {
     std::string error = "error: cannot tell this computer's zone";
     if (!found.empty()) error += " from \"" + text(found) + "\"";
     if (asker == zone_asker::page) return error + ": choose its name from the Zone field's list, such as Europe/Berlin";
-    return error + text(name_the_zone);
+    return error + name_it_with_zone();
 }
 std::string local_zone_missing_error(std::string_view cause) {
-    return "error: cannot tell this computer's zone: " + text(cause) +
-           ", so its programs keep UTC for want of one: name it with --zone, such as --zone UTC or --zone "
-           "Europe/Berlin (tavrik --list-zones lists them all)";
+    return "error: cannot tell this computer's zone: " + text(cause) + ", so its programs keep UTC for want of one" +
+           name_it_with_zone("--zone UTC or --zone Europe/Berlin");
 }
 std::string local_zone_file_error(std::string_view file, bool read) {
     return "error: cannot tell this computer's zone: " + text(file) +
            (read ? " holds a zone whose rules are none of the tz database's" : " is no zone file") +
-           text(name_the_zone);
+           name_it_with_zone();
 }
 std::string local_zone_leap_seconds_error(std::string_view zone) {
     return "error: cannot tell this computer's zone from \"" + text(zone) +
-           "\": its clock counts leap seconds, which day serials do not" + text(name_the_zone);
+           "\": its clock counts leap seconds, which day serials do not" + name_it_with_zone();
 }
 std::string local_zone_line(std::string_view zone, std::string_view source) {
     return "zone: local is " + text(zone) + ", from " + text(source);

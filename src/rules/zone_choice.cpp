@@ -10,14 +10,18 @@ namespace {
 // the table's that is, Etc/'s fixed offsets first. Zones whose offsets
 // agree are one for every stamp; the name is only what -v shows.
 std::optional<time_zone> zone_holding(const time_zone& data, const local_zone& local) {
+    const auto changes = zone_changes(data);  // walked once, held to each zone's
+    const auto holds = [&changes](const std::optional<time_zone>& zone) {
+        return zone && zone_changes(*zone) == changes;
+    };
     for (const std::string& name : {local.text, local.hint}) {
         if (name.empty()) continue;
-        if (auto zone = find_zone(name); zone && same_offsets(*zone, data)) return zone;
+        if (auto zone = find_zone(name); holds(zone)) return zone;
     }
     for (const bool fixed : {true, false}) {
         for (const std::string_view name : zone_names()) {
             if (name.starts_with("Etc/") != fixed) continue;
-            if (auto zone = find_zone(name); zone && same_offsets(*zone, data)) return zone;
+            if (auto zone = find_zone(name); holds(zone)) return zone;
         }
     }
     return std::nullopt;

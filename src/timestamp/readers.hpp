@@ -334,11 +334,13 @@ inline bool would_change(day_word word, int hour) {
     return false;
 }
 
-// Whether `rest`, the text of field 11 after a stamp, puts the stamp in
-// doubt: it names a part of the moment that the stamp did not read, or one
-// that disagrees with what it did. A remark of any other words stays a
-// remark ("summit", "I am here" after a PM).
+// Whether the stamp is in doubt: its own half-day word cannot be its
+// hour's (half_day_contradicts), or `rest`, the text of field 11 after it,
+// names a part of the moment that the stamp did not read, or one that
+// disagrees with what it did. A remark of any other words stays a remark
+// ("summit", "I am here" after a PM).
 inline bool puts_in_doubt(std::string_view rest, const stated_clock& clock) {
+    if (half_day_contradicts(clock.hour, clock.half)) return true;
     if (rest.empty()) return false;
     if (!clock.named) {
         // A date alone, and a time of day after it.
@@ -403,7 +405,7 @@ inline zone_designator read_zone(cursor& text, std::int32_t& offset) {
 // letter or digit.
 inline bool at_word_end(const cursor& text) {
     const char c = peek(text);
-    return text.at == text.end || !(is_digit(c) || static_cast<unsigned char>((c | case_bit) - 'a') < 26);
+    return text.at == text.end || !(is_digit(c) || is_letter(c));
 }
 
 // A name of UTC itself, in any case: UTC, GMT or UT.
@@ -428,7 +430,7 @@ inline std::int32_t read_offset_after_utc(cursor& text) {
     const std::size_t digits = count_digits(text);
     if (digits == 0 || digits == 3 || digits > 4) return doubtful_offset;
     const auto digit = [&text](std::size_t at) { return peek(text, at) - '0'; };
-    int hours = digits <= 2 ? (digits == 1 ? digit(0) : digit(0) * 10 + digit(1)) : digit(0) * 10 + digit(1);
+    const int hours = digits == 1 ? digit(0) : digit(0) * 10 + digit(1);
     int minutes = digits == 4 ? digit(2) * 10 + digit(3) : 0;
     text.at += digits;
     if (digits <= 2 && peek(text) == ':') {
@@ -462,7 +464,7 @@ inline std::int32_t offset_after(std::string_view after, std::int32_t stated) {
         if (designator == zone_designator::unreadable) offset = doubtful_offset;
     } else {
         const char* const start = word.at;
-        while (word.at != word.end && static_cast<unsigned char>((*word.at | case_bit) - 'a') < 26) ++word.at;
+        while (word.at != word.end && is_letter(*word.at)) ++word.at;
         const std::string_view letters{start, static_cast<std::size_t>(word.at - start)};
         if (!letters.empty() && at_word_end(word) && is_zone_abbreviation(letters)) return doubtful_offset;
         return stated;

@@ -159,7 +159,6 @@ stamp_reading read_form(cursor text, const stamp_form& form) {
     });
     if (!read_all || !at_stamp_end(text) || (!form.names_clock && clock_follows(text))) return std::nullopt;
     const std::string_view after{text.at, static_cast<std::size_t>(text.end - text.at)};
-    if (half_day_contradicts(values.hour, values.half)) return stamp_reading::doubtful();
     if (puts_in_doubt(after, {form.names_clock, form.names_seconds, values.hour, values.half}))
         return stamp_reading::doubtful();
     return stamp_time{values.year,

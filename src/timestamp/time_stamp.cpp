@@ -247,7 +247,6 @@ stamp_reading read_built_in_forms(cursor rest) {
     if (!clock) return std::nullopt;
     const auto half = read_half_day(rest);
     if (!half) return std::nullopt;
-    if (half_day_contradicts(clock->hour, *half)) return stamp_reading::doubtful();
     std::int32_t offset = no_stated_offset;
     if (form == date_form::iso_8601 && read_zone(rest, offset) == zone_designator::unreadable) return std::nullopt;
     if (!at_stamp_end(rest)) return std::nullopt;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
-#include <type_traits>
 #include <utility>
 
 #include "bits/ascii.hpp"
@@ -225,8 +224,9 @@ time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
     std::int64_t time = entry.first_transition;
     const std::uint8_t* step = zone_table::transition_steps + entry.first_step;
     const std::uint8_t* listed = zone_table::transition_types + entry.first_listed_type;
-    std::vector<std::uint8_t> types;
-    types.reserve(entry.transition_count);
+    // The types of the last two changes: a repeated one is the older.
+    std::uint8_t two_before = 0;
+    std::uint8_t one_before = 0;
     for (std::uint32_t change = 0; change < entry.transition_count; ++change) {
         if (change > 0) {
             constexpr std::int64_t half_hour = 1800;
@@ -235,9 +235,11 @@ time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
         }
         const std::size_t bit = std::size_t{entry.first_repeat} + change;
         const bool repeated = (zone_table::transition_repeats[bit / 8] >> (bit % 8) & 1U) != 0;
-        types.push_back(repeated ? types[change - 2] : *listed++);
+        const std::uint8_t type = repeated ? two_before : *listed++;
+        two_before = one_before;
+        one_before = type;
         times_.push_back(time);
-        offsets_.push_back(type_offset(types.back()));
+        offsets_.push_back(type_offset(type));
     }
     if (*text_at(entry.rule) != '\0') rule_ = read_rule(text_at(entry.rule));
 }
@@ -347,9 +349,9 @@ namespace {
 constexpr std::int64_t start_of_1900 = -2208988800;
 constexpr std::int64_t start_of_2101 = 4133980800;
 
-// Each change of a zone's offset from 1900 to 2100, and its first offset:
-// the stretches the zone gives walked one after the next.
-std::vector<std::pair<std::int64_t, std::int32_t>> changes_of(const time_zone& zone) {
+}  // namespace
+
+std::vector<std::pair<std::int64_t, std::int32_t>> zone_changes(const time_zone& zone) {
     zone_period period;
     std::int64_t moment = start_of_1900;
     std::int32_t offset = zone.offset_at(moment, period);
@@ -363,9 +365,7 @@ std::vector<std::pair<std::int64_t, std::int32_t>> changes_of(const time_zone& z
     return changes;
 }
 
-}  // namespace
-
-bool same_offsets(const time_zone& one, const time_zone& other) { return changes_of(one) == changes_of(other); }
+bool same_offsets(const time_zone& one, const time_zone& other) { return zone_changes(one) == zone_changes(other); }
 
 bool same_zone_name(std::string_view left, std::string_view right) {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
@@ -418,8 +418,6 @@ std::size_t edits_between(std::string_view left, std::string_view right) {
     return row[right.size()];
 }
 
-}  // namespace
-
 // The part of a tz name after its last slash: "Paris" of Europe/Paris, the
 // place a user types first; blanks there as tz's underscores.
 bool names_the_place(std::string_view name, std::string_view place) {
@@ -428,6 +426,8 @@ bool names_the_place(std::string_view name, std::string_view place) {
     return std::equal(last.begin(), last.end(), place.begin(), place.end(),
                       [](char one, char other) { return folded(one) == folded(other == ' ' ? '_' : other); });
 }
+
+}  // namespace
 
 std::vector<std::string_view> closest_zone_names(std::string_view name, std::size_t count) {
     std::vector<std::string_view> known = zone_names();
@@ -446,16 +446,10 @@ std::vector<std::string_view> closest_zone_names(std::string_view name, std::siz
 
 bool is_zone_abbreviation(std::string_view word) {
     const std::span<const std::uint16_t> places{zone_table::abbreviations, zone_table::abbreviation_count};
-    return std::binary_search(places.begin(), places.end(), word, [](const auto& left, const auto& right) {
-        const auto text = [](const auto& side) -> std::string_view {
-            if constexpr (std::is_same_v<std::decay_t<decltype(side)>, std::string_view>) {
-                return side;
-            } else {
-                return text_at(side);
-            }
-        };
-        return text(left) < text(right);
-    });
+    const auto found =
+        std::lower_bound(places.begin(), places.end(), word,
+                         [](std::uint16_t place, std::string_view wanted) { return text_at(place) < wanted; });
+    return found != places.end() && text_at(*found) == word;
 }
 
 std::string_view zone_release() { return zone_table::release; }

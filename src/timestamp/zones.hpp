@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrik {
@@ -70,6 +71,10 @@ std::optional<time_zone> zone_of_rule(std::string_view rule);
 // `name`; nothing for bytes that are no such file.
 std::optional<time_zone> zone_of_tzif(std::string_view bytes, std::string name);
 
+// Each change of a zone's offset from 1900 to 2100, after the offset it
+// begins 1900 with (the first pair): the stretches offset_at gives, walked
+// one after the next.
+std::vector<std::pair<std::int64_t, std::int32_t>> zone_changes(const time_zone& zone);
 // Whether two zones keep the same offset at every second from 1900 to 2100.
 bool same_offsets(const time_zone& one, const time_zone& other);
 

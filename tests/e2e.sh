@@ -2305,7 +2305,10 @@ case_every_way_counts_alike() {
         $'a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,l\ra,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM,after a lone CR' \
         "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM,carried" "a,b,c,d,,f,g,h,i,j,29-MAR-09 2:30:00AM,skipped in Berlin" \
         "a,b,c,d,,f,g,h,i,j,2009-10-25 02:30:00,doubled in Berlin" \
-        "a,b,c,d,,f,g,h,i,j,1900-01-05 10:00:00,shifted out by -3000w")
+        "a,b,c,d,,f,g,h,i,j,1900-01-05 10:00:00,shifted out by -3000w" \
+        "a,b,c,d,,f,g,h,i,j,2009-10-25 02:30:00 +02:00,its own offset after a blank" \
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM CEST,doubtful in a zone" \
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 0:20:30PM,doubtful half-day word")
     {
         printf '%s' "$header"
         while [ "$count" -lt 3000 ]; do

@@ -246,6 +246,9 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
         "a,b,c,d,,f,g,h,i,j,29-MAR-09 2:30:00AM,skipped in Berlin\r\n"
         "a,b,c,d,,f,g,h,i,j,2009-10-25 02:30:00,doubled in Berlin\r\n"
         "a,b,c,d,,f,g,h,i,j,1900-01-05 10:00:00,shifted out by -3000w\r\n"
+        "a,b,c,d,,f,g,h,i,j,2009-10-25 02:30:00 +02:00,its own offset after a blank\r\n"
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM CEST,doubtful in a zone\r\n"
+        "a,b,c,d,,f,g,h,i,j,05-MAY-09 0:20:30PM,doubtful half-day word\r\n"
         "\r\n";
     std::string file = header;
     for (int copy = 0; copy < 40; ++copy) file += kinds_of_records;

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <csignal>
 
-#include "command_line.hpp"
-#include "console.hpp"
-#include "driver.hpp"
+#include "run/command_line.hpp"
+#include "run/console.hpp"
+#include "run/driver.hpp"
 #include "fs/interrupt.hpp"
 #include "rules/messages.hpp"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """CONTRIBUTING.md's code map held to the tree: it names every source and
 header file of src/ (a file's .cpp stands for its .hpp), names no file of
-src/ that is gone, and names as folders of src/ only the libraries'. And
+src/ that is gone, and names as folders of src/ only the libraries' (and
+src/ itself, the entry point's). And
 no comment of src/ names a source or header file that does not exist.
 
     code_map.py SOURCE_DIR LAYERS_FILE
@@ -55,7 +56,9 @@ def code_map(source_dir):
 
 
 def library_folders(layers_file):
-    folders = set()
+    """The folders of src/ a row may name: each library's, and src/ itself,
+    which holds the entry point."""
+    folders = {"src/"}
     with open(layers_file, encoding="utf-8") as file:
         for line in file:
             words = line.split()

@@ -9,7 +9,7 @@ nothing of the layers they must stay apart from.
 LAYERS_FILE is the build's layers.txt, written by CMakeLists.txt from the
 links it gives each library, so that the links have one home. Its lines:
 
-    library NAME FOLDER USES...          a library, its folder below src/ ("." is src/ itself)
+    library NAME FOLDER USES...          a library, its folder below src/
     program NAME FILES... : USES...      a program, its own files and what it links
     apart PROGRAMS... : LIBRARIES...     programs that may link none of the libraries
 """
@@ -81,6 +81,8 @@ def main():
     by_folder = {folder: name for name, (folder, _) in libraries.items()}
     problems = []
     checked = 0
+    # A program's own files may stand in src/ itself (the entry point).
+    program_files = {file for files, _ in programs.values() for file in files}
     src = os.path.join(source_dir, "src")
     for root, _, names in os.walk(src):
         folder = os.path.relpath(root, src).split(os.sep)[0]
@@ -89,6 +91,8 @@ def main():
             if not name.endswith((".cpp", ".hpp")):
                 continue
             path = os.path.join(root, name)
+            if own is None and os.path.relpath(path, source_dir).replace(os.sep, "/") in program_files:
+                continue  # checked below, with what its program links
             if own is None:
                 problems.append(f"{os.path.relpath(path, source_dir)}: in a folder that is no library")
                 continue
@@ -96,7 +100,8 @@ def main():
             checked += 1
     for name, (files, uses) in programs.items():
         for file in files:
-            if file.startswith("src/"):
+            parts = file.split("/")
+            if parts[0] == "src" and len(parts) > 2 and parts[1] in by_folder:
                 continue  # a library's own file, checked above
             check_file(os.path.join(source_dir, file), name, reached(uses, libraries), by_folder, problems,
                        source_dir)

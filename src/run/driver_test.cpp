@@ -1,4 +1,4 @@
-#include "driver.hpp"
+#include "run/driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "file_conversion.hpp"
+#include "run/file_conversion.hpp"
 #include "fs/folders.hpp"
 
 #ifndef _WIN32

@@ -1,6 +1,6 @@
-#include "tally.hpp"
+#include "run/tally.hpp"
 
-#include "console.hpp"
+#include "run/console.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
 

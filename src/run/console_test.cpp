@@ -1,4 +1,4 @@
-#include "console.hpp"
+#include "run/console.hpp"
 
 #include <gtest/gtest.h>
 

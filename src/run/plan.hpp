@@ -15,7 +15,7 @@
 
 #include "fs/file_identity.hpp"
 #include "fs/folders.hpp"
-#include "ledger.hpp"
+#include "run/ledger.hpp"
 #include "rules/names.hpp"
 #include "rules/plan_rules.hpp"
 

@@ -1,4 +1,4 @@
-#include "file_conversion.hpp"
+#include "run/file_conversion.hpp"
 
 #include <cerrno>
 #include <optional>

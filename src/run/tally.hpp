@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "driver.hpp"
-#include "file_conversion.hpp"
+#include "run/file_conversion.hpp"
+#include "run/run_settings.hpp"
 #include "rules/plan_rules.hpp"
 
 namespace tavrik {

@@ -12,7 +12,7 @@
 #include "engine/convert_bytes.hpp"
 #include "fs/file_place.hpp"
 #include "fs/output_batch.hpp"
-#include "ledger.hpp"
+#include "run/ledger.hpp"
 
 namespace tavrik {
 

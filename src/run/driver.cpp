@@ -1,21 +1,21 @@
-#include "driver.hpp"
+#include "run/driver.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "console.hpp"
-#include "file_conversion.hpp"
+#include "run/console.hpp"
+#include "run/file_conversion.hpp"
 #include "fs/descriptors.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/folders.hpp"
 #include "fs/interrupt.hpp"
 #include "fs/output_batch.hpp"
-#include "plan.hpp"
+#include "run/plan.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
 #include "rules/step_report.hpp"
-#include "tally.hpp"
+#include "run/tally.hpp"
 
 namespace tavrik {
 

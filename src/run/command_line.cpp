@@ -1,11 +1,11 @@
-#include "command_line.hpp"
+#include "run/command_line.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <system_error>
 #include <utility>
 
-#include "console.hpp"
+#include "run/console.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/folders.hpp"
 #include "fs/local_zone.hpp"

@@ -25,11 +25,12 @@ struct conversion {
     tavrik::conversion_summary summary;
 };
 
-conversion convert(const std::string& file, const tavrik::conversion_tuning& tuning, const tavrik::time_zone* zone) {
+conversion convert(const std::string& file, const tavrik::conversion_tuning& tuning,
+                   const tavrik::reading_options* zone) {
     tavrik::text_source input{file};
     tavrik::text_sink output;
     const tavrik::conversion_summary summary =
-        tavrik::convert_bytes(input, output, {.on_record_note = {}, .zone = zone, .tuning = tuning});
+        tavrik::convert_bytes(input, output, {.reading = zone, .on_record_note = {}, .tuning = tuning});
     return {std::move(output.text), summary};
 }
 
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t larger_steps = 67;  // no multiple of 64
     const std::size_t window = smallest_window + data[0] % window_sizes + data[0] / window_sizes * larger_steps;
     const std::string file{reinterpret_cast<const char*>(data) + 1, size - 1};
-    static const tavrik::time_zone berlin = *tavrik::find_zone("Europe/Berlin");
-    const tavrik::time_zone* const zone = size % 2 == 0 ? &berlin : nullptr;
+    static const tavrik::reading_options berlin{.forms = {}, .shift = {}, .zone = tavrik::find_zone("Europe/Berlin")};
+    const tavrik::reading_options* const zone = size % 2 == 0 ? &berlin : nullptr;
     const conversion whole = convert(file, {}, zone);
     const conversion pieces = convert(file, {.window = window}, zone);
     if (pieces.output != whole.output || pieces.summary != whole.summary) {

@@ -56,12 +56,10 @@ int main(int argc, char* argv[]) {
                                         .verbose = command.verbose,
                                         .recursive = command.recursive,
                                         .check = command.check,
-                                        .shift = command.shift.value_or(0),
+                                        .output_folder = command.output_folder,
+                                        .reading = &command.reading,
                                         .shift_text = command.shift_text,
-                                        .zone = command.zone ? &*command.zone : nullptr,
-                                        .zone_line = command.zone_line,
-                                        .forms = command.forms.empty() ? nullptr : &command.forms,
-                                        .output_folder = command.output_folder};
+                                        .zone_line = command.zone_line};
     const tavrik::run_outcome outcome = tavrik::convert_files(command.files, settings);
     if (tavrik::should_wait_for_enter(tavrik::current_console(), outcome.has_something_to_say)) {
         tavrik::wait_for_enter();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -97,19 +98,36 @@ struct conversion_tuning {
 // that only the thread that watches the temporary file takes one.
 using thread_start = void (*)(const std::function<void()>& start);
 
+// How the user asked the stamps to be read and moved, the command line's
+// --format, --shift and --zone and the page's fields alike.
+struct reading_options {
+    stamp_forms forms;                   // in the order given; none: the built-in forms
+    std::optional<shift_seconds> shift;  // seconds added to every moment; none: not given ("+0" is given)
+    std::optional<time_zone> zone;       // the zone of the stamps' clock times; none: the clock time as written
+};
+
 struct conversion_settings {
-    const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
-    record_note_callback on_record_note;    // may be empty
+    const reading_options* reading = nullptr;  // nothing: the built-in forms, no shift, no zone
+    record_note_callback on_record_note;       // may be empty
     conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
-    shift_seconds shift = 0;                // seconds added to the moment of every time stamp
-    // The zone whose clock the stamps state (--zone): every moment written in
-    // UTC; nothing: the clock time as written.
-    const time_zone* zone = nullptr;
     bool compare = false;                         // count the records whose date field changes (--check)
     changed_record_note on_changed = {};          // with compare; may be empty
     converted_record_callback on_converted = {};  // may be empty
     conversion_tuning tuning = {};
     thread_start start_threads = nullptr;  // nothing: the threads are started as they are
 };
+
+// What a conversion reads with: the forms named, or nothing for the
+// built-in ones; the shift, 0 for none; the zone, or nothing: the clock
+// time as written, under which every moment is written in UTC.
+inline const stamp_forms* forms_of(const conversion_settings& settings) {
+    return settings.reading != nullptr && !settings.reading->forms.empty() ? &settings.reading->forms : nullptr;
+}
+inline shift_seconds shift_of(const conversion_settings& settings) {
+    return settings.reading != nullptr ? settings.reading->shift.value_or(0) : 0;
+}
+inline const time_zone* zone_of(const conversion_settings& settings) {
+    return settings.reading != nullptr && settings.reading->zone ? &*settings.reading->zone : nullptr;
+}
 
 }  // namespace tavrik

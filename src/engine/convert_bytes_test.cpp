@@ -419,8 +419,9 @@ TEST(ConvertFile, TellsOfEachRecordConvertedAsItIsFound) {
     const std::string input = header + record + "\r\nno stamp\r\n" + "a,b,c,d,old,f,g,h,i,j,29-FEB-09 1:20:30PM,l\n";
     for (const std::size_t window : {block_size, std::size_t{7}}) {
         std::vector<std::tuple<std::uint64_t, std::string, day_serial_value, day_serial_value, std::string>> told;
-        const conversion_settings settings{.on_record_note = {},
-                                           .shift = 3600,
+        const reading_options hour_later{.forms = {}, .shift = 3600, .zone = {}};
+        const conversion_settings settings{.reading = &hour_later,
+                                           .on_record_note = {},
                                            .on_converted =
                                                [&told](const converted_record& met) {
                                                    told.emplace_back(met.line_number, met.stamp_text, met.read,
@@ -447,7 +448,8 @@ TEST(ConvertFile, LeavesARecordTheShiftTakesOutsideTheDateField) {
         .append(early)
         .append("\n");
     for (const conversion_tuning tuning : {conversion_tuning{}, conversion_tuning{.window = 7}, threaded(16)}) {
-        const converted_file file = convert(input, {.on_record_note = {}, .shift = -longest_shift, .tuning = tuning});
+        const reading_options earliest{.forms = {}, .shift = -longest_shift, .zone = {}};
+        const converted_file file = convert(input, {.reading = &earliest, .on_record_note = {}, .tuning = tuning});
         EXPECT_EQ(file.bytes, expected) << tuning.window;
         EXPECT_EQ(file.summary.converted_records, 1U);
         EXPECT_EQ(count_of(file.summary, record_note::shifted_out), (record_count{2, 5}))
@@ -458,10 +460,9 @@ TEST(ConvertFile, LeavesARecordTheShiftTakesOutsideTheDateField) {
 // A stamp carried past its range is counted whatever else moves its moment.
 TEST(ConvertFile, CountsACarriedStampUnderAShiftAndAZone) {
     const std::string input = header + "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM\r\n";
-    const time_zone berlin = *find_zone("Europe/Berlin");
+    const reading_options in_berlin{.forms = {}, .shift = 7200, .zone = find_zone("Europe/Berlin")};
     for (const conversion_tuning tuning : {conversion_tuning{}, threaded(16)}) {
-        const converted_file file =
-            convert(input, {.on_record_note = {}, .shift = 7200, .zone = &berlin, .tuning = tuning});
+        const converted_file file = convert(input, {.reading = &in_berlin, .on_record_note = {}, .tuning = tuning});
         EXPECT_EQ(count_of(file.summary, record_note::carried), (record_count{1, 5})) << tuning.block;
         EXPECT_EQ(file.summary.converted_records, 1U);
     }
@@ -529,8 +530,9 @@ TEST(ConvertFile, ComparesDateFieldsAndShiftsMoments) {
     };
     for (const auto& [shift, told, last] : cases) {
         told_lines heard;
+        const reading_options shifted{.forms = {}, .shift = shift, .zone = {}};
         conversion_settings settings;
-        settings.shift = shift;
+        settings.reading = &shifted;
         settings.compare = true;
         settings.on_changed = [&heard](std::uint64_t line, std::string_view old_field, std::string_view new_field) {
             heard.emplace_back(line, old_field, new_field);
@@ -560,7 +562,7 @@ TEST(ConvertFile, ComparesDateFieldsAndShiftsMoments) {
 TEST(ConvertFile, ReadsTheFormsGivenInsteadOfTheBuiltInOnes) {
     const form_reading day_first = read_stamp_form("%d/%m/%Y %H:%M");
     ASSERT_EQ(day_first.error, "");
-    const stamp_forms forms{day_first.form};
+    const reading_options forms{.forms = {day_first.form}, .shift = {}, .zone = {}};
     const std::string slashed = "a,b,c,d,old,f,g,h,i,j,05/06/2009 13:20,l";
     const converted_file file = convert(header + slashed + "\r\n" + record + "\r\n", {&forms, {}});
     EXPECT_EQ(file.bytes, header + "a,b,c,d,39969.5555556,f,g,h,i,j,05/06/2009 13:20,l\r\n" + record + "\r\n");

@@ -67,6 +67,11 @@ struct conversion {
     input_window in;
     output_block out;
     const conversion_settings& settings;
+    // What the records are read with, from the settings (forms_of, zone_of,
+    // shift_of), once a file.
+    const stamp_forms* forms = nullptr;
+    const time_zone* zone = nullptr;
+    shift_seconds shift = 0;
     conversion_summary summary;
     std::uint64_t line_number = 0;
     bool past_header = false;
@@ -237,7 +242,7 @@ void to_utc(conversion& run, rewritten_record& record) {
     // A stamp that states its own offset is taken at it, never skipped or doubled.
     const zone_reading reading = record.stated_offset != no_stated_offset
                                      ? zone_reading{zone_reading::kind::one, local - record.stated_offset}
-                                     : utc_of_local(*run.settings.zone, local, run.zone_offsets);
+                                     : utc_of_local(*run.zone, local, run.zone_offsets);
     if (reading.what != zone_reading::kind::one) {
         run.set_aside = record_note::zone_gap;
         return;
@@ -253,13 +258,13 @@ void to_utc(conversion& run, rewritten_record& record) {
 // its shift. A record whose moment is set aside keeps its reading.
 template <auto rewrite>
 record_rewriting rewritten(conversion& run, const marked_text& text) {
-    auto record = rewrite(text, run.settings.forms);
+    auto record = rewrite(text, run.forms);
     run.set_aside.reset();
     if (!record) return record;
-    if (run.settings.zone != nullptr) to_utc(run, *record);
+    if (run.zone != nullptr) to_utc(run, *record);
     run.read_moment = {record->day_number, record->second_of_day};
-    if (run.settings.shift != 0) {
-        shift(*record, run.settings.shift);
+    if (run.shift != 0) {
+        shift(*record, run.shift);
         if (!run.set_aside && !fits_date_field({record->day_number, record->second_of_day}))
             run.set_aside = record_note::shifted_out;
     }
@@ -557,6 +562,9 @@ conversion_summary convert_serially(byte_source& input, byte_sink& output, const
     conversion run{.in = {input, buffers, window},
                    .out = {output, buffers, size},
                    .settings = settings,
+                   .forms = forms_of(settings),
+                   .zone = zone_of(settings),
+                   .shift = shift_of(settings),
                    .summary = {},
                    .line_number = state.line_number,
                    .past_header = state.past_header,
@@ -583,6 +591,9 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
                           .line_feed_seen = true},
                    .out = {spill, buffers, buffers.output.size()},
                    .settings = settings,
+                   .forms = forms_of(settings),
+                   .zone = zone_of(settings),
+                   .shift = shift_of(settings),
                    .summary = {},
                    .line_number = state.line_number,
                    .past_header = state.past_header,

@@ -234,7 +234,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
         options.wrong_field = "forms";
         return options;
     }
-    options.forms = std::move(read.forms);
+    options.reading.forms = std::move(read.forms);
     if (const std::string_view offset = trimmed(shift); !offset.empty()) {
         const auto seconds = read_time_shift(offset);
         if (!seconds) {
@@ -242,8 +242,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
             options.wrong_field = "shift";
             return options;
         }
-        options.shift = *seconds;
-        options.shift_given = true;
+        options.reading.shift = *seconds;
     }
     if (const std::string_view name = trimmed(zone); !name.empty()) {
         zone_choice chosen = choose_zone(
@@ -261,7 +260,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
             options.wrong_field = "zone";
             return options;
         }
-        options.zone = std::move(chosen.zone);
+        options.reading.zone = std::move(chosen.zone);
     }
     return options;
 }
@@ -274,7 +273,7 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
     // No worker threads in the page: the file is converted as it arrives,
     // as standard input is, and tells its first records as it meets them.
     const conversion_settings settings{
-        .forms = options.forms.empty() ? nullptr : &options.forms,
+        .reading = &options.reading,
         .on_record_note =
             [&preview](record_note note, std::uint64_t line_number, std::string_view stamp_text) {
                 // A carried stamp's record is converted, and told of as one.
@@ -282,12 +281,10 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
                     preview.push_back(unchanged_row(note, line_number, stamp_text));
             },
         .buffers = nullptr,
-        .shift = options.shift,
-        .zone = options.zone ? &*options.zone : nullptr,
         .compare = false,
         .on_changed = {},
         .on_converted =
-            [&preview, in_utc = options.zone.has_value()](const converted_record& record) {
+            [&preview, in_utc = options.reading.zone.has_value()](const converted_record& record) {
                 if (preview.size() < preview_rows) preview.push_back(converted_row(record, in_utc));
             },
         .tuning = {.way = conversion_way::serial}};
@@ -299,7 +296,7 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
     } else if (output.error() != 0) {
         result.error = cannot_write_error(result.output_name, output.error());
     } else {
-        result.warnings = conversion_warnings(name, summary, options.zone ? options.zone->name() : "");
+        result.warnings = conversion_warnings(name, summary, options.reading.zone ? options.reading.zone->name() : "");
         result.summary = summary;
         result.converted_line = converted_line(name, result.output_name, summary.converted_records);
         result.preview = std::move(preview);
@@ -360,7 +357,7 @@ std::string json_of_zone_names() { return json_list(zone_names(), json_text); }
 std::string json_of(const page_options& options) {
     return "{" + json_member("error", json_text(options.error)) + "," +
            json_member("field", json_text(options.wrong_field)) + "," +
-           json_member("shift_given", options.shift_given ? "true" : "false") + "}";
+           json_member("shift_given", options.reading.shift ? "true" : "false") + "}";
 }
 
 }  // namespace tavrik

@@ -15,20 +15,17 @@
 #include <vector>
 
 #include "engine/bytes.hpp"
+#include "engine/conversion_settings.hpp"
 #include "engine/conversion_summary.hpp"
-#include "timestamp/stamp_form.hpp"
-#include "timestamp/time_shift.hpp"
-#include "timestamp/zones.hpp"
 
 namespace tavrik {
 
 struct page_options {
-    stamp_forms forms;              // none: the built-in forms
-    shift_seconds shift = 0;        // seconds
-    bool shift_given = false;       // a shift was typed, "+0" too: the preview shows the moment it gives
-    std::optional<time_zone> zone;  // the Zone field's; none: the clock time as written
-    std::string error;              // the command line's error for a field that is wrong; empty when all are right
-    std::string wrong_field;        // "forms", "shift" or "zone", with the error
+    // The fields' forms, shift and zone. A shift typed, "+0" too, makes the
+    // preview show the moment it gives.
+    reading_options reading;
+    std::string error;        // the command line's error for a field that is wrong; empty when all are right
+    std::string wrong_field;  // "forms", "shift" or "zone", with the error
 };
 
 // The page's fields as the command line reads --format, --shift and --zone:

@@ -58,9 +58,9 @@ TEST(PageOptions, ReadAsTheCommandLineReadsFormatShiftAndZone) {
         EXPECT_EQ(options.error, c.error) << c.forms << " | " << c.shift << " | " << c.zone;
         EXPECT_EQ(options.wrong_field, c.wrong_field) << c.forms << " | " << c.shift << " | " << c.zone;
         if (!c.error.empty()) continue;
-        EXPECT_EQ(options.forms.size(), c.form_count) << c.forms;
-        EXPECT_EQ(options.shift, c.seconds) << c.shift;
-        EXPECT_EQ(options.zone ? options.zone->name() : "", c.zone_name) << c.zone;
+        EXPECT_EQ(options.reading.forms.size(), c.form_count) << c.forms;
+        EXPECT_EQ(options.reading.shift.value_or(0), c.seconds) << c.shift;
+        EXPECT_EQ(options.reading.zone ? options.reading.zone->name() : "", c.zone_name) << c.zone;
     }
 }
 
@@ -275,11 +275,9 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
                     seen[static_cast<std::size_t>(kind.note)] =
                         seen[static_cast<std::size_t>(kind.note)] || count_of(page.summary, kind.note).records > 0;
                 for (const conversion_tuning tuning : other_ways) {
-                    const conversion_settings settings{.forms = options.forms.empty() ? nullptr : &options.forms,
+                    const conversion_settings settings{.reading = &options.reading,
                                                        .on_record_note = {},
                                                        .buffers = nullptr,
-                                                       .shift = options.shift,
-                                                       .zone = options.zone ? &*options.zone : nullptr,
                                                        .tuning = tuning};
                     text_source input{file};
                     text_sink output;

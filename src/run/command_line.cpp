@@ -70,7 +70,7 @@ std::vector<std::string> add_form(std::basic_string_view<argument_char> argument
     const std::filesystem::path given{argument};
     form_reading reading = read_stamp_form(utf8_text(given));
     if (!reading.error.empty()) return usage_error(bad_form_error(display_name(given), reading.error));
-    command.forms.push_back(std::move(reading.form));
+    command.reading.forms.push_back(std::move(reading.form));
     return {};
 }
 
@@ -95,13 +95,13 @@ bool asks_to_check(int argc, const argument_char* const argv[], int index) {
 // Sets the shift, or gives the error that says how to write one; a second
 // --shift is an error too, since the two could not both hold.
 std::vector<std::string> set_shift(std::basic_string_view<argument_char> argument, command_line& command) {
-    if (command.shift) return usage_error(given_twice_error("--shift"));
+    if (command.reading.shift) return usage_error(given_twice_error("--shift"));
     // At the end of the command line, or --shift= alone.
     if (argument.empty()) return usage_error(missing_shift_error("--shift"));
     const std::filesystem::path given{argument};
     const auto seconds = read_time_shift(utf8_text(given));
     if (!seconds) return usage_error(bad_shift_error(display_name(given)));
-    command.shift = seconds;
+    command.reading.shift = seconds;
     command.shift_text = display_name(given);
     return {};
 }
@@ -109,12 +109,12 @@ std::vector<std::string> set_shift(std::basic_string_view<argument_char> argumen
 // Sets the zone (choose_zone), or gives the error that says why the name
 // names none.
 std::vector<std::string> set_zone(std::basic_string_view<argument_char> argument, command_line& command) {
-    if (command.zone) return usage_error(given_twice_error("--zone"));
+    if (command.reading.zone) return usage_error(given_twice_error("--zone"));
     if (argument.empty()) return usage_error(missing_zone_error("--zone"));
     const std::filesystem::path given{argument};
     zone_choice chosen = choose_zone(utf8_text(given), display_name(given), this_computers_zone);
     if (!chosen.zone) return usage_error(chosen.error);
-    command.zone = std::move(chosen.zone);
+    command.reading.zone = std::move(chosen.zone);
     command.zone_line = std::move(chosen.local_line);
     return {};
 }

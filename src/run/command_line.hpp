@@ -3,16 +3,13 @@
 // What the command line asks for: help, the version, or the conversion of the
 // files it names.
 
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/conversion_settings.hpp"
 #include "rules/names.hpp"
-#include "timestamp/stamp_form.hpp"
-#include "timestamp/zones.hpp"
 
 namespace tavrik {
 
@@ -30,11 +27,9 @@ struct command_line {
     bool recursive = false;                    // -r: the subfolders of a folder named, at every depth
     bool check = false;                        // --check: say what would change, write nothing
     std::filesystem::path output_folder;       // -o, --output-dir: where the outputs go; empty: beside each input
-    std::optional<std::int64_t> shift;         // --shift: seconds added to every time stamp's moment
+    reading_options reading;                   // --format, --shift and --zone
     std::string shift_text;                    // --shift as given, as -v shows it
-    std::optional<time_zone> zone;             // --zone: the zone of every stamp's clock time; none: as written
     std::string zone_line;                     // for --zone local, the line -v shows (zone_choice::local_line)
-    stamp_forms forms;                         // --format, in the order given; none: the built-in forms
     // What to print after the banner for a command line that cannot be run
     // (an unknown option, a bad form, no file, one file whose name is too
     // short): its "error: " line and, but for the short name, the usage line.

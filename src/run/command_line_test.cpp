@@ -115,7 +115,7 @@ TEST(CommandLine, QuietVerboseRecursiveAndForms) {
     EXPECT_FALSE(plain.quiet);
     EXPECT_FALSE(plain.verbose);
     EXPECT_FALSE(plain.recursive);
-    EXPECT_TRUE(plain.forms.empty());
+    EXPECT_TRUE(plain.reading.forms.empty());
     for (const auto& arguments :
          {paths({"-q", "-v", "-r", "a.wpt"}), paths({"--quiet", "a.wpt", "--verbose", "--recursive"}),
           paths({"-qvr", "a.wpt"}), paths({"-rvq", "a.wpt"})}) {
@@ -125,7 +125,7 @@ TEST(CommandLine, QuietVerboseRecursiveAndForms) {
         EXPECT_TRUE(command.error_lines.empty()) << arguments[0];
     }
     const command_line forms = read(paths({"--format", "%d/%m/%Y", "a.wpt", "--format=%Y-%m-%d %H:%M", "--", "-q"}));
-    EXPECT_EQ(forms.forms.size(), 2U);
+    EXPECT_EQ(forms.reading.forms.size(), 2U);
     EXPECT_EQ(forms.files, paths({"a.wpt", "-q"}));
     EXPECT_FALSE(forms.quiet);
 }
@@ -133,7 +133,7 @@ TEST(CommandLine, QuietVerboseRecursiveAndForms) {
 TEST(CommandLine, CheckAndShift) {
     const command_line plain = read(paths({"trip.wpt"}));
     EXPECT_FALSE(plain.check);
-    EXPECT_FALSE(plain.shift.has_value());
+    EXPECT_FALSE(plain.reading.shift.has_value());
     const struct {
         std::vector<std::filesystem::path> arguments;
         bool check;
@@ -204,7 +204,7 @@ TEST(CommandLine, CheckAndShift) {
     for (const auto& [arguments, check, shift, error_lines] : cases) {
         const command_line command = read(arguments);
         EXPECT_EQ(command.check, check) << arguments[0] << " " << arguments[1];
-        EXPECT_EQ(command.shift, shift) << arguments[0] << " " << arguments[1];
+        EXPECT_EQ(command.reading.shift, shift) << arguments[0] << " " << arguments[1];
         EXPECT_EQ(command.error_lines, error_lines) << arguments[0] << " " << arguments[1];
     }
     EXPECT_EQ(read(paths({"-o", "out", "a.wpt"})).output_folder, "out");

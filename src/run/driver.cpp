@@ -36,7 +36,7 @@ public:
 
     run_outcome convert_all(const std::vector<std::filesystem::path>& arguments) {
         if (settings_.verbose && !settings_.zone_line.empty()) print_line(settings_.zone_line);
-        if (settings_.verbose && settings_.shift != 0) print_line(shift_line(settings_.shift_text));
+        if (settings_.verbose && settings_.shift() != 0) print_line(shift_line(settings_.shift_text));
         // An output folder inside a folder walked is not walked.
         if (!settings_.output_folder.empty()) keep_output_folder_out();
         enter_standard_streams(!settings_.check && std::any_of(arguments.begin(), arguments.end(), is_standard_input));
@@ -173,11 +173,9 @@ private:
     // them. A check shows each stamp carried, as it shows each date field
     // that would change; -v each record left unchanged too.
     conversion_settings conversion_for(const shown_file& file) {
-        conversion_settings conversion{.forms = settings_.forms,
+        conversion_settings conversion{.reading = settings_.reading,
                                        .on_record_note = {},
                                        .buffers = &buffers_,
-                                       .shift = settings_.shift,
-                                       .zone = settings_.zone,
                                        .compare = settings_.check,
                                        .start_threads = start_without_interrupts};
         const bool verbose = settings_.verbose;

@@ -3,12 +3,11 @@
 // What a run is asked to do, and what it came to: the driver runs with the
 // one and gives the other, which the tally fills as it goes.
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
-#include "timestamp/stamp_form.hpp"
-#include "timestamp/zones.hpp"
+#include "engine/conversion_settings.hpp"
 
 namespace tavrik {
 
@@ -17,15 +16,17 @@ struct run_settings {
     bool verbose = false;             // a line for each record left unchanged and each file converted
     bool recursive = false;           // folders named are entered at every depth
     bool check = false;               // say what would change, write nothing
-    std::int64_t shift = 0;           // seconds added to the moment of every time stamp
-    std::string shift_text{};         // the shift as given, as -v shows it
-    const time_zone* zone = nullptr;  // --zone: the zone of the stamps' clock times; nothing: as written
-    std::string zone_line{};          // for --zone local, the line -v shows: the zone it stands for and where from
-
-    // The zone's name, as the lines name it; empty without one.
-    std::string_view zone_name() const { return zone != nullptr ? zone->name() : std::string_view{}; }
-    const stamp_forms* forms = nullptr;     // the forms the user named; nothing: the built-in forms
     std::filesystem::path output_folder{};  // -o: every output goes there; empty: beside its input
+    // --format, --shift and --zone; nothing: the built-in forms, no shift, no zone.
+    const reading_options* reading = nullptr;
+    std::string shift_text{};  // the shift as given, as -v shows it
+    std::string zone_line{};   // for --zone local, the line -v shows: the zone it stands for and where from
+
+    shift_seconds shift() const { return reading != nullptr ? reading->shift.value_or(0) : 0; }
+    // The zone's name, as the lines name it; empty without one.
+    std::string_view zone_name() const {
+        return reading != nullptr && reading->zone ? reading->zone->name() : std::string_view{};
+    }
 };
 
 struct run_outcome {

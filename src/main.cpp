@@ -41,6 +41,9 @@ int main(int argc, char* argv[]) {
         case tavrik::request::list_zones:
             tavrik::print_text(tavrik::zone_list_text());
             return 0;
+        case tavrik::request::completion:
+            tavrik::print_text(tavrik::completion_script(command.completion_shell));
+            return 0;
         case tavrik::request::convert:
             break;
     }

@@ -1879,19 +1879,76 @@ case_zone() {
     [ "$(tail -n 1 "$console")" == local ] || fail "--list-zones does not end in local"
 }
 
-# The bash completion after --zone offers the zones' names in any letter
-# case, from the tool's own list.
-case_zone_completion() {
+# The completions tavrik prints, as each shell runs them, in a folder of
+# waypoint files in any letter case and of others: the zones' names after
+# --zone in any letter case, from the tool's own list; folders after -o;
+# the options after "-"; the shells after --completion; folders and waypoint
+# files otherwise. zsh completes only inside its line editor: its script is
+# held to its grammar and to the #compdef that registers it.
+case_completion() {
     if $windows_build || [ ${#tavrik[@]} -ne 1 ]; then
-        skip "the bash completion runs tavrik itself, with no emulator"
+        skip "the completions run tavrik itself, with no emulator"
         return
     fi
-    local offered
-    # shellcheck disable=SC2016 # expanded by the inner shell
-    offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" --zone europe/be); COMP_CWORD=2; _tavrik
-        printf "%s\n" "${COMPREPLY[@]}"' completion "$source_dir/packaging/bash-completion/tavrik" "${tavrik[0]}" |
-        paste -s -d " ")
-    [ "$offered" == "Europe/Belfast Europe/Belgrade Europe/Berlin" ] || fail "after --zone europe/be: $offered"
+    mkdir -p maps && touch a.wpt B.WPT notes.txt
+    "${tavrik[@]}" --completion bash >tavrik.bash || fail "--completion bash failed"
+    local typed expected offered
+    while IFS='|' read -r typed expected; do
+        local -a words
+        read -r -a words <<<"$typed"
+        [[ $typed == *" " ]] && words+=("")
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        offered=$(bash -c 'source ./tavrik.bash; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tavrik
+            printf "%s\n" "${COMPREPLY[@]}"' completion _ "${tavrik[0]}" "${words[@]}" | LC_ALL=C sort | paste -s -d " ")
+        [ "$offered" == "$expected" ] || fail "bash, after \"tavrik $typed\": \"$offered\", not \"$expected\""
+    done <<'CASES'
+--zone europe/be|Europe/Belfast Europe/Belgrade Europe/Berlin
+-o m|maps
+--output-dir = m|maps
+--shift +|
+--format %d|
+--completion p|powershell
+--q|--quiet
+-- --q|
+-q |B.WPT a.wpt maps
+--check a|a.wpt
+CASES
+
+    if command -v fish >/dev/null; then
+        "${tavrik[@]}" --completion fish >tavrik.fish || fail "--completion fish failed"
+        while IFS='|' read -r typed expected; do
+            # shellcheck disable=SC2016 # expanded by fish
+            offered=$(PATH=$(dirname "${tavrik[0]}"):$PATH fish --no-config -c 'source ./tavrik.fish; complete -C $argv[1]' \
+                "tavrik $typed" | cut -f1 | LC_ALL=C sort | paste -s -d " ")
+            [ "$offered" == "$expected" ] || fail "fish, after \"tavrik $typed\": \"$offered\", not \"$expected\""
+        done <<'CASES'
+--zone europe/be|Europe/Belfast Europe/Belgrade Europe/Berlin
+--completion p|powershell
+--qu|--quiet
+-q |B.WPT a.wpt maps/
+CASES
+    fi
+
+    if command -v zsh >/dev/null; then
+        mkdir -p zsh && "${tavrik[@]}" --completion zsh >zsh/_tavrik || fail "--completion zsh failed"
+        zsh -n zsh/_tavrik || fail "the zsh completion is no zsh"
+        # shellcheck disable=SC2016 # expanded by zsh
+        offered=$(zsh -f -c 'fpath=(./zsh $fpath); autoload -U compinit; compinit -u -d ./zcompdump; print -r -- $_comps[tavrik]')
+        [ "$offered" == "_tavrik" ] || fail "zsh registers for tavrik: \"$offered\""
+    fi
+
+    local shell
+    for shell in BASH PowerShell; do
+        "${tavrik[@]}" --completion "$shell" >/dev/null || fail "--completion $shell failed"
+    done
+    run --completion ksh
+    expect_status 1
+    expect_console 'error: unknown shell "ksh" for --completion: bash, zsh, fish or powershell' \
+        "usage: tavrik.exe file.wpt" "$try_help"
+    run trip.wpt --completion
+    expect_status 1
+    expect_console "error: --completion needs a shell: bash, zsh, fish or powershell" "usage: tavrik.exe file.wpt" \
+        "$try_help"
 }
 
 # --zone local: the zone this computer's programs keep, or an error, never

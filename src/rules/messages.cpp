@@ -5,6 +5,8 @@
 
 #include "bits/ascii.hpp"
 #include "engine/bytes.hpp"
+#include "rules/completions.hpp"
+#include "rules/options.hpp"
 #include "timestamp/time_shift.hpp"
 #include "timestamp/zones.hpp"
 
@@ -32,55 +34,10 @@ std::string help_text() {
         "\n"
         "usage: tavrik [-q] [-v] [-r] [--check] [-o DIR] [--zone ZONE] [--shift OFFSET]\n"
         "              [--format FORMAT]... [--] file.wpt|folder...\n"
-        "       tavrik [--help | --version | --list-zones]\n"
-        "\n"
-        "  -q, --quiet          no banner; warnings and errors are still shown\n"
-        "                       (tavrik -q *.wpt)\n"
-        "  -v, --verbose        also one line for each record left unchanged, as\n"
-        "                       trip.wpt:17: field 11 holds no time stamp: \"...\",\n"
-        "                       and one for each file converted (tavrik -v trip.wpt)\n"
-        "  -r, --recursive      a folder named stands for the waypoint files in its\n"
-        "                       subfolders too, at any depth (tavrik -r maps)\n"
-        "  --check              write nothing; list each record whose date field a\n"
-        "                       conversion would change, and count them per file;\n"
-        "                       status 0 when nothing would change, 1 when something\n"
-        "                       would, 2 when a file cannot be read or the command\n"
-        "                       line is wrong (tavrik --check -r maps)\n"
-        "  -o, --output-dir DIR write the outputs under DIR instead of beside their\n"
-        "                       inputs, a folder's subfolders as folders below DIR,\n"
-        "                       made where missing (tavrik -r -o converted maps);\n"
-        "                       not with --check or -\n"
-        "  --zone ZONE          the time stamps state clock times of ZONE, with its\n"
-        "                       daylight saving: each date field gets its moment in\n"
-        "                       UTC; ZONE is a name of the tz database or of a\n"
-        "                       Windows zone, in any case, or local, this computer's\n"
-        "                       (tavrik --zone Europe/Berlin trip.wpt); a clock time\n"
-        "                       the zone skips or shows twice is left unchanged, with\n"
-        "                       a warning; a stamp's own offset (Z, +02:00, or UTC\n"
-        "                       or GMT+2 written after it) is taken instead, and one\n"
-        "                       followed by a zone's abbreviation (CEST) is doubtful;\n"
-        "                       local is the zone this computer's programs keep\n"
-        "                       (-v says which), or an error\n"
-        "  --list-zones         print every tz name --zone takes, one a line\n"
-        "  --shift OFFSET       add OFFSET to the moment of every time stamp before\n"
-        "                       its date field is written: a sign, then weeks (w),\n"
-        "                       days (d) and hours with optional :minutes[:seconds]\n"
-        "                       (tavrik --shift +2 trip.wpt, --shift -5:30, --shift\n"
-        "                       +1024w for a receiver that lost 1024 weeks); field 11\n"
-        "                       stays as it is\n"
-        "  --format FORMAT      read time stamps in the forms given, in that order,\n"
-        "                       instead of the built-in ones: %d day, %m month number,\n"
-        "                       %b month name, %y and %Y year, %H hour, %I and %p\n"
-        "                       twelve-hour clock, %M minutes, %S seconds, %z zone,\n"
-        "                       %T %H:%M:%S, %% a %; a space matches blanks\n"
-        "                       (tavrik --format \"%d/%m/%Y %H:%M\" trip.wpt)\n"
-        "  -                    standard input, converted to standard output; the\n"
-        "                       messages go to standard error (tavrik - <a.wpt >b.wpt)\n"
-        "  -h, --help           show this help and exit\n";
-    if (on_windows) help += "  /?                   the same\n";
+        "       tavrik [--help | --version | --list-zones | --completion SHELL]\n"
+        "\n";
+    help += options_help();
     help +=
-        "  --version            show the version and exit\n"
-        "  --                   end of options: every argument after it is a file name\n"
         "\n"
         "Each file gets a new file beside it, named after it with its last four\n"
         "characters replaced by \"_.wpt\": trip.wpt gives trip_.wpt. The input is never\n"
@@ -131,6 +88,12 @@ std::string missing_form_error(std::string_view option) {
 }
 std::string missing_shift_error(std::string_view option) {
     return "error: " + text(option) + " needs an offset, such as +2, -5:30 or +1024w";
+}
+std::string missing_shell_error(std::string_view option) {
+    return "error: " + text(option) + " needs a shell: " + shell_list();
+}
+std::string unknown_shell_error(std::string_view option, std::string_view name) {
+    return "error: unknown shell \"" + text(name) + "\" for " + text(option) + ": " + shell_list();
 }
 std::string missing_folder_error(std::string_view option) {
     return "error: " + text(option) + " needs a folder, such as converted";

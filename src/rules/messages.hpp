@@ -34,6 +34,9 @@ std::string help_hint_line();
 std::string no_file_error();
 std::string unknown_option_error(std::string_view option);
 std::string missing_form_error(std::string_view option);
+// --completion without a shell, or with one it does not write for.
+std::string missing_shell_error(std::string_view option);
+std::string unknown_shell_error(std::string_view option, std::string_view name);
 std::string missing_folder_error(std::string_view option);
 std::string missing_shift_error(std::string_view option);
 std::string bad_form_error(std::string_view form, std::string_view reason);

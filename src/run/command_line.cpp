@@ -10,6 +10,7 @@
 #include "fs/folders.hpp"
 #include "fs/local_zone.hpp"
 #include "rules/messages.hpp"
+#include "rules/options.hpp"
 #include "rules/shown_names.hpp"
 #include "timestamp/time_shift.hpp"
 
@@ -24,16 +25,6 @@ bool is(std::basic_string_view<argument_char> argument, std::string_view text) {
 
 bool is_option(std::basic_string_view<argument_char> argument) { return !argument.empty() && argument[0] == '-'; }
 
-// The spelling of --help that Windows users type.
-bool is_windows_help(std::basic_string_view<argument_char> argument) {
-#ifdef _WIN32
-    return is(argument, "/?");
-#else
-    static_cast<void>(argument);
-    return false;
-#endif
-}
-
 // A command line that asks for one thing only.
 command_line asking(request asked) {
     command_line command;
@@ -43,26 +34,56 @@ command_line asking(request asked) {
 
 std::vector<std::string> usage_error(std::string error) { return {std::move(error), usage_line(), help_hint_line()}; }
 
-// A short option, or a cluster of them such as -qv.
+// The flag a short name sets, in a cluster such as -qv.
+const option_entry* short_flag(argument_char letter) {
+    for (const option_entry& entry : command_options)
+        if (entry.kind == option_kind::flag && entry.short_name != 0 && letter == static_cast<argument_char>(entry.short_name))
+            return &entry;
+    return nullptr;
+}
+
+bool& flag_setting(option_id id, command_line& command) {
+    switch (id) {
+        case option_id::quiet:
+            return command.quiet;
+        case option_id::verbose:
+            return command.verbose;
+        case option_id::recursive:
+            return command.recursive;
+        default:  // option_id::check, the one flag left
+            return command.check;
+    }
+}
+
+// A cluster of short flags such as -qv.
 bool read_short_flags(std::basic_string_view<argument_char> argument, command_line& command) {
     if (argument.size() < 2 || argument[1] == '-') return false;
     const auto flags = argument.substr(1);
-    const auto flag_of = [&command](argument_char flag) -> bool* {
-        switch (flag) {
-            case 'q':
-                return &command.quiet;
-            case 'v':
-                return &command.verbose;
-            case 'r':
-                return &command.recursive;
-            default:
-                return nullptr;
-        }
-    };
-    if (!std::all_of(flags.begin(), flags.end(), [&flag_of](argument_char flag) { return flag_of(flag) != nullptr; }))
+    if (!std::all_of(flags.begin(), flags.end(), [](argument_char flag) { return short_flag(flag) != nullptr; }))
         return false;
-    for (const argument_char flag : flags) *flag_of(flag) = true;
+    for (const argument_char flag : flags) flag_setting(short_flag(flag)->id, command) = true;
     return true;
+}
+
+// An option of the table an argument names: by its name or short name, or
+// as --name=VALUE for one that takes a value.
+struct named_option {
+    const option_entry* entry = nullptr;
+    std::optional<std::basic_string_view<argument_char>> value;  // after "="
+};
+
+named_option option_named(std::basic_string_view<argument_char> argument) {
+    for (const option_entry& entry : command_options) {
+        if (!is_on_this_system(entry) || entry.kind == option_kind::argument) continue;
+        if (is(argument, entry.name)) return {&entry, std::nullopt};
+        if (entry.short_name != 0 && argument.size() == 2 && argument[0] == '-' &&
+            argument[1] == static_cast<argument_char>(entry.short_name))
+            return {&entry, std::nullopt};
+        if (entry.kind == option_kind::valued && entry.name.starts_with("--") && argument.size() > entry.name.size() &&
+            argument[entry.name.size()] == '=' && is(argument.substr(0, entry.name.size()), entry.name))
+            return {&entry, argument.substr(entry.name.size() + 1)};
+    }
+    return {};
 }
 
 // Adds the form, or gives the error that says what is wrong with it.
@@ -72,14 +93,6 @@ std::vector<std::string> add_form(std::basic_string_view<argument_char> argument
     if (!reading.error.empty()) return usage_error(bad_form_error(display_name(given), reading.error));
     command.reading.forms.push_back(std::move(reading.form));
     return {};
-}
-
-// The value of an option given as --name=VALUE (`prefix` is "--name="),
-// when the argument is one.
-std::optional<std::basic_string_view<argument_char>> value_after(std::basic_string_view<argument_char> argument,
-                                                                 std::string_view prefix) {
-    if (argument.size() < prefix.size() || !is(argument.substr(0, prefix.size()), prefix)) return std::nullopt;
-    return argument.substr(prefix.size());
 }
 
 // Whether --check comes among the options from `index` on.
@@ -119,6 +132,19 @@ std::vector<std::string> set_zone(std::basic_string_view<argument_char> argument
     return {};
 }
 
+// Sets the shell whose completion to print, or gives the error that names
+// the shells.
+std::vector<std::string> set_completion_shell(std::basic_string_view<argument_char> argument, command_line& command) {
+    const std::string_view option = option_of(option_id::completion).name;
+    if (argument.empty()) return usage_error(missing_shell_error(option));
+    const std::filesystem::path given{argument};
+    const auto named = shell_named(utf8_text(given));
+    if (!named) return usage_error(unknown_shell_error(option, display_name(given)));
+    command.asked = request::completion;
+    command.completion_shell = *named;
+    return {};
+}
+
 // Sets the output folder; a second one could not hold with the first.
 std::vector<std::string> set_output_folder(std::basic_string_view<argument_char> argument, command_line& command) {
     if (!command.output_folder.empty()) return usage_error(given_twice_error("--output-dir"));
@@ -143,6 +169,39 @@ bool is_lone_short_name(const std::filesystem::path& file) {
            !is_folder(file);
 }
 
+
+// Sets what a valued option gives: the next argument, or the text after
+// "=" (`inline_value`); none at the end of the command line.
+std::vector<std::string> set_value(option_id id, std::optional<std::basic_string_view<argument_char>> value,
+                                   command_line& command) {
+    const std::basic_string_view<argument_char> given = value.value_or(std::basic_string_view<argument_char>{});
+    switch (id) {
+        case option_id::format:
+            if (!value) return usage_error(missing_form_error(option_of(id).name));
+            return add_form(given, command);
+        case option_id::shift:
+            return set_shift(given, command);
+        case option_id::zone:
+            return set_zone(given, command);
+        case option_id::output_dir:
+            return set_output_folder(given, command);
+        default:
+            return set_completion_shell(given, command);
+    }
+}
+
+// The request an entry makes.
+request request_of(option_id id) {
+    switch (id) {
+        case option_id::version:
+            return request::version;
+        case option_id::list_zones:
+            return request::list_zones;
+        default:
+            return request::help;
+    }
+}
+
 }  // namespace
 
 command_line read_command_line(int argc, const argument_char* const argv[]) {
@@ -150,47 +209,24 @@ command_line read_command_line(int argc, const argument_char* const argv[]) {
     bool options_ended = false;
     for (int index = 1; index < argc; ++index) {
         const std::basic_string_view<argument_char> argument{argv[index]};
-        const bool windows_help = is_windows_help(argument);
+        const named_option named = options_ended ? named_option{} : option_named(argument);
         std::vector<std::string> error;
-        if (options_ended || is(argument, "-") || (!is_option(argument) && !windows_help)) {
+        if (options_ended || is(argument, "-") || (!is_option(argument) && named.entry == nullptr)) {
             command.files.emplace_back(argument);
-        } else if (is(argument, "--")) {
+        } else if (is(argument, option_of(option_id::end_of_options).name)) {
             options_ended = true;
-        } else if (windows_help || is(argument, "-h") || is(argument, "--help")) {
-            return asking(request::help);
-        } else if (is(argument, "--version")) {
-            return asking(request::version);
-        } else if (is(argument, "--list-zones")) {
-            return asking(request::list_zones);
-        } else if (is(argument, "--quiet")) {
-            command.quiet = true;
-        } else if (is(argument, "--verbose")) {
-            command.verbose = true;
-        } else if (is(argument, "--recursive")) {
-            command.recursive = true;
-        } else if (is(argument, "--check")) {
-            command.check = true;
-        } else if (is(argument, "--format")) {
-            if (++index == argc)
-                error = usage_error(missing_form_error("--format"));
-            else
-                error = add_form(argv[index], command);
-        } else if (const auto form = value_after(argument, "--format=")) {
-            error = add_form(*form, command);
-        } else if (is(argument, "--shift")) {
-            error = set_shift(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
-        } else if (const auto offset = value_after(argument, "--shift=")) {
-            error = set_shift(*offset, command);
-        } else if (is(argument, "--zone")) {
-            error = set_zone(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
-        } else if (const auto zone = value_after(argument, "--zone=")) {
-            error = set_zone(*zone, command);
-        } else if (is(argument, "-o") || is(argument, "--output-dir")) {
-            error = set_output_folder(++index == argc ? std::basic_string_view<argument_char>{} : argv[index], command);
-        } else if (const auto folder = value_after(argument, "--output-dir=")) {
-            error = set_output_folder(*folder, command);
-        } else if (!read_short_flags(argument, command)) {
-            error = usage_error(unknown_option_error(display_name(std::filesystem::path{argument})));
+        } else if (named.entry == nullptr) {
+            if (!read_short_flags(argument, command))
+                error = usage_error(unknown_option_error(display_name(std::filesystem::path{argument})));
+        } else if (named.entry->kind == option_kind::request) {
+            return asking(request_of(named.entry->id));
+        } else if (named.entry->kind == option_kind::flag) {
+            flag_setting(named.entry->id, command) = true;
+        } else {
+            auto value = named.value;
+            if (!value && ++index < argc) value = argv[index];
+            error = set_value(named.entry->id, value, command);
+            if (error.empty() && command.asked == request::completion) return command;
         }
         if (!error.empty()) {
             command.error_lines = std::move(error);

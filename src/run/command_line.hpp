@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/conversion_settings.hpp"
+#include "rules/completions.hpp"
 #include "rules/names.hpp"
 
 namespace tavrik {
@@ -17,10 +18,11 @@ namespace tavrik {
 // UTF-16 on Windows (from wmain), so that any file name arrives whole.
 using argument_char = std::filesystem::path::value_type;
 
-enum class request { convert, help, version, list_zones };
+enum class request { convert, help, version, list_zones, completion };
 
 struct command_line {
     request asked = request::convert;
+    shell completion_shell = shell::bash;      // --completion: the shell whose script to print
     std::vector<std::filesystem::path> files;  // in the order given; "-" is standard input
     bool quiet = false;                        // -q: no banner
     bool verbose = false;                      // -v: a line for each record left unchanged
@@ -36,10 +38,11 @@ struct command_line {
     std::vector<std::string> error_lines;
 };
 
-// The first of --help, --version, --list-zones and an error decides; "--" ends the
-// options. On Windows, /? is --help too. An option that takes a value
-// (--format, --shift, --output-dir) takes the next argument, or the text
-// after "="; -o takes the next argument.
+// The options are those of the table (options.hpp). The first of --help,
+// --version, --list-zones, --completion and an error decides; "--" ends
+// the options. On Windows, /? is --help too. An option that takes a value
+// takes the next argument, or the text after "="; a short one (-o) the
+// next argument.
 command_line read_command_line(int argc, const argument_char* const argv[]);
 
 }  // namespace tavrik

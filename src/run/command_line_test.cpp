@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rules/messages.hpp"
+#include "rules/options.hpp"
 
 namespace tavrik {
 namespace {
@@ -128,6 +129,61 @@ TEST(CommandLine, QuietVerboseRecursiveAndForms) {
     EXPECT_EQ(forms.reading.forms.size(), 2U);
     EXPECT_EQ(forms.files, paths({"a.wpt", "-q"}));
     EXPECT_FALSE(forms.quiet);
+}
+
+// What a command line came to, as one text to compare.
+std::string read_as(const command_line& command) {
+    return std::to_string(static_cast<int>(command.asked)) + " " + std::to_string(static_cast<int>(command.completion_shell)) +
+           " q" + std::to_string(command.quiet) + " v" + std::to_string(command.verbose) + " r" +
+           std::to_string(command.recursive) + " c" + std::to_string(command.check) + " o" +
+           command.output_folder.string() + " f" + std::to_string(command.reading.forms.size()) + " s" +
+           std::to_string(command.reading.shift.value_or(-1)) + " z" +
+           std::string{command.reading.zone ? command.reading.zone->name() : ""} + " e" +
+           std::to_string(command.error_lines.size());
+}
+
+// Every option of the table is read by each of its names, and, for one that
+// takes a value, with the value after "=" too, to the same command; and
+// each does what no other does.
+TEST(CommandLine, ReadsEveryOptionOfTheTableByEachOfItsNames) {
+    const std::string plain = read_as(read(paths({"a.wpt"})));
+    std::vector<std::string> each_alone;
+    for (const option_entry& entry : command_options) {
+        if (entry.kind == option_kind::argument || !is_on_this_system(entry)) continue;
+        std::string value;
+        switch (entry.id) {
+            case option_id::zone:
+                value = "UTC";
+                break;
+            case option_id::shift:
+                value = "+1";
+                break;
+            case option_id::format:
+                value = "%d";
+                break;
+            case option_id::output_dir:
+                value = "out";
+                break;
+            default:
+                value = "fish";
+        }
+        std::vector<std::vector<std::string>> spellings{{std::string{entry.name}}};
+        if (entry.short_name != 0) spellings.push_back({std::string{"-"} + entry.short_name});
+        if (entry.kind == option_kind::valued) {
+            for (auto& spelling : spellings) spelling.push_back(value);
+            spellings.push_back({std::string{entry.name} + "=" + value});
+        }
+        std::string first;
+        for (std::vector<std::string> spelling : spellings) {
+            spelling.emplace_back("a.wpt");
+            const std::string got = read_as(read({spelling.begin(), spelling.end()}));
+            if (first.empty()) first = got;
+            EXPECT_EQ(got, first) << entry.name << " as " << spelling[0];
+        }
+        EXPECT_NE(first, plain) << entry.name;
+        EXPECT_EQ(std::count(each_alone.begin(), each_alone.end(), first), 0) << entry.name;
+        if (entry.id != option_id::windows_help) each_alone.push_back(first);
+    }
 }
 
 TEST(CommandLine, CheckAndShift) {

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <csignal>
 
+#include "fs/interrupt.hpp"
+#include "rules/messages.hpp"
 #include "run/command_line.hpp"
 #include "run/console.hpp"
 #include "run/driver.hpp"
-#include "fs/interrupt.hpp"
-#include "rules/messages.hpp"
 
 #ifdef _WIN32
 // The arguments arrive as typed: tavrik expands wildcards itself, with the

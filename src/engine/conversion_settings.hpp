@@ -107,9 +107,9 @@ struct reading_options {
 };
 
 struct conversion_settings {
-    const reading_options* reading = nullptr;  // nothing: the built-in forms, no shift, no zone
-    record_note_callback on_record_note;       // may be empty
-    conversion_buffers* buffers = nullptr;  // kept by the caller; nothing: the conversion's own
+    const reading_options* reading = nullptr;     // nothing: the built-in forms, no shift, no zone
+    record_note_callback on_record_note;          // may be empty
+    conversion_buffers* buffers = nullptr;        // kept by the caller; nothing: the conversion's own
     bool compare = false;                         // count the records whose date field changes (--check)
     changed_record_note on_changed = {};          // with compare; may be empty
     converted_record_callback on_converted = {};  // may be empty

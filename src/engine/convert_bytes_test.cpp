@@ -530,9 +530,9 @@ TEST(ConvertFile, ComparesDateFieldsAndShiftsMoments) {
     };
     for (const auto& [shift, told, last] : cases) {
         told_lines heard;
-        const reading_options shifted{.forms = {}, .shift = shift, .zone = {}};
+        const reading_options moved{.forms = {}, .shift = shift, .zone = {}};
         conversion_settings settings;
-        settings.reading = &shifted;
+        settings.reading = &moved;
         settings.compare = true;
         settings.on_changed = [&heard](std::uint64_t line, std::string_view old_field, std::string_view new_field) {
             heard.emplace_back(line, old_field, new_field);

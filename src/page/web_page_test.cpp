@@ -275,10 +275,8 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
                     seen[static_cast<std::size_t>(kind.note)] =
                         seen[static_cast<std::size_t>(kind.note)] || count_of(page.summary, kind.note).records > 0;
                 for (const conversion_tuning tuning : other_ways) {
-                    const conversion_settings settings{.reading = &options.reading,
-                                                       .on_record_note = {},
-                                                       .buffers = nullptr,
-                                                       .tuning = tuning};
+                    const conversion_settings settings{
+                        .reading = &options.reading, .on_record_note = {}, .buffers = nullptr, .tuning = tuning};
                     text_source input{file};
                     text_sink output;
                     const conversion_summary summary = convert_bytes(input, output, settings);

@@ -42,14 +42,16 @@ std::vector<std::string> names_completing(value_completion completes) {
     std::vector<std::string> names;
     for (const option_entry* entry : offered_options()) {
         if (entry->kind != option_kind::valued || entry->completes != completes) continue;
-        for (std::string& name : names_of(*entry)) names.push_back(std::move(name));
+        const std::vector<std::string> own = names_of(*entry);
+        names.insert(names.end(), own.begin(), own.end());
     }
     return names;
 }
 
 std::vector<std::string> shell_names() {
-    std::vector<std::string> names;
-    for (const shell_entry& entry : shells) names.emplace_back(entry.name);
+    std::vector<std::string> names(shells.size());
+    std::transform(shells.begin(), shells.end(), names.begin(),
+                   [](const shell_entry& entry) { return std::string{entry.name}; });
     return names;
 }
 
@@ -79,8 +81,10 @@ std::string zsh_description(std::string_view text) {
 }
 
 std::string bash_script() {
-    std::vector<std::string> words;
-    for (const option_entry* entry : offered_options()) words.emplace_back(entry->name);
+    const std::vector<const option_entry*> offered = offered_options();
+    std::vector<std::string> words(offered.size());
+    std::transform(offered.begin(), offered.end(), words.begin(),
+                   [](const option_entry* entry) { return std::string{entry->name}; });
     words.emplace_back(option_of(option_id::end_of_options).name);
     for (const option_entry* entry : offered_options())
         if (entry->short_name != 0) words.push_back(short_option(*entry));
@@ -204,7 +208,9 @@ std::string zsh_spec(const option_entry& entry) {
         const std::string written = name.starts_with("--") && entry.kind == option_kind::valued ? name + "=" : name;
         const std::string repeat = entry.id == option_id::format ? "*" : "";
         if (!spec.empty()) spec += " \\\n        ";
-        spec += quoted_posix(exclusions + repeat + written + description + value);
+        std::string whole = exclusions;
+        whole.append(repeat).append(written).append(description).append(value);
+        spec += quoted_posix(whole);
     }
     return spec;
 }
@@ -281,9 +287,8 @@ std::string fish_script() {
 }
 
 std::string powershell_list(const std::vector<std::string>& words) {
-    std::vector<std::string> quoted;
-    quoted.reserve(words.size());
-    for (const std::string& word : words) quoted.push_back(quoted_powershell(word));
+    std::vector<std::string> quoted(words.size());
+    std::transform(words.begin(), words.end(), quoted.begin(), quoted_powershell);
     return "@(" + joined(quoted, ", ") + ")";
 }
 
@@ -331,7 +336,8 @@ std::string powershell_script() {
            "        $before = $element.Extent.Text\n"
            "        if ($before -ceq '--') { $ended = $true }\n"
            "    }\n"
-           "    $answer = { param($text, $kind, $tip) [System.Management.Automation.CompletionResult]::new($text, $text, $kind, $tip) }\n"
+           "    $answer = { param($text, $kind, $tip) [System.Management.Automation.CompletionResult]::new($text, "
+           "$text, $kind, $tip) }\n"
            "    if (-not $ended) {\n"
            "        if ($typedValues -ccontains $before) { return }\n"
            "        if ($zoneOptions -ccontains $before) {\n"
@@ -342,15 +348,18 @@ std::string powershell_script() {
            "        }\n"
            "        if ($folderOptions -ccontains $before) {\n"
            "            Get-ChildItem -Directory -Path \"$wordToComplete*\" -ErrorAction SilentlyContinue |\n"
-           "                ForEach-Object { & $answer (Resolve-Path -Relative $_.FullName) 'ProviderContainer' $_.Name }\n"
+           "                ForEach-Object { & $answer (Resolve-Path -Relative $_.FullName) 'ProviderContainer' "
+           "$_.Name }\n"
            "            return\n"
            "        }\n"
            "        if ($shellOptions -ccontains $before) {\n"
-           "            $shells | Where-Object { $_ -like \"$wordToComplete*\" } | ForEach-Object { & $answer $_ 'ParameterValue' $_ }\n"
+           "            $shells | Where-Object { $_ -like \"$wordToComplete*\" } | ForEach-Object { & $answer $_ "
+           "'ParameterValue' $_ }\n"
            "            return\n"
            "        }\n"
            "        if ($wordToComplete.StartsWith('-')) {\n"
-           "            $options | Where-Object { $_[0].StartsWith($wordToComplete, [System.StringComparison]::Ordinal) } |\n"
+           "            $options | Where-Object { $_[0].StartsWith($wordToComplete, "
+           "[System.StringComparison]::Ordinal) } |\n"
            "                ForEach-Object { & $answer $_[0] 'ParameterName' $_[1] }\n"
            "            return\n"
            "        }\n"
@@ -359,7 +368,8 @@ std::string powershell_script() {
            "        Where-Object { $_.PSIsContainer -or $_.Name -like '*.wpt' } |\n"
            "        ForEach-Object {\n"
            "            $path = Resolve-Path -Relative $_.FullName\n"
-           "            if ($path -match '[\\s''`$&(){};,@#]') { $path = \"'\" + ($path -replace \"'\", \"''\") + \"'\" }\n"
+           "            if ($path -match '[\\s''`$&(){};,@#]') { $path = \"'\" + ($path -replace \"'\", \"''\") + "
+           "\"'\" }\n"
            "            & $answer $path 'ProviderItem' $_.Name\n"
            "        }\n"
            "}\n";
@@ -368,12 +378,12 @@ std::string powershell_script() {
 }  // namespace
 
 std::optional<shell> shell_named(std::string_view name) {
-    for (const shell_entry& entry : shells) {
-        if (std::equal(name.begin(), name.end(), entry.name.begin(), entry.name.end(),
-                       [](char given, char wanted) { return ascii_lower(given) == wanted; }))
-            return entry.which;
-    }
-    return std::nullopt;
+    const auto* found = std::find_if(shells.begin(), shells.end(), [name](const shell_entry& entry) {
+        return std::equal(name.begin(), name.end(), entry.name.begin(), entry.name.end(),
+                          [](char given, char wanted) { return ascii_lower(given) == wanted; });
+    });
+    if (found == shells.end()) return std::nullopt;
+    return found->which;
 }
 
 std::string shell_list() {

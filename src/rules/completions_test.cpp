@@ -28,12 +28,12 @@ TEST(Completions, EveryShellOffersEveryOption) {
         const std::string script = completion_script(each.which);
         for (const option_entry& entry : command_options) {
             if (entry.kind == option_kind::argument || entry.windows_only) continue;
-            const std::string name = each.which == shell::fish ? " -l " + std::string{entry.name.substr(2)}
-                                                                : std::string{entry.name};
+            const std::string name =
+                each.which == shell::fish ? " -l " + std::string{entry.name.substr(2)} : std::string{entry.name};
             EXPECT_NE(script.find(name), std::string::npos) << each.name << " " << entry.name;
             if (entry.short_name == 0) continue;
             const std::string short_name = each.which == shell::fish ? std::string{" -s "} + entry.short_name
-                                                                      : std::string{"-"} + entry.short_name;
+                                                                     : std::string{"-"} + entry.short_name;
             EXPECT_NE(script.find(short_name), std::string::npos) << each.name << " " << entry.name;
         }
     }

@@ -5,13 +5,13 @@
 #include <system_error>
 #include <utility>
 
-#include "run/console.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/folders.hpp"
 #include "fs/local_zone.hpp"
 #include "rules/messages.hpp"
 #include "rules/options.hpp"
 #include "rules/shown_names.hpp"
+#include "run/console.hpp"
 #include "timestamp/time_shift.hpp"
 
 namespace tavrik {
@@ -36,10 +36,12 @@ std::vector<std::string> usage_error(std::string error) { return {std::move(erro
 
 // The flag a short name sets, in a cluster such as -qv.
 const option_entry* short_flag(argument_char letter) {
-    for (const option_entry& entry : command_options)
-        if (entry.kind == option_kind::flag && entry.short_name != 0 && letter == static_cast<argument_char>(entry.short_name))
-            return &entry;
-    return nullptr;
+    const auto* found =
+        std::find_if(command_options.begin(), command_options.end(), [letter](const option_entry& entry) {
+            return entry.kind == option_kind::flag && entry.short_name != 0 &&
+                   letter == static_cast<argument_char>(entry.short_name);
+        });
+    return found != command_options.end() ? found : nullptr;
 }
 
 bool& flag_setting(option_id id, command_line& command) {
@@ -168,7 +170,6 @@ bool is_lone_short_name(const std::filesystem::path& file) {
     return has_short_name(file) && file.has_filename() && !is_standard_input(file) && !is_pattern(file) &&
            !is_folder(file);
 }
-
 
 // Sets what a valued option gives: the next argument, or the text after
 // "=" (`inline_value`); none at the end of the command line.

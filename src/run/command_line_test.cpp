@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,13 +134,14 @@ TEST(CommandLine, QuietVerboseRecursiveAndForms) {
 
 // What a command line came to, as one text to compare.
 std::string read_as(const command_line& command) {
-    return std::to_string(static_cast<int>(command.asked)) + " " + std::to_string(static_cast<int>(command.completion_shell)) +
-           " q" + std::to_string(command.quiet) + " v" + std::to_string(command.verbose) + " r" +
-           std::to_string(command.recursive) + " c" + std::to_string(command.check) + " o" +
-           command.output_folder.string() + " f" + std::to_string(command.reading.forms.size()) + " s" +
-           std::to_string(command.reading.shift.value_or(-1)) + " z" +
-           std::string{command.reading.zone ? command.reading.zone->name() : ""} + " e" +
-           std::to_string(command.error_lines.size());
+    std::ostringstream text;
+    text << static_cast<int>(command.asked) << " " << static_cast<int>(command.completion_shell) << " q"
+         << command.quiet << " v" << command.verbose << " r" << command.recursive << " c" << command.check << " o"
+         << command.output_folder.string() << " f" << command.reading.forms.size() << " s"
+         << command.reading.shift.value_or(-1) << " z"
+         << (command.reading.zone ? command.reading.zone->name() : std::string_view{}) << " e"
+         << command.error_lines.size();
+    return text.str();
 }
 
 // Every option of the table is read by each of its names, and, for one that

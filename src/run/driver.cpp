@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <optional>
 
-#include "run/console.hpp"
-#include "run/file_conversion.hpp"
 #include "fs/descriptors.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/folders.hpp"
 #include "fs/interrupt.hpp"
 #include "fs/output_batch.hpp"
-#include "run/plan.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
 #include "rules/step_report.hpp"
+#include "run/console.hpp"
+#include "run/file_conversion.hpp"
+#include "run/plan.hpp"
 #include "run/tally.hpp"
 
 namespace tavrik {

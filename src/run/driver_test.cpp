@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "run/file_conversion.hpp"
 #include "fs/folders.hpp"
+#include "run/file_conversion.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -15,9 +15,9 @@
 
 #include "fs/file_identity.hpp"
 #include "fs/folders.hpp"
-#include "run/ledger.hpp"
 #include "rules/names.hpp"
 #include "rules/plan_rules.hpp"
+#include "run/ledger.hpp"
 
 namespace tavrik {
 

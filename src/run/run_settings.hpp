@@ -12,10 +12,10 @@
 namespace tavrik {
 
 struct run_settings {
-    bool quiet = false;               // no note and no summary line
-    bool verbose = false;             // a line for each record left unchanged and each file converted
-    bool recursive = false;           // folders named are entered at every depth
-    bool check = false;               // say what would change, write nothing
+    bool quiet = false;                     // no note and no summary line
+    bool verbose = false;                   // a line for each record left unchanged and each file converted
+    bool recursive = false;                 // folders named are entered at every depth
+    bool check = false;                     // say what would change, write nothing
     std::filesystem::path output_folder{};  // -o: every output goes there; empty: beside its input
     // --format, --shift and --zone; nothing: the built-in forms, no shift, no zone.
     const reading_options* reading = nullptr;

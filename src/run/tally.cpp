@@ -1,8 +1,8 @@
 #include "run/tally.hpp"
 
-#include "run/console.hpp"
 #include "rules/messages.hpp"
 #include "rules/shown_names.hpp"
+#include "run/console.hpp"
 
 namespace tavrik {
 

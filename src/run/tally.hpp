@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "rules/plan_rules.hpp"
 #include "run/file_conversion.hpp"
 #include "run/run_settings.hpp"
-#include "rules/plan_rules.hpp"
 
 namespace tavrik {
 

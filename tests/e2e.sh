@@ -1930,7 +1930,8 @@ CASES
     fi
 
     if command -v zsh >/dev/null; then
-        mkdir -p zsh && "${tavrik[@]}" --completion zsh >zsh/_tavrik || fail "--completion zsh failed"
+        mkdir -p zsh
+        "${tavrik[@]}" --completion zsh >zsh/_tavrik || fail "--completion zsh failed"
         zsh -n zsh/_tavrik || fail "the zsh completion is no zsh"
         # shellcheck disable=SC2016 # expanded by zsh
         offered=$(zsh -f -c 'fpath=(./zsh $fpath); autoload -U compinit; compinit -u -d ./zcompdump; print -r -- $_comps[tavrik]')

@@ -37,7 +37,7 @@ PAGE = SOURCE / "dist" / "web"
 TAVRIK = os.path.abspath(os.environ.get("TAVRIK", SOURCE / "build" / "default" / "tavrik"))
 # The page with a module too small for any conversion (scripts/test-web).
 SMALL_PAGE = SOURCE / os.environ.get("SMALL_PAGE", "build/web-small-page")
-PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/worker.js", "/zip.js", "/tavrik.js", "/tavrik.wasm",
+PAGE_FILES = {"/", "/index.html", "/style.css", "/page.js", "/protocol.js", "/worker.js", "/zip.js", "/tavrik.js", "/tavrik.wasm",
               "/service-worker.js", "/manifest.webmanifest", "/icon-192.png", "/icon-512.png"}
 # The screenshots at a desktop's and a phone's width; TAVRIK_SCREENSHOTS=doc
 # scripts/test-web refreshes the two that doc/ holds.
@@ -384,7 +384,7 @@ class WebPage(unittest.TestCase):
             worker.onmessage = (event) => {
                 if (event.data.kind === 'plan') done(event.data.steps.map((step) => [step.entry, step.output]));
             };
-            worker.postMessage({files, options: {forms: '', shift: '', zone: '', browserZone: ''}});
+            worker.postMessage({kind: 'convert', files, options: {forms: '', shift: '', zone: '', browserZone: ''}});
         """, FILES["crlf.wpt"].decode())
         self.assertEqual(planned, [[2, "a__.wpt"], [0, "f/a_.wpt"]])
 

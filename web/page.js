@@ -3,7 +3,7 @@
 // the command line would say it, with a preview of the first records and
 // the converted file to download. Nothing is sent anywhere.
 'use strict';
-/* global makeZip */  // from zip.js, which index.html loads before this file
+/* global makeZip, messages */  // from zip.js and protocol.js, which index.html loads before this file
 
 // The one-file page (tavrik.html) holds its worker, with the module, in
 // itself and starts it from a Blob: it works opened from the disk. The
@@ -61,7 +61,7 @@ function startWorker() {
   state.worker = new Worker(state.workerSource || 'worker.js');
   state.worker.onmessage = workerMessage;
   state.worker.onerror = workerError;
-  state.worker.postMessage({kind: 'texts'});
+  state.worker.postMessage({kind: messages.texts});
 }
 
 // The page's own lines that come before its module can: it has none to ask.
@@ -117,7 +117,7 @@ function downloadLink(blob, name, label) {
 function fileItem(step) {
   const item = element('li', {className: 'file', id: `file-${step.entry}`});
   item.dataset.name = state.given[step.entry].path;
-  const line = step.action === 'convert' ? element('p', {className: 'waiting', textContent: 'waiting'}) :
+  const line = step.action === 'convert' ? element('p', {className: 'waiting', textContent: text('waiting')}) :
     element('p', {className: step.action === 'error' ? 'error' : 'skipped', textContent: step.message});
   item.append(element('h3', {textContent: item.dataset.name}), line);
   return item;
@@ -191,7 +191,7 @@ function startConversion() {
   state.steps = new Map();
   elements.status.textContent = text('converting', {n: state.given.length});
   state.shownOptions = optionsOfFields();
-  state.worker.postMessage({files: state.given, options: state.shownOptions});
+  state.worker.postMessage({kind: messages.convert, files: state.given, options: state.shownOptions});
 }
 
 function showPlan(message) {
@@ -226,9 +226,9 @@ function showOptionsError(error, wrongField) {
 }
 
 function previewTable(name, result, shifted) {
-  const head = ['Line', 'Field 11 as written', 'Read as'];
-  if (shifted) head.push('Shifted to');
-  head.push('Date field written');
+  const head = [text('column_line'), text('column_stamp'), text('column_read')];
+  if (shifted) head.push(text('column_shifted'));
+  head.push(text('column_written'));
   const rows = result.preview.map((row) => {
     const cells = [String(row.line), row.stamp];
     if (row.converted) {
@@ -238,11 +238,11 @@ function previewTable(name, result, shifted) {
     } else {
       cells.push(row.left_unchanged);
       if (shifted) cells.push('');
-      cells.push('(unchanged)');
+      cells.push(text('unchanged_cell'));
     }
     // Each cell says what it is, for the narrow screen's stacked rows (style.css).
-    const line = element('tr', {}, cells.map((text, index) => {
-      const cell = element(index === 0 ? 'th' : 'td', index === 0 ? {scope: 'row', textContent: text} : {textContent: text});
+    const line = element('tr', {}, cells.map((shown, index) => {
+      const cell = element(index === 0 ? 'th' : 'td', index === 0 ? {scope: 'row', textContent: shown} : {textContent: shown});
       cell.dataset.label = head[index];
       return cell;
     }));
@@ -250,12 +250,12 @@ function previewTable(name, result, shifted) {
     return line;
   });
   const table = element('table', {className: 'preview'}, [
-    element('caption', {textContent: `The first records of ${name}`}),
-    element('thead', {}, [element('tr', {}, head.map((text) => element('th', {scope: 'col', textContent: text})))]),
+    element('caption', {textContent: text('preview_caption', {name})}),
+    element('thead', {}, [element('tr', {}, head.map((shown) => element('th', {scope: 'col', textContent: shown})))]),
     element('tbody', {}, rows),
   ]);
   return element('div', {className: 'table-scroll', tabIndex: 0, role: 'region',
-    ariaLabel: `The first records of ${name}`}, [table]);
+    ariaLabel: text('preview_caption', {name})}, [table]);
 }
 
 function showResult(message) {
@@ -307,7 +307,7 @@ function finish(message) {
   if (done.length > 1) {
     const {zip, twice} = makeZip(done);
     if (zip) {
-      elements.all.replaceChildren(downloadLink(zip, 'converted.zip', text('zip_of_all', {n: done.length})));
+      elements.all.replaceChildren(downloadLink(zip, text('zip_name'), text('zip_of_all', {n: done.length})));
     } else if (twice) {
       elements.all.replaceChildren(text('zip_name_twice', {name: twice}));
     } else {
@@ -318,36 +318,43 @@ function finish(message) {
   setPhase('done');
 }
 
-function workerMessage(event) {
-  const message = event.data;
-  if (message.kind === 'texts') {
-    const first = state.texts === null;
-    state.texts = message.texts;
-    if (first) {
-      offerZones(message.zones);
-      setPhase('ready');
-      // Files that came before the module was ready.
-      startConversion();
-    }
-  } else if (message.kind === 'options') {
-    // The list of the last options that could be read stays, not ready.
-    showOptionsError(message.error, message.field);
-    elements.status.textContent = text('options_wrong');
-    setPhase('done');
-  } else if (message.kind === 'progress') {
-    showProgress(message);
-  } else if (message.kind === 'plan') {
-    showPlan(message);
-  } else if (message.kind === 'aborted') {
-    showAborted(message);
-  } else if (message.kind === 'file') {
-    showResult(message);
-  } else if (message.kind === 'failed') {
-    conversionFailed(`the conversion could not start: ${message.error}`);
-  } else if (message.kind === 'done') {
-    showOptionsError('', '');
-    finish(message);
+function takeTexts(message) {
+  const first = state.texts === null;
+  state.texts = message.texts;
+  if (first) {
+    offerZones(message.zones);
+    setPhase('ready');
+    // Files that came before the module was ready.
+    startConversion();
   }
+}
+
+function optionsWrong(message) {
+  // The list of the last options that could be read stays, not ready.
+  showOptionsError(message.error, message.field);
+  elements.status.textContent = text('options_wrong');
+  setPhase('done');
+}
+
+function allDone(message) {
+  showOptionsError('', '');
+  finish(message);
+}
+
+// What the page does with each message of its worker (protocol.js).
+const workerHandlers = {
+  [messages.texts]: takeTexts,
+  [messages.options]: optionsWrong,
+  [messages.progress]: showProgress,
+  [messages.plan]: showPlan,
+  [messages.aborted]: showAborted,
+  [messages.file]: showResult,
+  [messages.failed]: (message) => conversionFailed(`the conversion could not start: ${message.error}`),
+  [messages.done]: allDone,
+};
+
+function workerMessage(event) {
+  workerHandlers[event.data.kind](event.data);
 }
 
 function workerError() {

@@ -4,12 +4,13 @@
 // at a time as the conversion asks for it, and its output kept as the
 // blocks come, so that a file of any size the browser holds goes through.
 'use strict';
-/* global createTavrik, tavrikWasm */  // from tavrik.js; in the one-file page, both come before this file
+/* global createTavrik, tavrikWasm, messages */  // from tavrik.js and protocol.js; in the one-file page, all come before this file
 
 // The one-file page (tavrik.html) starts this worker from a Blob that holds
-// tavrik.js and the module's bytes (tavrikWasm) before this file; the
-// served page's worker loads tavrik.js from beside it, and tavrik.js the
-// module.
+// protocol.js, tavrik.js and the module's bytes (tavrikWasm) before this
+// file; the served page's worker loads protocol.js and tavrik.js from
+// beside it, and tavrik.js the module.
+if (typeof messages === 'undefined') importScripts('protocol.js');
 if (typeof createTavrik === 'undefined') importScripts('tavrik.js');
 const moduleOptions = typeof tavrikWasm === 'undefined' ? {} : {wasmBinary: tavrikWasm};
 
@@ -86,7 +87,7 @@ function convert(module, job) {
     const now = performance.now();
     if (now - lastReport >= progressInterval) {
       lastReport = now;
-      postMessage({kind: 'progress', id: job.id, done: offset - pending.length, total: file.size});
+      postMessage({kind: messages.progress, id: job.id, done: offset - pending.length, total: file.size});
     }
     return given;
   };
@@ -120,7 +121,7 @@ function convert(module, job) {
   if (filled > 0) parts.push(new Blob([gathered.subarray(0, filled)]));
   const blob = result.error ? null : new Blob(parts, {type: 'application/octet-stream'});
   // The output's CRC-32, for the zip, is the module's: worked out as it was written.
-  postMessage({kind: 'file', id: job.id, result, blob, crc: result.crc, size});
+  postMessage({kind: messages.file, id: job.id, result, blob, crc: result.crc, size});
   return result;
 }
 
@@ -160,22 +161,27 @@ onmessage = async (event) => {
     // eslint-disable-next-line require-atomic-updates
     if (module === null) module = await ready;
   } catch (error) {
-    postMessage({kind: 'failed', error: String(error)});
+    postMessage({kind: messages.failed, error: String(error)});
     return;
   }
-  if (event.data.kind === 'texts') {
-    postMessage({kind: 'texts', texts: pageTexts(module), zones: zoneNames(module)});
-    return;
+  if (event.data.kind === messages.texts) {
+    postMessage({kind: messages.texts, texts: pageTexts(module), zones: zoneNames(module)});
+  } else if (event.data.kind === messages.convert) {
+    await convertAll(event.data);
   }
-  const {files, options} = event.data;
+};
+
+// The files given converted one after another, with what becomes of each
+// told as it comes (protocol.js).
+async function convertAll({files, options}) {
   const {error, field, shift_given: shiftGiven} = setOptions(module, options);
   if (error) {
-    postMessage({kind: 'options', error, field});
+    postMessage({kind: messages.options, error, field});
     return;
   }
   const steps = planOf(module, files);
   const counts = {converted: 0, warned: 0, notConverted: steps.filter((step) => step.action === 'error').length};
-  postMessage({kind: 'plan', steps, shiftGiven});
+  postMessage({kind: messages.plan, steps, shiftGiven});
   for (const step of steps) {
     if (step.action !== 'convert') continue;
     const {file, path} = files[step.entry];
@@ -189,15 +195,15 @@ onmessage = async (event) => {
       }
     } catch (aborted) {
       counts.notConverted++;
-      postMessage({kind: 'aborted', id: step.entry, reason: String(aborted.message || aborted)});
+      postMessage({kind: messages.aborted, id: step.entry, reason: String(aborted.message || aborted)});
       try {
         setOptions(await freshModule(), options);
       } catch (failed) {
-        postMessage({kind: 'failed', error: String(failed)});
+        postMessage({kind: messages.failed, error: String(failed)});
         return;
       }
     }
   }
-  postMessage({kind: 'done',
+  postMessage({kind: messages.done,
     status: module.UTF8ToString(module._tavrik_summary(counts.converted, counts.warned, counts.notConverted))});
-};
+}

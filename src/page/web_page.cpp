@@ -231,7 +231,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
     forms_reading read = read_stamp_forms(forms);
     if (!read.error.empty()) {
         options.error = bad_form_error(read.wrong_line, read.error);
-        options.wrong_field = "forms";
+        options.wrong_field = page_json::forms_field;
         return options;
     }
     options.reading.forms = std::move(read.forms);
@@ -239,7 +239,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
         const auto seconds = read_time_shift(offset);
         if (!seconds) {
             options.error = bad_shift_error(offset);
-            options.wrong_field = "shift";
+            options.wrong_field = page_json::shift_field;
             return options;
         }
         options.reading.shift = *seconds;
@@ -257,7 +257,7 @@ page_options read_page_options(std::string_view forms, std::string_view shift, s
             zone_asker::page);
         if (!chosen.zone) {
             options.error = std::move(chosen.error);
-            options.wrong_field = "zone";
+            options.wrong_field = page_json::zone_field;
             return options;
         }
         options.reading.zone = std::move(chosen.zone);
@@ -312,31 +312,31 @@ std::string moment_in_words(const day_serial_value& moment) {
 
 std::string json_of(const std::vector<page_step>& plan) {
     return json_list(plan, [](const page_step& step) {
-        const char* const actions[] = {"convert", "skipped", "error"};
-        return "{" + json_member("entry", std::to_string(step.entry)) + "," +
-               json_member("action", json_text(actions[static_cast<int>(step.what)])) + "," +
-               json_member("output", json_text(step.output)) + "," + json_member("download", json_text(step.download)) +
-               "," + json_member("message", json_text(step.message)) + "}";
+        return "{" + json_member(page_json::step_entry, std::to_string(step.entry)) + "," +
+               json_member(page_json::step_action, json_text(page_json::actions[static_cast<std::size_t>(step.what)])) +
+               "," + json_member(page_json::step_output, json_text(step.output)) + "," +
+               json_member(page_json::step_download, json_text(step.download)) + "," +
+               json_member(page_json::step_message, json_text(step.message)) + "}";
     });
 }
 
 std::string json_of(const page_result& result) {
     const auto json_of_row = [](const preview_row& row) {
-        return "{" + json_member("line", std::to_string(row.line_number)) + "," +
-               json_member("stamp", json_text(row.stamp)) + "," +
-               json_member("converted", row.converted ? "true" : "false") + "," +
-               json_member("left_unchanged", json_text(row.left_unchanged)) + "," +
-               json_member("read", json_text(row.read_moment)) + "," +
-               json_member("written", json_text(row.written_moment)) + "," +
-               json_member("date_field", json_text(row.date_field)) + "}";
+        return "{" + json_member(page_json::row_line, std::to_string(row.line_number)) + "," +
+               json_member(page_json::row_stamp, json_text(row.stamp)) + "," +
+               json_member(page_json::row_converted, row.converted ? "true" : "false") + "," +
+               json_member(page_json::row_left_unchanged, json_text(row.left_unchanged)) + "," +
+               json_member(page_json::row_read, json_text(row.read_moment)) + "," +
+               json_member(page_json::row_written, json_text(row.written_moment)) + "," +
+               json_member(page_json::row_date_field, json_text(row.date_field)) + "}";
     };
-    return "{" + json_member("output_name", json_text(result.output_name)) + "," +
-           json_member("error", json_text(result.error)) + "," +
-           json_member("warnings", json_list(result.warnings, json_text)) + "," +
-           json_member("converted_line", json_text(result.converted_line)) + "," +
-           json_member("converted_records", std::to_string(result.summary.converted_records)) + "," +
-           json_member("crc", std::to_string(result.output_crc)) + "," +
-           json_member("preview", json_list(result.preview, json_of_row)) + "}";
+    return "{" + json_member(page_json::output_name, json_text(result.output_name)) + "," +
+           json_member(page_json::result_error, json_text(result.error)) + "," +
+           json_member(page_json::warnings, json_list(result.warnings, json_text)) + "," +
+           json_member(page_json::converted_line, json_text(result.converted_line)) + "," +
+           json_member(page_json::converted_records, std::to_string(result.summary.converted_records)) + "," +
+           json_member(page_json::crc, std::to_string(result.output_crc)) + "," +
+           json_member(page_json::preview, json_list(result.preview, json_of_row)) + "}";
 }
 
 std::string json_of_page_texts() {
@@ -349,15 +349,24 @@ std::string json_of_page_texts() {
            json_member("zip_name_twice", json_text(zip_name_twice_line("{name}"))) + "," +
            json_member("zip_too_large", json_text(zip_too_large_line())) + "," +
            json_member("converting_file", json_text(converting_file_label("{name}"))) + "," +
-           json_member("local_zone", json_text(local_zone_entry("{name}"))) + "}";
+           json_member("local_zone", json_text(local_zone_entry("{name}"))) + "," +
+           json_member("waiting", json_text(waiting_line())) + "," +
+           json_member("preview_caption", json_text(preview_caption_line("{name}"))) + "," +
+           json_member("column_line", json_text(preview_column_line(preview_column::line))) + "," +
+           json_member("column_stamp", json_text(preview_column_line(preview_column::stamp))) + "," +
+           json_member("column_read", json_text(preview_column_line(preview_column::read))) + "," +
+           json_member("column_shifted", json_text(preview_column_line(preview_column::shifted))) + "," +
+           json_member("column_written", json_text(preview_column_line(preview_column::written))) + "," +
+           json_member("unchanged_cell", json_text(unchanged_cell_line())) + "," +
+           json_member("zip_name", json_text(zip_name_line())) + "}";
 }
 
 std::string json_of_zone_names() { return json_list(zone_names(), json_text); }
 
 std::string json_of(const page_options& options) {
-    return "{" + json_member("error", json_text(options.error)) + "," +
-           json_member("field", json_text(options.wrong_field)) + "," +
-           json_member("shift_given", options.reading.shift ? "true" : "false") + "}";
+    return "{" + json_member(page_json::options_error, json_text(options.error)) + "," +
+           json_member(page_json::options_field, json_text(options.wrong_field)) + "," +
+           json_member(page_json::shift_given, options.reading.shift ? "true" : "false") + "}";
 }
 
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 // the browser gives; nothing here knows of the browser, so the tests run
 // them here.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -112,6 +113,43 @@ std::string json_of_page_texts();
 // The names the Zone field offers: every tz name, as --list-zones prints
 // them but for local, which the page offers with the browser's zone.
 std::string json_of_zone_names();
+
+// The names of the JSON the module gives the page, each written here once:
+// the module writes every member by them, and the page's scripts
+// (web/worker.js, web/page.js) read them under the same names.
+namespace page_json {
+// The options' reading (json_of(page_options)): the error, the field it is
+// in (one of the three field names), whether a shift was typed.
+inline constexpr std::string_view options_error = "error";
+inline constexpr std::string_view options_field = "field";
+inline constexpr std::string_view shift_given = "shift_given";
+inline constexpr std::string_view forms_field = "forms";
+inline constexpr std::string_view shift_field = "shift";
+inline constexpr std::string_view zone_field = "zone";
+// A step of the plan (json_of(plan)), its action one of the three below.
+inline constexpr std::string_view step_entry = "entry";
+inline constexpr std::string_view step_action = "action";
+inline constexpr std::string_view step_output = "output";
+inline constexpr std::string_view step_download = "download";
+inline constexpr std::string_view step_message = "message";
+inline constexpr std::array<std::string_view, 3> actions{"convert", "skipped", "error"};  // by page_step::action
+// A file's result (json_of(page_result)).
+inline constexpr std::string_view output_name = "output_name";
+inline constexpr std::string_view result_error = "error";
+inline constexpr std::string_view warnings = "warnings";
+inline constexpr std::string_view converted_line = "converted_line";
+inline constexpr std::string_view converted_records = "converted_records";
+inline constexpr std::string_view crc = "crc";
+inline constexpr std::string_view preview = "preview";
+// A row of the preview.
+inline constexpr std::string_view row_line = "line";
+inline constexpr std::string_view row_stamp = "stamp";
+inline constexpr std::string_view row_converted = "converted";
+inline constexpr std::string_view row_left_unchanged = "left_unchanged";
+inline constexpr std::string_view row_read = "read";
+inline constexpr std::string_view row_written = "written";
+inline constexpr std::string_view row_date_field = "date_field";
+}  // namespace page_json
 
 // The result, and the options' error, as JSON, the form in which the page
 // takes them.

@@ -419,6 +419,25 @@ std::string zip_too_large_line() {
 }
 std::string converting_file_label(std::string_view file) { return "Converting " + text(file); }
 std::string local_zone_entry(std::string_view zone) { return "this computer's zone (" + text(zone) + ")"; }
+std::string waiting_line() { return "waiting"; }
+std::string preview_caption_line(std::string_view file) { return "The first records of " + text(file); }
+std::string preview_column_line(preview_column column) {
+    switch (column) {
+        case preview_column::line:
+            return "Line";
+        case preview_column::stamp:
+            return "Field 11 as written";
+        case preview_column::read:
+            return "Read as";
+        case preview_column::shifted:
+            return "Shifted to";
+        case preview_column::written:
+            return "Date field written";
+    }
+    return {};
+}
+std::string unchanged_cell_line() { return "(unchanged)"; }
+std::string zip_name_line() { return "converted.zip"; }
 std::string utc_mark() { return "UTC"; }
 
 std::string quoted_field(std::string_view text) {

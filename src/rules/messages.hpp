@@ -166,6 +166,16 @@ std::string zip_too_large_line();
 std::string converting_file_label(std::string_view file);
 // The Zone field's entry for `local`: the zone the browser names.
 std::string local_zone_entry(std::string_view zone);
+// A file's line before its conversion begins.
+std::string waiting_line();
+// The preview's table: its caption and the heads of its columns.
+std::string preview_caption_line(std::string_view file);
+enum class preview_column { line, stamp, read, shifted, written };
+std::string preview_column_line(preview_column column);
+// The preview's date field of a record left unchanged.
+std::string unchanged_cell_line();
+// The name of the zip of every output.
+std::string zip_name_line();
 // The preview's mark of a moment in UTC, written after it.
 std::string utc_mark();
 

@@ -18,6 +18,18 @@ TEST(Ascii, LowersTheTwentySixLettersAlone) {
     }
 }
 
+// Every byte: the ten digits and the fifty-two letters, and no other, bytes
+// above 127 included, which a signed char holds as negative.
+TEST(Ascii, TellsDigitsAndLettersOfEveryByte) {
+    const std::string digits = "0123456789";
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        EXPECT_EQ(is_digit(c), digits.find(c) != std::string::npos) << byte;
+        EXPECT_EQ(is_letter(c), letters.find(c) != std::string::npos) << byte;
+    }
+}
+
 TEST(Ascii, WritesHexDigits) {
     std::string digits;
     for (unsigned value = 0; value < 16; ++value) digits += hex_digit(value);

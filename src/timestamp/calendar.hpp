@@ -41,6 +41,10 @@ struct stamp_time {
     friend bool operator==(const stamp_time&, const stamp_time&) = default;
 };
 
+// The Gregorian calendar's leap years, proleptic: every fourth, but for the
+// centuries not divisible by 400.
+constexpr bool is_leap_year(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
 // The day serial of 1 January 1970, from which UTC's seconds are counted.
 inline constexpr std::int32_t serial_of_1970 = 25569;
 inline constexpr std::int32_t seconds_per_day = 86400;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bits/ascii.hpp"
 #include "timestamp/calendar.hpp"
 #include "timestamp/zones.hpp"
 
@@ -69,7 +70,6 @@ auto read_padded(std::string_view text, reader read) {
 
 inline char peek(const cursor& text, std::size_t ahead = 0) { return text.at[ahead]; }
 
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Setting bit 5 makes a letter lower case, and maps only the two cases of a
@@ -125,6 +125,34 @@ inline std::optional<int> read_number(cursor& text, std::size_t fewest, std::siz
     if (count < fewest) return std::nullopt;
     text.at += count;
     return value;
+}
+
+// "+" as 1, "-" as -1; 0 where neither stands.
+inline int read_sign(cursor& text) {
+    if (read_char(text, '+')) return 1;
+    if (read_char(text, '-')) return -1;
+    return 0;
+}
+
+// H[:MM[:SS]] in seconds: hours of one to `hour_digits` digits, then, after
+// each colon, minutes and seconds of `fewest_part_digits` to two digits, 00
+// to 59; no digit may follow any of them. The shift and the zones' rules
+// are read with it.
+struct clock_limits {
+    std::size_t hour_digits;
+    std::size_t fewest_part_digits;
+};
+inline std::optional<std::int64_t> read_hours_clock(cursor& text, clock_limits limits) {
+    const auto hours = read_number(text, 1, limits.hour_digits);
+    if (!hours) return std::nullopt;
+    std::int64_t seconds = std::int64_t{*hours} * 3600;
+    for (const std::int64_t unit : {60, 1}) {
+        if (!read_char(text, ':')) break;
+        const auto part = read_number(text, limits.fewest_part_digits, 2);
+        if (!part || *part > 59) return std::nullopt;
+        seconds += *part * unit;
+    }
+    return seconds;
 }
 
 // Three characters as one number, the first in the lowest byte, so that a
@@ -259,7 +287,6 @@ struct stated_clock {
     half_day half = half_day::none;
 };
 
-inline bool is_letter(char c) { return static_cast<unsigned char>((c | case_bit) - 'a') < 26; }
 
 // A word that names a half of the day, or the moment between them.
 enum class day_word { other, am, pm, noon, midnight };

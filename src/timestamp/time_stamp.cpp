@@ -122,8 +122,7 @@ constexpr std::uint32_t days_from_march_of_year_minus_4000(int year, int month, 
 
 constexpr int last_day_of_month(int year, int month) {
     constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
+    return month == 2 && is_leap_year(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
 }
 
 constexpr std::ptrdiff_t date_field_width = 13;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <iterator>
@@ -11,6 +10,7 @@
 
 #include "bits/ascii.hpp"
 #include "timestamp/calendar.hpp"
+#include "timestamp/zone_rule.hpp"
 #include "timestamp/zone_table.hpp"
 
 namespace tavrik {
@@ -40,179 +40,8 @@ std::string_view name_of(const zone_table::link_entry& other) { return text_at(o
 
 char folded(char c) { return ascii_lower(c); }
 
-// Days since 1970-01-01 of a date, by the standard library's calendar, as
-// the time stamp counts its days.
-std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
-    const std::chrono::year_month_day date{std::chrono::year{static_cast<int>(year)}, std::chrono::month{month},
-                                           std::chrono::day{day}};
-    return std::chrono::sys_days{date}.time_since_epoch().count();
-}
-
-// The year of a day since 1970.
-std::int64_t year_of_day(std::int64_t days) {
-    return static_cast<int>(std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{days}}}.year());
-}
-
-bool is_leap_year(std::int64_t year) { return std::chrono::year{static_cast<int>(year)}.is_leap(); }
-
-// The small readers of a POSIX TZ rule, each taking what it reads off the front.
-std::optional<std::int64_t> read_number(std::string_view& text, std::int64_t most) {
-    std::size_t count = 0;
-    std::int64_t value = 0;
-    while (count < text.size() && count < 3 && text[count] >= '0' && text[count] <= '9')
-        value = value * 10 + (text[count++] - '0');
-    if (count == 0 || value > most) return std::nullopt;
-    text.remove_prefix(count);
-    return value;
-}
-
-// A zone's abbreviation: letters, or anything between < and >.
-bool read_name(std::string_view& text) {
-    if (text.starts_with('<')) {
-        const std::size_t end = text.find('>');
-        if (end == std::string_view::npos) return false;
-        text.remove_prefix(end + 1);
-        return true;
-    }
-    std::size_t count = 0;
-    while (count < text.size() && std::isalpha(static_cast<unsigned char>(text[count])) != 0) ++count;
-    if (count < 3) return false;
-    text.remove_prefix(count);
-    return true;
-}
-
-// [+-]hh[:mm[:ss]], hours up to `most_hours`: in seconds.
-std::optional<std::int64_t> read_clock(std::string_view& text, std::int64_t most_hours) {
-    std::int64_t sign = 1;
-    if (text.starts_with('+') || text.starts_with('-')) {
-        sign = text.starts_with('-') ? -1 : 1;
-        text.remove_prefix(1);
-    }
-    const auto hours = read_number(text, most_hours);
-    if (!hours) return std::nullopt;
-    std::int64_t seconds = *hours * 3600;
-    for (const std::int64_t unit : {60, 1}) {
-        if (!text.starts_with(':')) break;
-        text.remove_prefix(1);
-        const auto part = read_number(text, 59);
-        if (!part) return std::nullopt;
-        seconds += *part * unit;
-    }
-    return sign * seconds;
-}
-
-std::optional<rule_date> read_date(std::string_view& text) {
-    rule_date date;
-    if (text.starts_with('M')) {
-        text.remove_prefix(1);
-        const auto month = read_number(text, 12);
-        if (!month || *month < 1 || !text.starts_with('.')) return std::nullopt;
-        text.remove_prefix(1);
-        const auto week = read_number(text, 5);
-        if (!week || *week < 1 || !text.starts_with('.')) return std::nullopt;
-        text.remove_prefix(1);
-        const auto weekday = read_number(text, 6);
-        if (!weekday) return std::nullopt;
-        date.month = *month;
-        date.week = *week;
-        date.weekday = *weekday;
-    } else {
-        date.form = text.starts_with('J') ? 'J' : 'n';
-        if (date.form == 'J') text.remove_prefix(1);
-        const auto day = read_number(text, 365);
-        if (!day || (date.form == 'J' && *day < 1)) return std::nullopt;
-        date.day = *day;
-    }
-    if (text.starts_with('/')) {
-        text.remove_prefix(1);
-        const auto time = read_clock(text, 167);
-        if (!time) return std::nullopt;
-        date.time = *time;
-    }
-    return date;
-}
-
-// The day, since 1970, on which a rule's date falls in a year.
-std::int64_t day_in_year(const rule_date& date, std::int64_t year) {
-    const std::int64_t first_of_year = days_from_civil(year, 1, 1);
-    if (date.form == 'n') return first_of_year + date.day;
-    if (date.form == 'J') return first_of_year + date.day - 1 + (is_leap_year(year) && date.day >= 60 ? 1 : 0);
-    const std::int64_t first = days_from_civil(year, static_cast<unsigned>(date.month), 1);
-    const std::int64_t weekday_of_first = ((first % 7) + 11) % 7;  // 1970-01-01 was a Thursday
-    std::int64_t day = first + (date.weekday - weekday_of_first + 7) % 7 + (date.week - 1) * 7;
-    const std::int64_t next_month = date.month == 12 ? days_from_civil(year + 1, 1, 1)
-                                                     : days_from_civil(year, static_cast<unsigned>(date.month) + 1, 1);
-    while (day >= next_month) day -= 7;  // week 5: the last such day of the month
-    return day;
-}
-
-std::optional<zone_rule> read_rule(std::string_view text) {
-    zone_rule rule;
-    if (!read_name(text)) return std::nullopt;
-    const auto standard = read_clock(text, 24);
-    if (!standard) return std::nullopt;
-    rule.standard = -*standard;  // POSIX counts west of UTC
-    if (text.empty()) return rule;
-    if (!read_name(text)) return std::nullopt;
-    rule.daylight = rule.standard + 3600;
-    if (!text.empty() && !text.starts_with(',')) {
-        const auto daylight = read_clock(text, 24);
-        if (!daylight) return std::nullopt;
-        rule.daylight = -*daylight;
-    }
-    // Without dates, POSIX leaves them to the system: the tz database never does.
-    if (!text.starts_with(',')) return std::nullopt;
-    text.remove_prefix(1);
-    auto start = read_date(text);
-    if (!start || !text.starts_with(',')) return std::nullopt;
-    text.remove_prefix(1);
-    auto end = read_date(text);
-    if (!end || !text.empty()) return std::nullopt;
-    rule.start = *start;
-    rule.end = *end;
-    return rule;
-}
-
-// The year of the rule a moment falls in: its local standard time's.
-std::int64_t rule_year(const zone_rule& rule, std::int64_t utc) {
-    const std::int64_t local = utc + rule.standard;
-    return year_of_day(day_of(local));
-}
-
-// The offset a rule gives at a moment, and the stretch of the rule's year
-// around it through which it holds.
-std::int32_t offset_of_rule(const zone_rule& rule, std::int64_t utc, zone_period& period) {
-    const std::int64_t year = rule_year(rule, utc);
-    const std::int64_t year_from = days_from_civil(year, 1, 1) * seconds_per_day - rule.standard;
-    const std::int64_t year_to = days_from_civil(year + 1, 1, 1) * seconds_per_day - rule.standard;
-    if (!rule.daylight) {
-        period = {year_from, year_to, static_cast<std::int32_t>(rule.standard)};
-        return period.offset;
-    }
-    // The start is given in standard time, the end in daylight time.
-    const std::int64_t start = day_in_year(rule.start, year) * seconds_per_day + rule.start.time - rule.standard;
-    const std::int64_t end = day_in_year(rule.end, year) * seconds_per_day + rule.end.time - *rule.daylight;
-    const bool daylight = start < end ? (utc >= start && utc < end) : (utc < end || utc >= start);
-    // The changes of the year, each within it, bound the stretch.
-    std::int64_t from = year_from;
-    std::int64_t to = year_to;
-    for (const std::int64_t change : {start, end}) {
-        const std::int64_t inside = std::clamp(change, year_from, year_to);
-        if (inside <= utc) from = std::max(from, inside);
-        if (inside > utc) to = std::min(to, inside);
-    }
-    period = {from, to, static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard)};
-    return period.offset;
-}
-
 }  // namespace
 
-std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t utc) {
-    const auto read = read_rule(rule);
-    if (!read) return std::nullopt;
-    zone_period period;
-    return offset_of_rule(*read, utc, period);
-}
 
 time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
     const zone_table::zone_entry& entry = entry_of(index);

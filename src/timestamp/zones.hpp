@@ -14,30 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "timestamp/zone_rule.hpp"
+
 namespace tavrik {
-
-// When in a year a POSIX rule's daylight time begins or ends.
-struct rule_date {
-    char form = 'M';  // 'M': Mm.w.d; 'J': Jn, no leap day counted; 'n': a day of the year from 0
-    std::int64_t month = 0, week = 0, weekday = 0, day = 0;
-    std::int64_t time = std::int64_t{2} * 3600;  // the local time of the change
-};
-
-// A POSIX TZ rule, read: the offsets east of UTC and when daylight time holds.
-struct zone_rule {
-    std::int64_t standard = 0;
-    std::optional<std::int64_t> daylight;
-    rule_date start, end;
-};
-
-// The stretch of time around the last moment looked up, through which a
-// zone's offset stays: a conversion keeps one of its own, so that a file in
-// time order looks up little, and each thread its own.
-struct zone_period {
-    std::int64_t from = 1;  // empty until the first look
-    std::int64_t to = 0;
-    std::int32_t offset = 0;
-};
 
 // A zone: of the table, by its place there; or one that a zone file
 // (TZif, RFC 8536) or a POSIX TZ rule describes.
@@ -123,9 +102,5 @@ struct zone_reading {
 // `local`: the clock time as seconds since 1970 would count it in UTC.
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period);
 
-// A POSIX TZ rule's offset at a moment ("CET-1CEST,M3.5.0,M10.5.0/3" and
-// RFC 8536's extensions: hours from -167 to 167); nothing for a rule it
-// cannot read.
-std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t utc);
 
 }  // namespace tavrik

@@ -137,19 +137,5 @@ TEST(Zones, ComeFromARuleOrAZoneFile) {
         EXPECT_FALSE(zone_of_tzif(file.substr(0, cut), "cut").has_value()) << cut;
 }
 
-// The rules after a zone's last change, as RFC 8536's footer gives them.
-TEST(Zones, ReadThePosixRules) {
-    EXPECT_EQ(rule_offset_at("CET-1CEST,M3.5.0,M10.5.0/3", seconds_of(2050, 7, 1, 0, 0)), 7200);
-    EXPECT_EQ(rule_offset_at("CET-1CEST,M3.5.0,M10.5.0/3", seconds_of(2050, 12, 1, 0, 0)), 3600);
-    EXPECT_EQ(rule_offset_at("<-03>3", seconds_of(2050, 7, 1, 0, 0)), -10800);
-    EXPECT_EQ(rule_offset_at("AEST-10AEDT,M10.1.0,M4.1.0/3", seconds_of(2050, 1, 1, 0, 0)), 11 * 3600);
-    EXPECT_EQ(rule_offset_at("EST5EDT,M3.2.0,M11.1.0", seconds_of(2050, 3, 13, 7, 0)), -4 * 3600);  // 2 a.m. EST
-    EXPECT_EQ(rule_offset_at("EST5EDT,M3.2.0,M11.1.0", seconds_of(2050, 3, 13, 6, 59, 59)), -5 * 3600);
-    EXPECT_EQ(rule_offset_at("<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", seconds_of(2050, 1, 1, 0, 0)), 11 * 3600);
-    EXPECT_EQ(rule_offset_at("XXX-2YYY,J60/2,300/25", seconds_of(2050, 3, 2, 0, 0)), 3 * 3600);
-    for (const char* wrong : {"", "C", "CET", "CET-1CEST", "CET-1CEST,M13.5.0,M10.5.0", "CET-1CEST,M3.5.0"})
-        EXPECT_FALSE(rule_offset_at(wrong, 0).has_value()) << wrong;
-}
-
 }  // namespace
 }  // namespace tavrik

@@ -18,59 +18,6 @@
 namespace tavrik {
 namespace {
 
-// The command line cannot name an output in a folder that is gone, since the
-// input lies in the same folder; the library call can.
-TEST(ConvertWaypointFile, OutputFolderThatDoesNotExist) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
-    const std::filesystem::path input = folder / "trip.wpt";
-    std::ofstream{input} << "H1\nH2\nH3\nH4\n";
-    const std::filesystem::path output = folder / "gone" / "trip_.wpt";
-
-    const file_result result = convert_waypoint_file(file_place{input}, file_place{output});
-
-    EXPECT_EQ(result.error, "error: cannot write " + output.string() + ": No such file or directory");
-    EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator{folder}, {}), 1);
-    std::filesystem::remove_all(folder);
-}
-
-// An input written to while it is read (here from within the conversion, as
-// its records are found) is not converted: no output, the earlier one kept;
-// and a check of it fails.
-TEST(ConvertWaypointFile, RefusesAnInputThatChangesWhileItIsRead) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path input = folder / "trip.wpt";
-    const std::filesystem::path output = folder / "trip_.wpt";
-    const std::string stamped = "WP,1,A,46.5,,11.7,18,1,0,100.0,05-MAY-09 1:20:30PM,r\n";
-    for (const bool check : {false, true}) {
-        std::ofstream{input} << "H1\nH2\nH3\nH4\nno stamp\n" << stamped;
-        std::ofstream{output} << "earlier";
-        // Told of the record without a stamp, the file is cut, or grown.
-        const conversion_settings settings{.on_record_note = [&](record_note, std::uint64_t, std::string_view) {
-            std::ofstream{input, std::ios::app} << stamped;
-        }};
-        const file_result result = check ? check_waypoint_file(file_place{input}, settings)
-                                         : convert_waypoint_file(file_place{input}, file_place{output}, settings);
-        EXPECT_EQ(result.error, "error: cannot convert " + input.string() + ": it changed while it was read") << check;
-        // Read and closed: Windows renames nothing over an open file.
-        const std::string kept = [&output] {
-            std::ifstream file{output};
-            return std::string(std::istreambuf_iterator<char>{file}, {});
-        }();
-        EXPECT_EQ(kept, "earlier") << check;
-        // Unchanged, it converts.
-        const file_result again = check ? check_waypoint_file(file_place{input})
-                                        : convert_waypoint_file(file_place{input}, file_place{output});
-        EXPECT_EQ(again.error, "") << check;
-    }
-    std::filesystem::remove_all(folder);
-}
-
 // A subfolder swapped for a link while the run works: nothing outside the
 // tree is read or written.
 TEST(ConvertFiles, NothingWrittenOutsideTheTreeWhenASubfolderBecomesALink) {

@@ -287,7 +287,6 @@ struct stated_clock {
     half_day half = half_day::none;
 };
 
-
 // A word that names a half of the day, or the moment between them.
 enum class day_word { other, am, pm, noon, midnight };
 

@@ -42,7 +42,6 @@ char folded(char c) { return ascii_lower(c); }
 
 }  // namespace
 
-
 time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
     const zone_table::zone_entry& entry = entry_of(index);
     const auto type_offset = [&entry](std::size_t type) { return zone_table::type_offsets[entry.first_type + type]; };

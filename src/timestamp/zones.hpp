@@ -102,5 +102,4 @@ struct zone_reading {
 // `local`: the clock time as seconds since 1970 would count it in UTC.
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period);
 
-
 }  // namespace tavrik

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,8 +29,10 @@ std::vector<planned_step> plan_of(const std::vector<plan_candidate>& files, plan
     group_plan plan{std::move(context)};
     for (const plan_candidate& file : files)
         if (plan.has_output_name(file.path)) plan.add(file);
-    std::vector<planned_step> steps;
-    for (const file_step& step : std::move(plan).finish()) steps.push_back({step.what, step.other_file.string()});
+    const std::vector<file_step> finished = std::move(plan).finish();
+    std::vector<planned_step> steps(finished.size());
+    std::transform(finished.begin(), finished.end(), steps.begin(),
+                   [](const file_step& step) { return planned_step{step.what, step.other_file.string()}; });
     return steps;
 }
 

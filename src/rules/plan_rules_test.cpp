@@ -31,8 +31,9 @@ std::vector<planned_step> plan_of(const std::vector<plan_candidate>& files, plan
         if (plan.has_output_name(file.path)) plan.add(file);
     const std::vector<file_step> finished = std::move(plan).finish();
     std::vector<planned_step> steps(finished.size());
-    std::transform(finished.begin(), finished.end(), steps.begin(),
-                   [](const file_step& step) { return planned_step{step.what, step.other_file.string()}; });
+    std::transform(finished.begin(), finished.end(), steps.begin(), [](const file_step& step) {
+        return planned_step{step.what, step.other_file.string()};
+    });
     return steps;
 }
 

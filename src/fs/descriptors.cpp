@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "fs/descriptor_calls.hpp"
+#include "fs/descriptors_halves.hpp"
 
 namespace tavrik {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fs/descriptor_calls.hpp"
+#include "fs/descriptors_halves.hpp"
 #include "fs/descriptors.hpp"
-#include "fs/posix_system.hpp"
+#include "fs/posix_halves.hpp"
 
 namespace tavrik {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fs/descriptor_calls.hpp"
+#include "fs/descriptors_halves.hpp"
 
 namespace tavrik {
 namespace {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fs/descriptor_calls.hpp"
+#include "fs/descriptors_halves.hpp"
 #include "fs/descriptors.hpp"
 #include "fs/file_identity.hpp"
-#include "fs/windows_system.hpp"
+#include "fs/windows_halves.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>

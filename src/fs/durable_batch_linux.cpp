@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "fs/output_batch.hpp"
-#include "fs/output_protocol.hpp"
-#include "fs/posix_system.hpp"
+#include "fs/output_file_halves.hpp"
+#include "fs/posix_halves.hpp"
 
 namespace tavrik {
 namespace {

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "fs/file_identity.hpp"
-#include "fs/posix_system.hpp"
+#include "fs/posix_halves.hpp"
 
 namespace tavrik {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "fs/file_identity.hpp"
-#include "fs/windows_system.hpp"
+#include "fs/windows_halves.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>

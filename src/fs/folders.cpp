@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fs/file_identity.hpp"
-#include "fs/folder_hold.hpp"
+#include "fs/folders_halves.hpp"
 
 namespace tavrik {
 namespace {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "fs/folder_hold.hpp"
-#include "fs/posix_system.hpp"
+#include "fs/folders_halves.hpp"
+#include "fs/posix_halves.hpp"
 
 namespace tavrik {
 namespace {

@@ -1,7 +1,7 @@
 #include <cerrno>
 
-#include "fs/folder_hold.hpp"
-#include "fs/windows_system.hpp"
+#include "fs/folders_halves.hpp"
+#include "fs/windows_halves.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

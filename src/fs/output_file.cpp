@@ -8,7 +8,7 @@
 #include "bits/ascii.hpp"
 #include "fs/descriptors.hpp"
 #include "fs/interrupt.hpp"
-#include "fs/output_protocol.hpp"
+#include "fs/output_file_halves.hpp"
 
 namespace tavrik {
 

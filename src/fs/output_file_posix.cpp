@@ -9,8 +9,8 @@
 #include "fs/descriptors.hpp"
 #include "fs/output_batch.hpp"
 #include "fs/output_file.hpp"
-#include "fs/output_protocol.hpp"
-#include "fs/posix_system.hpp"
+#include "fs/output_file_halves.hpp"
+#include "fs/posix_halves.hpp"
 
 namespace tavrik {
 namespace {

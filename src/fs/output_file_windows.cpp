@@ -7,8 +7,8 @@
 #include "fs/interrupt.hpp"
 #include "fs/output_batch.hpp"
 #include "fs/output_file.hpp"
-#include "fs/output_protocol.hpp"
-#include "fs/windows_system.hpp"
+#include "fs/output_file_halves.hpp"
+#include "fs/windows_halves.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>

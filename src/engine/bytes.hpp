@@ -11,11 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace tavrik {
+#include "bits/known_error.hpp"
 
-// The errno of a failure; a failure that left none still has to say
-// something true.
-inline int known_error(int error_number) { return error_number != 0 ? error_number : EIO; }
+namespace tavrik {
 
 // The first failure of a source or sink, as the errno of the call that failed.
 class failure_kept {

@@ -26,26 +26,26 @@ std::size_t descriptor_source::read(char* data, std::size_t size) {
         return 0;
     }
     while (true) {
-        const long long count = read_some(descriptor_, data, size);
-        if (count >= 0) {
-            delivered_ += static_cast<std::uint64_t>(count);
-            return static_cast<std::size_t>(count);
+        const fs_result<std::size_t> count = read_some(descriptor_, data, size);
+        if (count.ok()) {
+            delivered_ += count.value();
+            return count.value();
         }
-        if (errno == EINTR) continue;
-        fail(errno);
+        if (count.error() == EINTR) continue;
+        fail(count.error());
         return 0;
     }
 }
 
 bool descriptor_sink::write(std::string_view data) {
     while (!data.empty()) {
-        const long long count = write_some(descriptor_, data.data(), data.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            fail(count == 0 ? EIO : errno);
+        const fs_result<std::size_t> count = write_some(descriptor_, data.data(), data.size());
+        if (!count.ok() && count.error() == EINTR) continue;
+        if (!count.ok() || count.value() == 0) {
+            fail(count.ok() ? EIO : count.error());
             return false;
         }
-        data.remove_prefix(static_cast<std::size_t>(count));
+        data.remove_prefix(count.value());
     }
     return true;
 }

@@ -40,7 +40,7 @@ public:
     // Whether a regular file is no longer what it was when it was opened
     // (or can no longer be looked at): asked after the last read, so that a
     // file written, cut or grown meanwhile is not taken for what was read.
-    bool changed_since_opened() const;
+    [[nodiscard]] bool changed_since_opened() const;
 
 private:
     int descriptor_;

@@ -14,9 +14,10 @@ namespace tavrik {
 // No more than this at a time: a Windows read or write takes an unsigned int.
 inline constexpr std::size_t largest_call = std::size_t{1} << 30U;
 
-// What read(2) and write(2) give: a count, or -1 with errno set.
-long long read_some(int descriptor, char* data, std::size_t size);
-long long write_some(int descriptor, const char* data, std::size_t size);
+// What one read(2) or write(2) gives: the bytes it took, or its errno
+// (EINTR too, which the caller tries again).
+fs_result<std::size_t> read_some(int descriptor, char* data, std::size_t size);
+fs_result<std::size_t> write_some(int descriptor, const char* data, std::size_t size);
 
 // The file's state now; nothing when it cannot be looked at.
 std::optional<file_state> state_of(int descriptor);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fs/descriptors_halves.hpp"
 #include "fs/descriptors.hpp"
+#include "fs/descriptors_halves.hpp"
 #include "fs/posix_halves.hpp"
 
 namespace tavrik {
@@ -28,12 +28,21 @@ file_state state_of(const struct stat& status) {
 
 }  // namespace
 
-long long read_some(int descriptor, char* data, std::size_t size) {
-    return ::read(descriptor, data, std::min(size, largest_call));
+namespace {
+
+fs_result<std::size_t> count_or_error(ssize_t count) {
+    if (count < 0) return fs_result<std::size_t>::failed(errno);
+    return static_cast<std::size_t>(count);
 }
 
-long long write_some(int descriptor, const char* data, std::size_t size) {
-    return ::write(descriptor, data, std::min(size, largest_call));
+}  // namespace
+
+fs_result<std::size_t> read_some(int descriptor, char* data, std::size_t size) {
+    return count_or_error(::read(descriptor, data, std::min(size, largest_call)));
+}
+
+fs_result<std::size_t> write_some(int descriptor, const char* data, std::size_t size) {
+    return count_or_error(::write(descriptor, data, std::min(size, largest_call)));
 }
 
 std::optional<file_state> state_of(int descriptor) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fs/descriptors_halves.hpp"
 #include "fs/descriptors.hpp"
+#include "fs/descriptors_halves.hpp"
 #include "fs/file_identity.hpp"
 #include "fs/windows_halves.hpp"
 
@@ -15,12 +15,21 @@
 
 namespace tavrik {
 
-long long read_some(int descriptor, char* data, std::size_t size) {
-    return _read(descriptor, data, static_cast<unsigned>(std::min(size, largest_call)));
+namespace {
+
+fs_result<std::size_t> count_or_error(int count) {
+    if (count < 0) return fs_result<std::size_t>::failed(errno);
+    return static_cast<std::size_t>(count);
 }
 
-long long write_some(int descriptor, const char* data, std::size_t size) {
-    return _write(descriptor, data, static_cast<unsigned>(std::min(size, largest_call)));
+}  // namespace
+
+fs_result<std::size_t> read_some(int descriptor, char* data, std::size_t size) {
+    return count_or_error(_read(descriptor, data, static_cast<unsigned>(std::min(size, largest_call))));
+}
+
+fs_result<std::size_t> write_some(int descriptor, const char* data, std::size_t size) {
+    return count_or_error(_write(descriptor, data, static_cast<unsigned>(std::min(size, largest_call))));
 }
 
 // Its size, last write and creation: Windows keeps no time of a change.

@@ -43,7 +43,7 @@ std::size_t descriptors_the_limit_allows() {
 // sync_file_range and flushes once, but claims that safe only on macOS and
 // Windows: on Linux sync_file_range writes no metadata, so the new blocks
 // of a file without a name would not be on the disk.
-int flush_file_system(int descriptor) { return ::syncfs(descriptor) == 0 ? 0 : known_error(errno); }
+fs_status flush_file_system(int descriptor) { return {::syncfs(descriptor) == 0 ? 0 : known_error(errno)}; }
 
 // Before Linux 5.8 syncfs(2) said nothing of a failed write-back: there, a
 // file flushed alone is the only flush whose failure is heard.
@@ -135,8 +135,8 @@ std::vector<output_batch::failure> durable_batch::settle() {
     // once, its device and the result; or, where one flush cannot speak for
     // many, each file alone.
     const bool alone = held_.size() == 1 || !one_flush_for_many();
-    std::vector<std::pair<std::uint64_t, int> > flushed;
-    std::vector<int> flush_errors;
+    std::vector<std::pair<std::uint64_t, fs_status> > flushed;
+    std::vector<fs_status> flush_errors;
     flush_errors.reserve(held_.size());
     for (const held_output& output : held_) {
         if (alone) {
@@ -156,9 +156,9 @@ std::vector<output_batch::failure> durable_batch::settle() {
         output.kind = temporary_kind::anonymous;
         const int folder = held.folder == in_current_folder ? current_folder : folders_[held.folder].descriptor;
         // Renamed only once its data is on the disk; otherwise it goes, nameless, and the earlier output stays.
-        const int error =
-            flush_errors[index] != 0 ? flush_errors[index] : replace_output(output, {held.path, folder}, false).error;
-        if (error != 0) failures.push_back({held.path, error});
+        const fs_status done =
+            flush_errors[index].ok() ? replace_output(output, {held.path, folder}, false) : flush_errors[index];
+        if (!done.ok()) failures.push_back({held.path, done.error});
     }
     held_.clear();
     for (const batch_folder& folder : folders_) ::close(folder.descriptor);

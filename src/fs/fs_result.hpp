@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "engine/bytes.hpp"
+#include "bits/known_error.hpp"
 
 namespace tavrik {
 

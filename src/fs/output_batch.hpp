@@ -29,7 +29,7 @@ public:
 
     // Takes a complete output without a name that replaces an earlier one
     // (finish_output asks); false where the batch cannot hold it.
-    virtual bool hold(pending_output& output, const file_place& output_place) = 0;
+    [[nodiscard]] virtual bool hold(pending_output& output, const file_place& output_place) = 0;
     // Whether the batch holds as many files or bytes as it may, or as many
     // descriptors as leave room for the `walk_depth` folders a walk holds
     // open and for the run's other files: settle() now.
@@ -42,7 +42,7 @@ public:
     // The flush, then each output renamed over its earlier one. The outputs
     // that failed, in order, each with its errno: after a failed flush,
     // every output that it was to make durable.
-    virtual std::vector<failure> settle() = 0;
+    [[nodiscard]] virtual std::vector<failure> settle() = 0;
 };
 
 // The batch of this system: Linux's; nothing on Windows, where a volume's

@@ -28,38 +28,38 @@ void forget_name(pending_output& output) {
 }
 
 fs_status claim_fresh_name(pending_output& output, const file_place& output_place, bool watched,
-                           const std::function<int(const file_place&)>& make) {
+                           const std::function<fs_status(const file_place&)>& make) {
     while (true) {
         output.temporary = temporary_place_beside(output_place);
         if (watched) watch_temporary_file(output.temporary);
-        const int error = make(output.temporary);
-        if (error == 0) return {};
+        const fs_status made = make(output.temporary);
+        if (made.ok()) return made;
         forget_name(output);
-        if (error != EEXIST) return fs_status::failed(error);
+        if (made.error != EEXIST) return made;
     }
 }
 
-int refusal_of(const standing_file& standing, const standing_judge& judge, pending_output& output) {
+fs_status refusal_of(const standing_file& standing, const standing_judge& judge, pending_output& output) {
     if (judge && standing.identity) {
         output.refusal = judge(*standing.identity);
-        if (output.refusal.refused != output_refusal::none) return EEXIST;
+        if (output.refusal.refused != output_refusal::none) return fs_status::failed(EEXIST);
     }
     if (standing.access == EACCES) output.refusal.refused = output_refusal::read_only;
-    return standing.access;
+    return {standing.access};
 }
 
 fs_status replace_output(pending_output& output, const file_place& output_place, bool flush) {
-    int error = flush ? flush_to_disk(output.descriptor) : 0;
-    if (error == 0) error = ready_to_rename(output, output_place);
+    fs_status step = flush ? flush_to_disk(output.descriptor) : fs_status{};
+    if (step.ok()) step = ready_to_rename(output, output_place);
     // Closed before the rename: the output path may lead to the input itself.
     const fs_status closed = close_descriptor(output.descriptor);
-    if (!closed.ok() && error == 0) error = closed.error;
+    if (step.ok()) step = closed;
     output.descriptor = -1;
-    if (error == 0) error = rename_output(output.temporary, output_place);
-    if (error != 0 && !output.temporary.path.empty()) remove_quietly(output.temporary);
+    if (step.ok()) step = rename_output(output.temporary, output_place);
+    if (!step.ok() && !output.temporary.path.empty()) remove_quietly(output.temporary);
     forget_name(output);
     output.kind = temporary_kind::none;
-    return {error};
+    return step;
 }
 
 pending_output::~pending_output() {

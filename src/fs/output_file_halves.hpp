@@ -25,33 +25,33 @@ struct standing_file {
 standing_file look_at_output(const file_place& output);
 
 // Whether what stands at an output's name forbids the output to take it:
-// a file `judge` refuses (EEXIST), or one the user may not write; 0 when
+// a file `judge` refuses (EEXIST), or one the user may not write; ok when
 // nothing does. `output.refusal` says why.
-int refusal_of(const standing_file& standing, const standing_judge& judge, pending_output& output);
+fs_status refusal_of(const standing_file& standing, const standing_judge& judge, pending_output& output);
 
 // A fresh name in the output's own folder, so that the final rename stays
 // on one file system.
 file_place temporary_place_beside(const file_place& output);
 
 // Puts a file at a fresh name beside the output with `make`, which answers
-// 0 or an errno; another name is tried while the names taken are another's.
+// as every call of fs/ does; another name is tried while the names taken are another's.
 // `watched`: the name is watched by the interrupt handler from before the
 // file exists.
 fs_status claim_fresh_name(pending_output& output, const file_place& output_place, bool watched,
-                           const std::function<int(const file_place&)>& make);
+                           const std::function<fs_status(const file_place&)>& make);
 
 // The temporary file has no name to watch or remove any more.
 void forget_name(pending_output& output);
 
 // Each system's: a file removed, whatever becomes of it.
 void remove_quietly(const file_place& place);
-// Each system's: the file's data on the disk; 0 or an errno.
-int flush_to_disk(int descriptor);
+// Each system's: the file's data on the disk.
+fs_status flush_to_disk(int descriptor);
 // Each system's: what a complete temporary needs before its rename (a name,
-// or to be kept); 0 or an errno.
-int ready_to_rename(pending_output& output, const file_place& output_place);
-// Each system's: the temporary renamed over the output path; 0 or an errno.
-int rename_output(const file_place& from, const file_place& to);
+// or to be kept).
+fs_status ready_to_rename(pending_output& output, const file_place& output_place);
+// Each system's: the temporary renamed over the output path.
+fs_status rename_output(const file_place& from, const file_place& to);
 // The complete output renamed over the output path, the steps every system
 // shares (output_file.cpp): flushed to the disk first where `flush`, so that
 // a power cut cannot leave the rename without the data; made ready, closed,

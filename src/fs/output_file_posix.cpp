@@ -56,8 +56,9 @@ std::string self_link(const pending_output& output) { return "/proc/self/fd/" + 
 fs_status give_name(pending_output& output, const file_place& output_place) {
     const std::string self = self_link(output);
     const fs_status named = claim_fresh_name(output, output_place, true, [&self](const file_place& name) {
-        return ::linkat(AT_FDCWD, self.c_str(), name.folder, name.from_folder(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                                         : last_error();
+        return fs_status{::linkat(AT_FDCWD, self.c_str(), name.folder, name.from_folder(), AT_SYMLINK_FOLLOW) == 0
+                             ? 0
+                             : last_error()};
     });
     if (named.ok()) output.kind = temporary_kind::named;
     return named;
@@ -65,12 +66,12 @@ fs_status give_name(pending_output& output, const file_place& output_place) {
 
 // Links the anonymous file at the output path itself, which linkat refuses
 // with EEXIST where anything stands already: then the output replaces it
-// by a rename, as a named file does. 0 when the file is the output now.
-int link_as_output(const pending_output& output, const file_place& output_place) {
+// by a rename, as a named file does. Ok when the file is the output now.
+fs_status link_as_output(const pending_output& output, const file_place& output_place) {
     const std::string self = self_link(output);
-    return ::linkat(AT_FDCWD, self.c_str(), output_place.folder, output_place.from_folder(), AT_SYMLINK_FOLLOW) == 0
-               ? 0
-               : last_error();
+    return {::linkat(AT_FDCWD, self.c_str(), output_place.folder, output_place.from_folder(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : last_error()};
 }
 
 // Closes an output that took its name at once. A close that fails may
@@ -88,7 +89,7 @@ fs_status create_named(const file_place& output_place, std::filesystem::perms pe
     output.kind = temporary_kind::named;
     return claim_fresh_name(output, output_place, true, [&output, permissions](const file_place& name) {
         output.descriptor = create_temporary(name, permissions);
-        return output.descriptor >= 0 ? 0 : last_error();
+        return fs_status{output.descriptor >= 0 ? 0 : last_error()};
     });
 }
 
@@ -96,7 +97,7 @@ fs_status create_named(const file_place& output_place, std::filesystem::perms pe
 
 void remove_quietly(const file_place& place) { ::unlinkat(place.folder, place.from_folder(), 0); }
 
-int flush_to_disk(int descriptor) { return ::fdatasync(descriptor) == 0 ? 0 : last_error(); }
+fs_status flush_to_disk(int descriptor) { return {::fdatasync(descriptor) == 0 ? 0 : last_error()}; }
 
 // The entry itself: a link there is what the rename replaces. Whether it
 // may be written is asked as the kernel decides an open for writing, with
@@ -115,12 +116,12 @@ standing_file look_at_output(const file_place& output) {
 }
 
 // An anonymous temporary (O_TMPFILE) gets its name only now, complete.
-int ready_to_rename(pending_output& output, const file_place& output_place) {
-    return output.kind == temporary_kind::anonymous ? give_name(output, output_place).error : 0;
+fs_status ready_to_rename(pending_output& output, const file_place& output_place) {
+    return output.kind == temporary_kind::anonymous ? give_name(output, output_place) : fs_status{};
 }
 
-int rename_output(const file_place& from, const file_place& to) {
-    return ::renameat(from.folder, from.from_folder(), to.folder, to.from_folder()) == 0 ? 0 : last_error();
+fs_status rename_output(const file_place& from, const file_place& to) {
+    return {::renameat(from.folder, from.from_folder(), to.folder, to.from_folder()) == 0 ? 0 : last_error()};
 }
 
 fs_status start_output(const file_place& output_place, std::filesystem::perms permissions, pending_output& output) {
@@ -145,14 +146,14 @@ fs_status finish_output(pending_output& output, const file_place& output_place, 
     // stake.
     const bool anonymous = output.kind == temporary_kind::anonymous;
     if (anonymous) {
-        const int linked = link_as_output(output, output_place);
-        if (linked == 0) return close_linked_output(output, output_place);
-        if (linked != EEXIST) return fs_status::failed(linked);
+        const fs_status linked = link_as_output(output, output_place);
+        if (linked.ok()) return close_linked_output(output, output_place);
+        if (linked.error != EEXIST) return linked;
     }
     // Every other way to the name (renamed over, batched, the named file)
     // looks once at what stands there.
     const standing_file standing = look_at_output(output_place);
-    if (const int refused = refusal_of(standing, judge, output); refused != 0) return fs_status::failed(refused);
+    if (const fs_status refused = refusal_of(standing, judge, output); !refused.ok()) return refused;
     output.replaced = standing.identity;
     if (anonymous && standing.something && !standing.folder && batch != nullptr && batch->hold(output, output_place))
         return {};

@@ -50,10 +50,11 @@ int create_temporary(const file_place& place) {
 
 // The file is complete: it stays when its handle closes, and from now until
 // the rename only the interrupt handler can remove it.
-int keep(const pending_output& output) {
-    if (!delete_on_close(handle_of(output.descriptor), false)) return error_number_of(GetLastError());
+fs_status keep(const pending_output& output) {
+    if (!delete_on_close(handle_of(output.descriptor), false))
+        return fs_status::failed(error_number_of(GetLastError()));
     watch_temporary_file(output.temporary);
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ void remove_quietly(const file_place& place) {
     std::filesystem::remove(place.path, ignored);
 }
 
-int flush_to_disk(int descriptor) { return FlushFileBuffers(handle_of(descriptor)) != 0 ? 0 : EIO; }
+fs_status flush_to_disk(int descriptor) { return {FlushFileBuffers(handle_of(descriptor)) != 0 ? 0 : EIO}; }
 
 // A read-only file keeps its attribute, a folder is never one.
 standing_file look_at_output(const file_place& output) {
@@ -81,12 +82,12 @@ standing_file look_at_output(const file_place& output) {
 // complete. (Windows refuses to replace a file that is open: the shared
 // steps close it before the rename.)
 // cppcheck-suppress constParameter ; the posix half names the temporary here
-int ready_to_rename(pending_output& output, const file_place& /*output_place*/) { return keep(output); }
+fs_status ready_to_rename(pending_output& output, const file_place& /*output_place*/) { return keep(output); }
 
-int rename_output(const file_place& from, const file_place& to) {
+fs_status rename_output(const file_place& from, const file_place& to) {
     std::error_code renamed;
     std::filesystem::rename(from.path, system_path(to.path), renamed);
-    return renamed.value();
+    return {renamed.value()};
 }
 
 // Every output has a name from the start, not watched: it deletes itself
@@ -95,7 +96,7 @@ fs_status start_output(const file_place& output_place, std::filesystem::perms /*
     output.kind = temporary_kind::self_deleting;
     return claim_fresh_name(output, output_place, false, [&output](const file_place& name) {
         output.descriptor = create_temporary(name);
-        return output.descriptor >= 0 ? 0 : known_error(errno);
+        return fs_status{output.descriptor >= 0 ? 0 : known_error(errno)};
     });
 }
 
@@ -103,7 +104,7 @@ fs_status start_output(const file_place& output_place, std::filesystem::perms /*
 fs_status finish_output(pending_output& output, const file_place& output_place, output_batch* /*batch*/,
                         const standing_judge& judge) {
     const standing_file standing = look_at_output(output_place);
-    if (const int refused = refusal_of(standing, judge, output); refused != 0) return fs_status::failed(refused);
+    if (const fs_status refused = refusal_of(standing, judge, output); !refused.ok()) return refused;
     output.replaced = standing.identity;
     return replace_output(output, output_place, standing.something);
 }

@@ -202,19 +202,19 @@ void check_conversion(std::string_view file, const conversion& result) {
             if (stamped && expected.first_header_waypoint_line == 0) expected.first_header_waypoint_line = index + 1;
         } else {
             check_record(in.text, output, index);
-            // The target's own count, not the tool's count_note.
-            const auto count = [index, &expected](tavrik::record_note note) {
-                auto& counted = expected.noted[static_cast<std::size_t>(note)];
+            // The target's own count, not the tool's count_finding.
+            const auto count = [index, &expected](tavrik::record_finding finding) {
+                auto& counted = expected.found[static_cast<std::size_t>(finding)];
                 if (counted.records++ == 0) counted.first_line = index + 1;
             };
-            if (record_after_lone_cr(in.text)) count(tavrik::record_note::after_lone_cr);
+            if (record_after_lone_cr(in.text)) count(tavrik::record_finding::after_lone_cr);
             if (stamped) {
                 ++expected.converted_records;
-                if (tavrik::day_serial(*stamp).carried) count(tavrik::record_note::carried);
+                if (tavrik::day_serial(*stamp).carried) count(tavrik::record_finding::carried);
             } else if (stamp.is_doubtful()) {
-                count(tavrik::record_note::doubtful_stamp);
+                count(tavrik::record_finding::doubtful_stamp);
             } else if (!is_blank(in.text)) {
-                count(tavrik::record_note::no_stamp);
+                count(tavrik::record_finding::no_stamp);
             }
         }
         output.expect(in.end.empty() ? added_end : in.end, "a line end changed", index);
@@ -222,7 +222,7 @@ void check_conversion(std::string_view file, const conversion& result) {
     if (end_mark) output.expect("\x1a", "the end-of-file mark is not where the file ended", lines.size());
     require(output.at_end(), "the output goes on after the last line", lines.size());
     require(result.summary == expected, "the summary miscounts records, header waypoints or line ends",
-            expected.noted[0].first_line);
+            expected.found[0].first_line);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ conversion convert(const std::string& file, const tavrik::conversion_tuning& tun
     tavrik::text_source input{file};
     tavrik::text_sink output;
     const tavrik::conversion_summary summary =
-        tavrik::convert_bytes(input, output, {.reading = zone, .on_record_note = {}, .tuning = tuning});
+        tavrik::convert_bytes(input, output, {.reading = zone, .on_finding = {}, .tuning = tuning});
     return {std::move(output.text), summary};
 }
 

@@ -55,11 +55,11 @@ struct conversion_buffers {
 
 // Told of each such record, as it is found: what it is told of, its line
 // number and the whole of its field 11 (time_stamp_text).
-using record_note_callback =
-    std::function<void(record_note note, std::uint64_t line_number, std::string_view stamp_text)>;
+using finding_callback =
+    std::function<void(record_finding finding, std::uint64_t line_number, std::string_view stamp_text)>;
 // Told of each record whose date field changes, as it is found: its line
 // number, the date field it had and the one written.
-using changed_record_note =
+using changed_record_callback =
     std::function<void(std::uint64_t line_number, std::string_view old_field, std::string_view new_field)>;
 
 // A record whose date field was written, as converted_record_callback is
@@ -108,10 +108,10 @@ struct reading_options {
 
 struct conversion_settings {
     const reading_options* reading = nullptr;     // nothing: the built-in forms, no shift, no zone
-    record_note_callback on_record_note;          // may be empty
+    finding_callback on_finding;                  // may be empty
     conversion_buffers* buffers = nullptr;        // kept by the caller; nothing: the conversion's own
     bool compare = false;                         // count the records whose date field changes (--check)
-    changed_record_note on_changed = {};          // with compare; may be empty
+    changed_record_callback on_changed = {};      // with compare; may be empty
     converted_record_callback on_converted = {};  // may be empty
     conversion_tuning tuning = {};
     thread_start start_threads = nullptr;  // nothing: the threads are started as they are

@@ -14,7 +14,7 @@ namespace tavrik {
 // record_kinds below and of the messages' table (rules/messages.cpp): every
 // way of converting counts them through those, so that none is counted on
 // one way and lost on another.
-enum class record_note : std::uint8_t {
+enum class record_finding : std::uint8_t {
     no_stamp,        // left unchanged: field 11 holds no time stamp
     doubtful_stamp,  // left unchanged: the text after the stamp puts it in doubt (stamp_verdict::doubtful)
     after_lone_cr,   // a line whose lone CR, not read as a line end, is followed by a record of its own, not converted
@@ -24,7 +24,7 @@ enum class record_note : std::uint8_t {
 };
 
 struct record_kind {
-    record_note note;
+    record_finding finding;
     // Whether the record's date field was left as it stands: a record of
     // the file all the same, though not converted.
     bool left_unchanged;
@@ -34,15 +34,15 @@ struct record_kind {
 };
 
 constexpr std::array<record_kind, 6> record_kinds{{
-    {.note = record_note::no_stamp, .left_unchanged = true, .shown_by_check = false},
-    {.note = record_note::doubtful_stamp, .left_unchanged = true, .shown_by_check = false},
-    {.note = record_note::after_lone_cr, .left_unchanged = false, .shown_by_check = false},
-    {.note = record_note::carried, .left_unchanged = false, .shown_by_check = true},
-    {.note = record_note::zone_gap, .left_unchanged = true, .shown_by_check = false},
-    {.note = record_note::shifted_out, .left_unchanged = true, .shown_by_check = false},
+    {.finding = record_finding::no_stamp, .left_unchanged = true, .shown_by_check = false},
+    {.finding = record_finding::doubtful_stamp, .left_unchanged = true, .shown_by_check = false},
+    {.finding = record_finding::after_lone_cr, .left_unchanged = false, .shown_by_check = false},
+    {.finding = record_finding::carried, .left_unchanged = false, .shown_by_check = true},
+    {.finding = record_finding::zone_gap, .left_unchanged = true, .shown_by_check = false},
+    {.finding = record_finding::shifted_out, .left_unchanged = true, .shown_by_check = false},
 }};
 
-constexpr const record_kind& kind_of(record_note note) { return record_kinds[static_cast<std::size_t>(note)]; }
+constexpr const record_kind& kind_of(record_finding finding) { return record_kinds[static_cast<std::size_t>(finding)]; }
 
 // The records of one kind: how many, and the line number of the first, 0
 // when none.
@@ -59,7 +59,7 @@ struct conversion_summary {
     // whose date field was not already, byte for byte, what was written.
     std::uint64_t changed_records = 0;
     // Each kind of record_kinds, by its place there.
-    std::array<record_count, record_kinds.size()> noted{};
+    std::array<record_count, record_kinds.size()> found{};
     // The first header line that holds a waypoint with a time stamp, which
     // was copied unchanged as header lines are; 0 when none does.
     std::uint64_t first_header_waypoint_line = 0;
@@ -72,16 +72,16 @@ struct conversion_summary {
     friend bool operator==(const conversion_summary&, const conversion_summary&) = default;
 };
 
-inline record_count& count_of(conversion_summary& summary, record_note note) {
-    return summary.noted[static_cast<std::size_t>(note)];
+inline record_count& count_of(conversion_summary& summary, record_finding finding) {
+    return summary.found[static_cast<std::size_t>(finding)];
 }
-inline const record_count& count_of(const conversion_summary& summary, record_note note) {
-    return summary.noted[static_cast<std::size_t>(note)];
+inline const record_count& count_of(const conversion_summary& summary, record_finding finding) {
+    return summary.found[static_cast<std::size_t>(finding)];
 }
 
 // One more record of a kind, at a line.
-inline void count_note(conversion_summary& summary, record_note note, std::uint64_t line_number) {
-    record_count& count = count_of(summary, note);
+inline void count_finding(conversion_summary& summary, record_finding finding, std::uint64_t line_number) {
+    record_count& count = count_of(summary, finding);
     if (count.records++ == 0) count.first_line = line_number;
 }
 

@@ -18,7 +18,7 @@ constexpr std::uint64_t fewest_blocks = 4;
 // is longer than a block (convert_in_parallel).
 bool goes_to_worker_threads(const byte_source& input, const conversion_settings& settings) {
     // Records told of as they are found come in order from one thread.
-    if (settings.on_record_note || settings.on_changed || settings.on_converted) return false;
+    if (settings.on_finding || settings.on_changed || settings.on_converted) return false;
     switch (settings.tuning.way) {
         case conversion_way::serial:
             return false;

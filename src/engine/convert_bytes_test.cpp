@@ -89,8 +89,8 @@ TEST(ConvertFile, AddsLineEndsInTheFilesOwnStyle) {
 TEST(ConvertFile, CountsRecordsLeftUnchangedButNotBlankLines) {
     const converted_file file =
         convert(header + record + "\r\n\r\n \t \r\nnot a record\r\n" + record + "\r\na,b,c,d,e,f,g,h,i,j,k\r\n");
-    EXPECT_EQ(count_of(file.summary, record_note::no_stamp), (record_count{2, 8}));
-    EXPECT_EQ(count_of(convert(header + record + "\r\n\r\n").summary, record_note::no_stamp).records, 0U);
+    EXPECT_EQ(count_of(file.summary, record_finding::no_stamp), (record_count{2, 8}));
+    EXPECT_EQ(count_of(convert(header + record + "\r\n\r\n").summary, record_finding::no_stamp).records, 0U);
 }
 
 TEST(ConvertFile, HandlesALineOfAMegabyteWhole) {
@@ -128,7 +128,7 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t window = 2; window <= 100; ++window) {
-            const converted_file file = convert(input, {.on_record_note = {}, .tuning = {.window = window}});
+            const converted_file file = convert(input, {.on_finding = {}, .tuning = {.window = window}});
             ASSERT_EQ(file.bytes, expected.bytes) << "window " << window << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "window " << window << ": " << input;
         }
@@ -156,7 +156,7 @@ TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
         for (std::size_t block = 2; block <= 120; ++block) {
-            const converted_file file = convert(input, {.on_record_note = {}, .tuning = threaded(block)});
+            const converted_file file = convert(input, {.on_finding = {}, .tuning = threaded(block)});
             ASSERT_EQ(file.bytes, expected.bytes) << "block " << block << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "block " << block << ": " << input;
         }
@@ -208,7 +208,7 @@ TEST(ConvertFile, ALargeFileIsConvertedByWorkerThreads) {
         thread_counting_source source{input};
         text_sink output;
         conversion_settings settings;
-        if (verbose) settings.on_record_note = [](record_note, std::uint64_t, std::string_view) {};
+        if (verbose) settings.on_finding = [](record_finding, std::uint64_t, std::string_view) {};
         const int before = thread_count();
         convert_bytes(source, output, settings);
         EXPECT_EQ(source.most > before, threads) << input.size() << " bytes, verbose " << verbose;
@@ -238,7 +238,7 @@ rlim_t mapped_bytes() {
         std::_Exit(3);  // the limit left room for a thread: the test would show nothing
     } catch (const std::system_error&) {
     }
-    const converted_file file = convert(input, {.on_record_note = {}, .tuning = threaded(64)});
+    const converted_file file = convert(input, {.on_finding = {}, .tuning = threaded(64)});
     std::_Exit(file.bytes == expected.bytes && file.summary == expected.summary ? 0 : 1);
 }
 
@@ -297,8 +297,7 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
     for (const std::size_t block : {std::size_t{8}, std::size_t{64}, std::size_t{100}, std::size_t{4096}}) {
         failing_read input{readable};
         text_sink written;
-        const conversion_summary summary =
-            convert_bytes(input, written, {.on_record_note = {}, .tuning = threaded(block)});
+        const conversion_summary summary = convert_bytes(input, written, {.on_finding = {}, .tuning = threaded(block)});
         EXPECT_EQ(input.error(), EIO) << block;
         EXPECT_TRUE(serial.starts_with(written.text)) << block << ": " << written.text;
         std::size_t records_written = 0;
@@ -307,7 +306,7 @@ TEST(ConvertFile, StopsAtAReadThatFails) {
             ++records_written;
         }
         EXPECT_EQ(summary.converted_records, records_written) << block;
-        EXPECT_EQ(count_of(summary, record_note::no_stamp).records, 0U) << block;
+        EXPECT_EQ(count_of(summary, record_finding::no_stamp).records, 0U) << block;
     }
 }
 
@@ -336,7 +335,7 @@ TEST(ConvertFile, StopsAtAWriteThatFails) {
           conversion_tuning{.window = 64, .block = 100, .way = conversion_way::threaded}}) {
         text_source input{many};
         failing_write output{1000};
-        convert_bytes(input, output, {.on_record_note = {}, .tuning = tuning});
+        convert_bytes(input, output, {.on_finding = {}, .tuning = tuning});
         EXPECT_EQ(output.error(), ENOSPC) << tuning.block;
     }
 }
@@ -349,13 +348,13 @@ conversion_summary summary_of(std::uint64_t converted_records, std::uint64_t no_
                                .first_header_waypoint_line = header_waypoint,
                                .lone_carriage_returns = lone_carriage_returns,
                                .utf16 = utf16};
-    summary.noted[static_cast<std::size_t>(record_note::no_stamp)] = {no_stamp, first_no_stamp};
+    summary.found[static_cast<std::size_t>(record_finding::no_stamp)] = {no_stamp, first_no_stamp};
     return summary;
 }
 
-conversion_summary with_note(conversion_summary summary, record_note note, std::uint64_t records,
-                             std::uint64_t first_line) {
-    summary.noted[static_cast<std::size_t>(note)] = {records, first_line};
+conversion_summary with_finding(conversion_summary summary, record_finding finding, std::uint64_t records,
+                                std::uint64_t first_line) {
+    summary.found[static_cast<std::size_t>(finding)] = {records, first_line};
     return summary;
 }
 
@@ -387,10 +386,10 @@ TEST(ConvertFile, SummarisesWhatItConverted) {
         // A record after a lone CR in a record line is not converted, and said
         // so; a lone CR among other bytes, or CR CR LF, is only a byte.
         {header + record + "\r" + record + "\r" + record + "\r\nx\ry\r\n" + record + "\r\r\n" + record + "\r" + record,
-         with_note(summary_of(3, 1, 6, 0, false), record_note::after_lone_cr, 2, 5)},
+         with_finding(summary_of(3, 1, 6, 0, false), record_finding::after_lone_cr, 2, 5)},
         // The CR must follow the line's tenth comma, and ten commas must follow it.
         {header + "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM\r1,2,3,4,5,6,7,8,9,10,11\r\n",
-         with_note(summary_of(1, 0, 0, 0, false), record_note::after_lone_cr, 1, 5)},
+         with_finding(summary_of(1, 0, 0, 0, false), record_finding::after_lone_cr, 1, 5)},
         {header + "a,b,c,d,,f,g,h,i,j,05-MAY-09 1:20:30PM\r1,2,3,4,5,6,7,8,9,10\r\n", summary_of(1, 0, 0, 0, false)},
         {header + "a,b,c,d,,f,g,h,i,j\r,1,2,3,4,5,6,7,8,9,10,11\r\n", summary_of(0, 1, 5, 0, false)},
         {header + "a,b,c,d,,f,g,h,i\r,j,1,2,3,4,5,6,7,8,9,10,11\r\n", summary_of(0, 1, 5, 0, false)},
@@ -406,7 +405,7 @@ TEST(ConvertFile, CopiesAFileItCannotReadByteForByte) {
     for (const std::string& input :
          {"\xff\xfeH\0\r\0\n\0x\0"s, "\xfe\xff\0H\0\r\0\nH2\nH3\nH4\n"s + record, lone_carriage_returns, "\r"s}) {
         EXPECT_EQ(convert(input).bytes, input) << input;
-        EXPECT_EQ(convert(input, {.on_record_note = {}, .tuning = threaded(16)}).bytes, input) << input;
+        EXPECT_EQ(convert(input, {.on_finding = {}, .tuning = threaded(16)}).bytes, input) << input;
     }
     // A short file that is read as lines still gets its header completed.
     EXPECT_EQ(convert("H1\r\nH2").bytes, "H1\r\nH2\r\n\r\n\r\n");
@@ -421,7 +420,7 @@ TEST(ConvertFile, TellsOfEachRecordConvertedAsItIsFound) {
         std::vector<std::tuple<std::uint64_t, std::string, day_serial_value, day_serial_value, std::string>> told;
         const reading_options hour_later{.forms = {}, .shift = 3600, .zone = {}};
         const conversion_settings settings{.reading = &hour_later,
-                                           .on_record_note = {},
+                                           .on_finding = {},
                                            .on_converted =
                                                [&told](const converted_record& met) {
                                                    told.emplace_back(met.line_number, met.stamp_text, met.read,
@@ -449,10 +448,10 @@ TEST(ConvertFile, LeavesARecordTheShiftTakesOutsideTheDateField) {
         .append("\n");
     for (const conversion_tuning tuning : {conversion_tuning{}, conversion_tuning{.window = 7}, threaded(16)}) {
         const reading_options earliest{.forms = {}, .shift = -longest_shift, .zone = {}};
-        const converted_file file = convert(input, {.reading = &earliest, .on_record_note = {}, .tuning = tuning});
+        const converted_file file = convert(input, {.reading = &earliest, .on_finding = {}, .tuning = tuning});
         EXPECT_EQ(file.bytes, expected) << tuning.window;
         EXPECT_EQ(file.summary.converted_records, 1U);
-        EXPECT_EQ(count_of(file.summary, record_note::shifted_out), (record_count{2, 5}))
+        EXPECT_EQ(count_of(file.summary, record_finding::shifted_out), (record_count{2, 5}))
             << tuning.window << " " << tuning.block;
     }
 }
@@ -462,18 +461,18 @@ TEST(ConvertFile, CountsACarriedStampUnderAShiftAndAZone) {
     const std::string input = header + "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM\r\n";
     const reading_options in_berlin{.forms = {}, .shift = 7200, .zone = find_zone("Europe/Berlin")};
     for (const conversion_tuning tuning : {conversion_tuning{}, threaded(16)}) {
-        const converted_file file = convert(input, {.reading = &in_berlin, .on_record_note = {}, .tuning = tuning});
-        EXPECT_EQ(count_of(file.summary, record_note::carried), (record_count{1, 5})) << tuning.block;
+        const converted_file file = convert(input, {.reading = &in_berlin, .on_finding = {}, .tuning = tuning});
+        EXPECT_EQ(count_of(file.summary, record_finding::carried), (record_count{1, 5})) << tuning.block;
         EXPECT_EQ(file.summary.converted_records, 1U);
     }
 }
 
 TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
     const std::string long_stamp = "in the afternoon of the fifth of May after lunch, when the sun came out";
-    std::vector<std::tuple<record_note, std::uint64_t, std::string>> told;
+    std::vector<std::tuple<record_finding, std::uint64_t, std::string>> told;
     const conversion_settings settings{
-        .on_record_note = [&told](record_note note, std::uint64_t line, std::string_view text) {
-            told.emplace_back(note, line, text);
+        .on_finding = [&told](record_finding finding, std::uint64_t line, std::string_view text) {
+            told.emplace_back(finding, line, text);
         }};
     const std::string input = header + record +
                               "\r\nno stamp\r\n\r\na,b,c,d,e,f,g,h,i,j,\"x\"\r\na,b,c,d,e,f,g,h,i,j," + long_stamp +
@@ -481,8 +480,8 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
                               "a,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM,l\na,b,c,d,,f,g,h,i,j,29-FEB-09 1:20:30PM\n" +
                               record + "\r" + record + "\n" + record + std::string(300, 'x') + "\r" + record + "\n";
     const converted_file file = convert(input, settings);
-    using enum record_note;
-    const std::vector<std::tuple<record_note, std::uint64_t, std::string>> expected{
+    using enum record_finding;
+    const std::vector<std::tuple<record_finding, std::uint64_t, std::string>> expected{
         {no_stamp, 6, ""},
         {no_stamp, 8, "\"x\""},
         {no_stamp, 9, long_stamp.substr(0, long_stamp.find(','))},
@@ -496,9 +495,9 @@ TEST(ConvertFile, TellsOfEachRecordLeftUnchangedOrCarriedAsItIsFound) {
     // a window of 7 bytes takes every line in pieces (the last, with its long
     // remark before the CR, in many).
     for (const conversion_tuning tuning : {conversion_tuning{.window = 7}, threaded(16)}) {
-        const conversion_summary summary = convert(input, {.on_record_note = {}, .tuning = tuning}).summary;
+        const conversion_summary summary = convert(input, {.on_finding = {}, .tuning = tuning}).summary;
         EXPECT_EQ(summary, file.summary) << tuning.window << " " << tuning.block;
-        using enum record_note;
+        using enum record_finding;
         EXPECT_EQ(std::tuple(count_of(summary, no_stamp), count_of(summary, doubtful_stamp), count_of(summary, carried),
                              count_of(summary, after_lone_cr)),
                   std::tuple(record_count{3, 6}, record_count{1, 11}, record_count{2, 12}, record_count{2, 14}));
@@ -566,7 +565,7 @@ TEST(ConvertFile, ReadsTheFormsGivenInsteadOfTheBuiltInOnes) {
     const std::string slashed = "a,b,c,d,old,f,g,h,i,j,05/06/2009 13:20,l";
     const converted_file file = convert(header + slashed + "\r\n" + record + "\r\n", {&forms, {}});
     EXPECT_EQ(file.bytes, header + "a,b,c,d,39969.5555556,f,g,h,i,j,05/06/2009 13:20,l\r\n" + record + "\r\n");
-    EXPECT_EQ(count_of(file.summary, record_note::no_stamp).records, 1U);
+    EXPECT_EQ(count_of(file.summary, record_finding::no_stamp).records, 1U);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ struct conversion {
     day_serial_value read_moment{};
     // Why the last record rewritten, which names a moment, is left as it
     // stands all the same; none: it is converted.
-    std::optional<record_note> set_aside{};
+    std::optional<record_finding> set_aside{};
     // The run's zone's offset around the last moment looked up: the records
     // of a file in time order need few looks of their own.
     zone_period zone_offsets{};
@@ -235,7 +235,7 @@ void shift(rewritten_record& record, shift_seconds seconds) {
 void to_utc(conversion& run, rewritten_record& record) {
     // A zone's abbreviation or two offsets that disagree: no one moment.
     if (record.stated_offset == doubtful_offset) {
-        run.set_aside = record_note::doubtful_stamp;
+        run.set_aside = record_finding::doubtful_stamp;
         return;
     }
     const std::int64_t local = seconds_since_1970(record.day_number, record.second_of_day);
@@ -244,7 +244,7 @@ void to_utc(conversion& run, rewritten_record& record) {
                                      ? zone_reading{zone_reading::kind::one, local - record.stated_offset}
                                      : utc_of_local(*run.zone, local, run.zone_offsets);
     if (reading.what != zone_reading::kind::one) {
-        run.set_aside = record_note::zone_gap;
+        run.set_aside = record_finding::zone_gap;
         return;
     }
     const day_serial_value utc = serial_of_moment(reading.utc);
@@ -266,7 +266,7 @@ record_rewriting rewritten(conversion& run, const marked_text& text) {
     if (run.shift != 0) {
         shift(*record, run.shift);
         if (!run.set_aside && !fits_date_field({record->day_number, record->second_of_day}))
-            run.set_aside = record_note::shifted_out;
+            run.set_aside = record_finding::shifted_out;
     }
     return record;
 }
@@ -290,9 +290,9 @@ void compare_date_field(conversion& run, std::string_view old_field, std::string
 bool set_aside(const conversion& run, const record_rewriting& record) { return record && run.set_aside; }
 
 // A record of a kind counted, and told of.
-[[gnu::noinline]] void note_record(conversion& run, record_note note, std::string_view stamp_text) {
-    count_note(run.summary, note, run.line_number);
-    if (run.settings.on_record_note) run.settings.on_record_note(note, run.line_number, stamp_text);
+[[gnu::noinline]] void tell_finding(conversion& run, record_finding finding, std::string_view stamp_text) {
+    count_finding(run.summary, finding, run.line_number);
+    if (run.settings.on_finding) run.settings.on_finding(finding, run.line_number, stamp_text);
 }
 
 // What becomes of a line that holds a waypoint, or would if it were no
@@ -309,17 +309,17 @@ void count_record(conversion& run, bool header, const record_rewriting& record, 
     switch (record.verdict()) {
         case stamp_verdict::moment:
             if (run.set_aside) {
-                note_record(run, *run.set_aside, stamp_text_of(text));
+                tell_finding(run, *run.set_aside, stamp_text_of(text));
                 break;
             }
             ++summary.converted_records;
-            if (record->carried) note_record(run, record_note::carried, stamp_text_of(text));
+            if (record->carried) tell_finding(run, record_finding::carried, stamp_text_of(text));
             break;
         case stamp_verdict::none:
-            note_record(run, record_note::no_stamp, stamp_text_of(text));
+            tell_finding(run, record_finding::no_stamp, stamp_text_of(text));
             break;
         case stamp_verdict::doubtful:
-            note_record(run, record_note::doubtful_stamp, stamp_text_of(text));
+            tell_finding(run, record_finding::doubtful_stamp, stamp_text_of(text));
             break;
     }
 }
@@ -350,7 +350,7 @@ private:
 };
 
 void count_record_after_lone_cr(conversion& run, const lone_cr_watch& watch) {
-    if (watch.record_after()) note_record(run, record_note::after_lone_cr, {});
+    if (watch.record_after()) tell_finding(run, record_finding::after_lone_cr, {});
 }
 
 [[gnu::noinline]] void look_for_record_after_lone_cr(conversion& run, std::string_view line) {

@@ -69,11 +69,11 @@ preview_row converted_row(const converted_record& record, bool in_utc) {
 }
 
 // A record the conversion left as it stands.
-preview_row unchanged_row(record_note note, std::uint64_t line_number, std::string_view stamp_text) {
+preview_row unchanged_row(record_finding finding, std::uint64_t line_number, std::string_view stamp_text) {
     preview_row row;
     row.line_number = line_number;
     row.stamp = quoted_field(stamp_text);
-    row.left_unchanged = preview_note(note);
+    row.left_unchanged = preview_finding(finding);
     return row;
 }
 
@@ -274,11 +274,11 @@ page_result convert_for_page(std::string_view name, std::string_view output_name
     // as standard input is, and tells its first records as it meets them.
     const conversion_settings settings{
         .reading = &options.reading,
-        .on_record_note =
-            [&preview](record_note note, std::uint64_t line_number, std::string_view stamp_text) {
+        .on_finding =
+            [&preview](record_finding finding, std::uint64_t line_number, std::string_view stamp_text) {
                 // A carried stamp's record is converted, and told of as one.
-                if (!preview_note(note).empty() && preview.size() < preview_rows)
-                    preview.push_back(unchanged_row(note, line_number, stamp_text));
+                if (!preview_finding(finding).empty() && preview.size() < preview_rows)
+                    preview.push_back(unchanged_row(finding, line_number, stamp_text));
             },
         .buffers = nullptr,
         .compare = false,

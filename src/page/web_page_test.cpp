@@ -272,11 +272,11 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
                 std::string page_output;
                 const page_result page = convert("trip.wpt", file, page_output, options);
                 for (const record_kind& kind : record_kinds)
-                    seen[static_cast<std::size_t>(kind.note)] =
-                        seen[static_cast<std::size_t>(kind.note)] || count_of(page.summary, kind.note).records > 0;
+                    seen[static_cast<std::size_t>(kind.finding)] = seen[static_cast<std::size_t>(kind.finding)] ||
+                                                                   count_of(page.summary, kind.finding).records > 0;
                 for (const conversion_tuning tuning : other_ways) {
                     const conversion_settings settings{
-                        .reading = &options.reading, .on_record_note = {}, .buffers = nullptr, .tuning = tuning};
+                        .reading = &options.reading, .on_finding = {}, .buffers = nullptr, .tuning = tuning};
                     text_source input{file};
                     text_sink output;
                     const conversion_summary summary = convert_bytes(input, output, settings);
@@ -290,8 +290,8 @@ TEST(EveryWay, CountsEveryKindOfRecordAlike) {
         }
     }
     for (const record_kind& kind : record_kinds)
-        EXPECT_TRUE(seen[static_cast<std::size_t>(kind.note)])
-            << "no setting gives kind " << static_cast<int>(kind.note);
+        EXPECT_TRUE(seen[static_cast<std::size_t>(kind.finding)])
+            << "no setting gives kind " << static_cast<int>(kind.finding);
 }
 
 TEST(MomentInWords, CountsDaysFromTheEndOf1899) {

@@ -282,27 +282,28 @@ namespace {
 // count, its line under -v (FILE:LINE: and these words), whether that line
 // quotes the stamp, and the page's words in its preview, empty where the
 // preview shows the record as converted. "{zone}" is the run's zone.
-struct note_texts {
-    record_note note;
+struct finding_texts {
+    record_finding finding;
     std::string_view warning;
     std::string_view line;
     bool quotes_stamp;
     std::string_view preview;
 };
 
-constexpr std::array<note_texts, record_kinds.size()> note_table{{
-    {record_note::no_stamp, " record(s) left unchanged: field 11 holds no time stamp", "field 11 holds no time stamp",
-     true, "no time stamp: left unchanged"},
-    {record_note::doubtful_stamp, " record(s) left unchanged: field 11 holds a doubtful time stamp",
+constexpr std::array<finding_texts, record_kinds.size()> finding_table{{
+    {record_finding::no_stamp, " record(s) left unchanged: field 11 holds no time stamp",
+     "field 11 holds no time stamp", true, "no time stamp: left unchanged"},
+    {record_finding::doubtful_stamp, " record(s) left unchanged: field 11 holds a doubtful time stamp",
      "field 11 holds a doubtful time stamp", true, "doubtful time stamp: left unchanged"},
-    {record_note::after_lone_cr, " line(s) hold a record after a lone CR, which is not converted",
+    {record_finding::after_lone_cr, " line(s) hold a record after a lone CR, which is not converted",
      "holds a record after a lone CR, which is not converted", false, "record after a lone CR: not converted"},
-    {record_note::carried, " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09",
+    {record_finding::carried, " record(s) carried: field 11 names a day or time past its range, such as 29-FEB-09",
      "field 11 carried", true, ""},
-    {record_note::zone_gap, " record(s) left unchanged: field 11 names a clock time that {zone} skips or shows twice",
+    {record_finding::zone_gap,
+     " record(s) left unchanged: field 11 names a clock time that {zone} skips or shows twice",
      "field 11 names a clock time that {zone} skips or shows twice", true,
      "clock time the zone skips or shows twice: left unchanged"},
-    {record_note::shifted_out,
+    {record_finding::shifted_out,
      " record(s) left unchanged: the shift takes their moment outside what the date field holds, 14 August 1872 "
      "to 13 October 2173",
      "shifted outside the date field", true, "shifted outside the date field: left unchanged"},
@@ -310,15 +311,15 @@ constexpr std::array<note_texts, record_kinds.size()> note_table{{
 
 constexpr bool follows_record_kinds() {
     std::size_t at = 0;
-    for (const note_texts& texts : note_table) {
+    for (const finding_texts& texts : finding_table) {
         // cppcheck-suppress useStlAlgorithm
-        if (texts.note != record_kinds[at++].note) return false;
+        if (texts.finding != record_kinds[at++].finding) return false;
     }
     return true;
 }
-static_assert(follows_record_kinds(), "note_table follows record_kinds");
+static_assert(follows_record_kinds(), "finding_table follows record_kinds");
 
-const note_texts& texts_of(record_note note) { return note_table[static_cast<std::size_t>(note)]; }
+const finding_texts& texts_of(record_finding finding) { return finding_table[static_cast<std::size_t>(finding)]; }
 
 std::string with_zone(std::string_view words, std::string_view zone) {
     std::string filled{words};
@@ -329,10 +330,10 @@ std::string with_zone(std::string_view words, std::string_view zone) {
 
 }  // namespace
 
-std::string records_warning(std::string_view file, const conversion_summary& summary, record_note note,
+std::string records_warning(std::string_view file, const conversion_summary& summary, record_finding finding,
                             std::string_view zone) {
-    const record_count& count = count_of(summary, note);
-    return counted_warning(file, count.records, with_zone(texts_of(note).warning, zone), count.first_line);
+    const record_count& count = count_of(summary, finding);
+    return counted_warning(file, count.records, with_zone(texts_of(finding).warning, zone), count.first_line);
 }
 std::string lone_carriage_returns_warning(std::string_view file) {
     return "warning: " + text(file) +
@@ -362,8 +363,8 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
         warnings.push_back(no_record_warning(file));
     }
     for (const record_kind& kind : record_kinds) {
-        if (count_of(summary, kind.note).records > 0)
-            warnings.push_back(records_warning(file, summary, kind.note, zone));
+        if (count_of(summary, kind.finding).records > 0)
+            warnings.push_back(records_warning(file, summary, kind.finding, zone));
     }
     // A file of one line that ends in CR alone has nothing but that line to say.
     if (summary.first_header_waypoint_line > 0 && !summary.lone_carriage_returns)
@@ -371,14 +372,14 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
     return warnings;
 }
 
-std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
-                             std::string_view stamp_text, std::string_view zone) {
-    const note_texts& texts = texts_of(note);
+std::string record_finding_line(std::string_view file, record_finding finding, std::uint64_t line_number,
+                                std::string_view stamp_text, std::string_view zone) {
+    const finding_texts& texts = texts_of(finding);
     std::string line = text(file) + ":" + std::to_string(line_number) + ": " + with_zone(texts.line, zone);
     return texts.quotes_stamp ? line + ": " + quoted_field(stamp_text) : line;
 }
 
-std::string preview_note(record_note note) { return text(texts_of(note).preview); }
+std::string preview_finding(record_finding finding) { return text(texts_of(finding).preview); }
 
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records) {
     return "converted " + text(file) + " -> " + text(output) + ": " + std::to_string(records) + " record(s)";

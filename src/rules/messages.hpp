@@ -126,7 +126,7 @@ std::string shift_line(std::string_view offset);
 // A file converted, with something to say about it.
 // The count of one kind of record and the line of its first (`zone`: the
 // run's zone, for the clock times it skips or shows twice).
-std::string records_warning(std::string_view file, const conversion_summary& summary, record_note note,
+std::string records_warning(std::string_view file, const conversion_summary& summary, record_finding finding,
                             std::string_view zone = {});
 std::string lone_carriage_returns_warning(std::string_view file);
 std::string no_record_warning(std::string_view file);
@@ -142,12 +142,12 @@ std::vector<std::string> conversion_warnings(std::string_view file, const conver
 
 // The lines of a verbose run: each record left unchanged or carried, in the
 // FILE:LINE: form that compilers and editors use, and each file converted.
-std::string record_note_line(std::string_view file, record_note note, std::uint64_t line_number,
-                             std::string_view stamp_text, std::string_view zone = {});
+std::string record_finding_line(std::string_view file, record_finding finding, std::uint64_t line_number,
+                                std::string_view stamp_text, std::string_view zone = {});
 std::string converted_line(std::string_view file, std::string_view output, std::uint64_t records);
 // The page's preview's words for a record of a kind: "no time stamp: left
 // unchanged"; empty for a kind the preview shows as converted.
-std::string preview_note(record_note note);
+std::string preview_finding(record_finding finding);
 
 // The web page's own lines (the manual's THE WEB PAGE), which the page
 // takes from its module: its status while it converts and once done, a

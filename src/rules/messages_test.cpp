@@ -30,11 +30,11 @@ TEST(Quoted, CutsAFieldTooLongForALineAndSaysSo) {
 }
 
 TEST(Messages, NameTheFileAndTheLine) {
-    EXPECT_EQ(record_note_line("trip.wpt", record_note::no_stamp, 17, "05-MAY-09 1:20:30PM."),
+    EXPECT_EQ(record_finding_line("trip.wpt", record_finding::no_stamp, 17, "05-MAY-09 1:20:30PM."),
               R"(trip.wpt:17: field 11 holds no time stamp: "05-MAY-09 1:20:30PM.")");
-    EXPECT_EQ(record_note_line("trip.wpt", record_note::doubtful_stamp, 18, "05-MAY-09 1:20 30PM"),
+    EXPECT_EQ(record_finding_line("trip.wpt", record_finding::doubtful_stamp, 18, "05-MAY-09 1:20 30PM"),
               R"(trip.wpt:18: field 11 holds a doubtful time stamp: "05-MAY-09 1:20 30PM")");
-    EXPECT_EQ(record_note_line("trip.wpt", record_note::carried, 19, "29-FEB-09 1:20:30PM"),
+    EXPECT_EQ(record_finding_line("trip.wpt", record_finding::carried, 19, "29-FEB-09 1:20:30PM"),
               R"(trip.wpt:19: field 11 carried: "29-FEB-09 1:20:30PM")");
     EXPECT_EQ(same_output_error("trip.txt", "trip.wpt", "trip_.wpt"),
               "error: cannot convert trip.txt: trip.wpt gives the same output trip_.wpt");

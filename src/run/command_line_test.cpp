@@ -183,8 +183,10 @@ TEST(CommandLine, ReadsEveryOptionOfTheTableByEachOfItsNames) {
             EXPECT_EQ(got, first) << entry.name << " as " << spelling[0];
         }
         EXPECT_NE(first, plain) << entry.name;
+        // /? is --help by another name.
+        if (entry.id == option_id::windows_help) continue;
         EXPECT_EQ(std::count(each_alone.begin(), each_alone.end(), first), 0) << entry.name;
-        if (entry.id != option_id::windows_help) each_alone.push_back(first);
+        each_alone.push_back(first);
     }
 }
 

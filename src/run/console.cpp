@@ -69,7 +69,9 @@ bool should_wait_for_enter(const console_state& console, bool has_something_to_s
 console_state current_console() {
 #ifdef _WIN32
     DWORD processes[2] = {};
-    return {GetConsoleProcessList(processes, 2) == 1, is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE)};
+    return {.own_window = GetConsoleProcessList(processes, 2) == 1,
+            .input_is_console = is_console(STD_INPUT_HANDLE),
+            .output_is_console = is_console(STD_OUTPUT_HANDLE)};
 #else
     return {};
 #endif

@@ -174,16 +174,17 @@ private:
     // that would change; -v each record left unchanged too.
     conversion_settings conversion_for(const shown_file& file) {
         conversion_settings conversion{.reading = settings_.reading,
-                                       .on_record_note = {},
+                                       .on_finding = {},
                                        .buffers = &buffers_,
                                        .compare = settings_.check,
                                        .start_threads = start_without_interrupts};
         const bool verbose = settings_.verbose;
         if (verbose || (settings_.check && !settings_.quiet)) {
-            conversion.on_record_note = [&file, verbose, this](record_note note, std::uint64_t line_number,
-                                                               std::string_view stamp_text) {
-                if (verbose || kind_of(note).shown_by_check)
-                    print_line(record_note_line(file.input(), note, line_number, stamp_text, settings_.zone_name()));
+            conversion.on_finding = [&file, verbose, this](record_finding finding, std::uint64_t line_number,
+                                                           std::string_view stamp_text) {
+                if (verbose || kind_of(finding).shown_by_check)
+                    print_line(
+                        record_finding_line(file.input(), finding, line_number, stamp_text, settings_.zone_name()));
             };
         }
         if (settings_.check && !settings_.quiet) {

@@ -34,8 +34,8 @@ TEST(ConvertWaypointFile, WritesTheOutputAndReplacesAnEarlierOne) {
     std::ofstream{folder / "trip.wpt", std::ios::binary} << input;
     std::ofstream{folder / "trip_.wpt", std::ios::binary} << "an earlier output";
 
-    const file_result checked = check_waypoint_file(file_place{folder / "trip.wpt"},
-                                                    {.reading = nullptr, .on_record_note = {}, .compare = true});
+    const file_result checked =
+        check_waypoint_file(file_place{folder / "trip.wpt"}, {.reading = nullptr, .on_finding = {}, .compare = true});
     EXPECT_EQ(checked.error, "");
     EXPECT_EQ(checked.summary.changed_records, 1U);
     EXPECT_EQ(bytes_of(folder / "trip_.wpt"), "an earlier output");
@@ -83,7 +83,7 @@ TEST(ConvertWaypointFile, RefusesAnInputThatChangesWhileItIsRead) {
         std::ofstream{input} << "H1\nH2\nH3\nH4\nno stamp\n" << stamped;
         std::ofstream{output} << "earlier";
         // Told of the record without a stamp, the file is cut, or grown.
-        const conversion_settings settings{.on_record_note = [&](record_note, std::uint64_t, std::string_view) {
+        const conversion_settings settings{.on_finding = [&](record_finding, std::uint64_t, std::string_view) {
             std::ofstream{input, std::ios::app} << stamped;
         }};
         const file_result result = check ? check_waypoint_file(file_place{input}, settings)

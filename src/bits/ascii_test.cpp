@@ -30,6 +30,14 @@ TEST(Ascii, TellsDigitsAndLettersOfEveryByte) {
     }
 }
 
+TEST(Ascii, WritesTwoDigitsOfEveryValueBelowAHundred) {
+    for (unsigned value = 0; value < 100; ++value) {
+        char digits[2] = {};
+        EXPECT_EQ(put_two_digits(digits, value), digits + 2);
+        EXPECT_EQ(std::string(digits, 2), (value < 10 ? "0" : "") + std::to_string(value));
+    }
+}
+
 TEST(Ascii, WritesHexDigits) {
     std::string digits;
     for (unsigned value = 0; value < 16; ++value) digits += hex_digit(value);

@@ -51,7 +51,9 @@ const char* const full_month_names[] = {"January", "February", "March",     "Apr
                                         "July",    "August",   "September", "October", "November", "December"};
 
 std::string two_digits(std::int32_t value) {
-    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+    std::string digits(2, '0');
+    put_two_digits(digits.data(), static_cast<unsigned>(value));
+    return digits;
 }
 
 // A record the conversion converted, as the preview shows it: its

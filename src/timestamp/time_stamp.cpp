@@ -127,17 +127,6 @@ constexpr int last_day_of_month(int year, int month) {
 
 constexpr std::ptrdiff_t date_field_width = 13;
 
-// Two digits, from a table of the hundred pairs: one lookup instead of a
-// division for each digit, as fmt and other integer formatters write them.
-char* put_two_digits(char* out, std::uint32_t value) {
-    constexpr std::string_view pairs =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    std::copy_n(pairs.data() + 2 * std::size_t{value}, 2, out);
-    return out + 2;
-}
-
 // A number below 100,000 in five digits, leading zeros included.
 char* put_five_digits(char* out, std::uint32_t value) {
     *out++ = static_cast<char>('0' + value / 10000);

@@ -17,11 +17,13 @@
 namespace tavrik {
 namespace {
 
-// Blocks in flight: one being read, one being written, the others converted.
-constexpr std::size_t blocks_in_flight = 4;
+// Blocks in flight: one being read, one being written, the others converted
+// or waiting their turn; memory stays within a few MiB.
+constexpr std::size_t blocks_in_flight = 6;
 
-// One worker per core, two at most: with the reading and writing between
-// them, two keep two cores busy.
+// One worker per core, two at most: with the reader (the calling thread)
+// and the writer beside them, two keep up with the copies through the
+// kernel.
 unsigned workers_for_this_machine() { return std::clamp(std::thread::hardware_concurrency(), 1U, 2U); }
 
 // A block of the input on its way through: filled, converted, written.
@@ -48,13 +50,16 @@ public:
         }
     }
 
+    // Starts the workers and the writer, which writes the blocks converted
+    // to `output`, in order, while the calling thread reads the next ones.
     // Throws std::system_error when a thread cannot be had; the destructor
     // still stops those that were.
-    void start_workers() {
-        const auto start = [this] {
+    void start_threads(byte_sink& output) {
+        const auto start = [this, &output] {
             for (unsigned worker = workers_for_this_machine(); worker > 0; --worker) {
                 threads_.emplace_back([this] { convert_blocks(); });
             }
+            threads_.emplace_back([this, &output] { write_blocks(output); });
         };
         if (settings_.start_threads != nullptr) {
             settings_.start_threads(start);
@@ -93,6 +98,32 @@ public:
         changed_.notify_all();
     }
 
+    // The reader has handed over its last block, the `blocks`th: the writer
+    // ends once it is written.
+    void reading_done(std::uint64_t blocks) {
+        {
+            const std::lock_guard lock{mutex_};
+            handed_ = blocks;
+            reading_done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // Whether a write has failed: the reader stops, and what is left is
+    // only counted.
+    bool write_failed() {
+        const std::lock_guard lock{mutex_};
+        return write_failed_;
+    }
+
+    // Once the writer is done: what the blocks came to, and their lines.
+    void wait_for_writer() {
+        std::unique_lock lock{mutex_};
+        changed_.wait(lock, [this] { return writer_done_; });
+    }
+    const conversion_summary& total() const { return total_; }
+    std::uint64_t lines() const { return lines_; }
+
 private:
     static constexpr std::size_t longest_output_growth = 64;
 
@@ -114,6 +145,36 @@ private:
         }
     }
 
+    // The writer: each block converted, in the order they were read, then
+    // emptied for the reader.
+    void write_blocks(byte_sink& output) {
+        for (std::uint64_t written = 0;; ++written) {
+            block_slot& slot = slot_at(written);
+            {
+                std::unique_lock lock{mutex_};
+                changed_.wait(lock, [this, &slot, written] {
+                    return stopping_ || slot.at == block_slot::stage::converted ||
+                           (reading_done_ && written == handed_);
+                });
+                if (slot.at != block_slot::stage::converted) {
+                    writer_done_ = true;
+                    break;
+                }
+            }
+            if (output.error() == 0 && !slot.spill.text.empty()) output.write(slot.spill.text);
+            if (output.error() == 0) output.write({slot.buffers.output.data(), slot.result.output_size});
+            add_part(total_, slot.result.summary, lines_);
+            lines_ += slot.result.lines;
+            {
+                const std::lock_guard lock{mutex_};
+                slot.at = block_slot::stage::empty;
+                write_failed_ = output.error() != 0;
+            }
+            changed_.notify_all();
+        }
+        changed_.notify_all();
+    }
+
     std::optional<std::uint64_t> next_to_convert() {
         if (slot_at(taken_).at != block_slot::stage::to_convert) return std::nullopt;
         return taken_;
@@ -126,6 +187,13 @@ private:
     std::condition_variable changed_;
     std::uint64_t taken_ = 0;  // blocks taken by a worker so far
     bool stopping_ = false;
+    std::uint64_t handed_ = 0;  // with reading_done_: the blocks the reader handed over
+    bool reading_done_ = false;
+    bool write_failed_ = false;
+    bool writer_done_ = false;
+    // The writer's alone until it is done.
+    conversion_summary total_;
+    std::uint64_t lines_ = 0;
 };
 
 // Fills the block with the bytes carried from the block before and what the
@@ -197,37 +265,22 @@ private:
 conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, const conversion_settings& settings) {
     pipeline blocks{settings, settings.tuning.block};
     try {
-        blocks.start_workers();
+        blocks.start_threads(output);
     } catch (const std::system_error&) {
         // No thread to be had (a limit on processes, say): one thread does it all.
         return convert_serially(input, output, settings, {});
     }
     std::string carried;  // the bytes after the last whole line read
-    conversion_summary total;
-    std::uint64_t lines = 0;
     std::uint64_t read = 0;
-    std::uint64_t written = 0;
     bool ended = false;
     bool serial_rest = false;
     std::string_view added_line_end = "\n";
 
-    // Writes the blocks converted, in order, while the next ones are read.
-    const auto write_next = [&] {
-        block_slot& slot = blocks.slot_at(written++);
-        blocks.wait_until(slot, block_slot::stage::converted);
-        if (output.error() == 0 && !slot.spill.text.empty()) output.write(slot.spill.text);
-        if (output.error() == 0) output.write({slot.buffers.output.data(), slot.result.output_size});
-        add_part(total, slot.result.summary, lines);
-        lines += slot.result.lines;
-        blocks.set(slot, block_slot::stage::empty);
-    };
-
-    while (!ended && output.error() == 0) {
+    // Reads the blocks, while the workers convert those before and the
+    // writer writes them, in order.
+    while (!ended && !blocks.write_failed()) {
         block_slot& slot = blocks.slot_at(read);
-        if (blocks.stage_of(slot) != block_slot::stage::empty) {
-            write_next();
-            continue;
-        }
+        blocks.wait_until(slot, block_slot::stage::empty);
         if (!read_block(input, slot, carried, ended) || input.error() != 0) {
             serial_rest = input.error() == 0;
             break;
@@ -248,13 +301,15 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
         blocks.set(slot, block_slot::stage::to_convert);
         ++read;
     }
-    while (written < read) write_next();
+    blocks.reading_done(read);
+    blocks.wait_for_writer();
+    conversion_summary total = blocks.total();
     if (serial_rest && output.error() == 0) {
         // A line longer than a block, or a header that is: the rest goes the
         // serial way, which holds long lines in pieces.
         carried_then_input rest{carried, input};
         const conversion_state after_blocks{
-            .line_number = lines, .past_header = read > 0, .added_line_end = added_line_end};
+            .line_number = blocks.lines(), .past_header = read > 0, .added_line_end = added_line_end};
         add_part(total, convert_serially(rest, output, settings, after_blocks), 0);
     }
     return total;

@@ -368,7 +368,10 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
-    if (window.lone_cr_held && !header) look_for_record_after_lone_cr(run, line.text);
+    // Only a line that holds a CR of its own is looked at byte by byte: the
+    // block's mark says only that one of its lines may.
+    if (window.lone_cr_held && !header && line.text.find('\r') != std::string_view::npos)
+        look_for_record_after_lone_cr(run, line.text);
     if (header || !record || set_aside(run, record)) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
         append(block, {line.text.data(), line.text.size() + line.end.size()});

@@ -119,9 +119,34 @@ std::optional<zone_rule> read_whole_rule(cursor text) {
 }
 
 // The year of the rule a moment falls in: its local standard time's.
-std::int64_t rule_year(const zone_rule& rule, std::int64_t utc) {
+std::int64_t rule_year_of(const zone_rule& rule, std::int64_t utc) {
     const std::int64_t local = utc + rule.standard;
     return year_of_day(day_of(local));
+}
+
+// A year of the rule worked out: its stretch of UTC and its changes.
+rule_year year_of_rule(const zone_rule& rule, std::int64_t year) {
+    rule_year worked{.from = days_from_civil(year, 1, 1) * seconds_per_day - rule.standard,
+                     .to = days_from_civil(year + 1, 1, 1) * seconds_per_day - rule.standard,
+                     .start = 0,
+                     .end = 0};
+    if (rule.daylight) {
+        // The start is given in standard time, the end in daylight time.
+        worked.start = day_in_year(rule.start, year) * seconds_per_day + rule.start.time - rule.standard;
+        worked.end = day_in_year(rule.end, year) * seconds_per_day + rule.end.time - *rule.daylight;
+    }
+    return worked;
+}
+
+// The rule's year a moment falls in, from those worked out already where
+// it is one of them.
+const rule_year& year_around(const zone_rule& rule, std::int64_t utc, zone_period& period) {
+    for (const rule_year& known : period.years)
+        if (utc >= known.from && utc < known.to) return known;
+    const std::int64_t year = rule_year_of(rule, utc);
+    rule_year& slot = period.years[static_cast<std::size_t>(year & 7)];
+    slot = year_of_rule(rule, year);
+    return slot;
 }
 
 }  // namespace
@@ -129,26 +154,26 @@ std::int64_t rule_year(const zone_rule& rule, std::int64_t utc) {
 std::optional<zone_rule> read_rule(std::string_view text) { return stamp_readers::read_padded(text, read_whole_rule); }
 
 std::int32_t offset_of_rule(const zone_rule& rule, std::int64_t utc, zone_period& period) {
-    const std::int64_t year = rule_year(rule, utc);
-    const std::int64_t year_from = days_from_civil(year, 1, 1) * seconds_per_day - rule.standard;
-    const std::int64_t year_to = days_from_civil(year + 1, 1, 1) * seconds_per_day - rule.standard;
+    const rule_year& year = year_around(rule, utc, period);
     if (!rule.daylight) {
-        period = {year_from, year_to, static_cast<std::int32_t>(rule.standard)};
+        period.from = year.from;
+        period.to = year.to;
+        period.offset = static_cast<std::int32_t>(rule.standard);
         return period.offset;
     }
-    // The start is given in standard time, the end in daylight time.
-    const std::int64_t start = day_in_year(rule.start, year) * seconds_per_day + rule.start.time - rule.standard;
-    const std::int64_t end = day_in_year(rule.end, year) * seconds_per_day + rule.end.time - *rule.daylight;
-    const bool daylight = start < end ? (utc >= start && utc < end) : (utc < end || utc >= start);
+    const bool daylight =
+        year.start < year.end ? (utc >= year.start && utc < year.end) : (utc < year.end || utc >= year.start);
     // The changes of the year, each within it, bound the stretch.
-    std::int64_t from = year_from;
-    std::int64_t to = year_to;
-    for (const std::int64_t change : {start, end}) {
-        const std::int64_t inside = std::clamp(change, year_from, year_to);
+    std::int64_t from = year.from;
+    std::int64_t to = year.to;
+    for (const std::int64_t change : {year.start, year.end}) {
+        const std::int64_t inside = std::clamp(change, year.from, year.to);
         if (inside <= utc) from = std::max(from, inside);
         if (inside > utc) to = std::min(to, inside);
     }
-    period = {from, to, static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard)};
+    period.from = from;
+    period.to = to;
+    period.offset = static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard);
     return period.offset;
 }
 

@@ -5,6 +5,7 @@
 // read with the stamp's own small readers, and the offset it gives at a
 // moment.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,13 +26,25 @@ struct zone_rule {
     rule_date start, end;
 };
 
+// A year of a rule as it was worked out: the stretch of UTC it covers, and
+// the moments daylight time begins and ends in it.
+struct rule_year {
+    std::int64_t from = 1;  // empty until it is worked out
+    std::int64_t to = 0;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
 // The stretch of time around the last moment looked up, through which a
-// zone's offset stays: a conversion keeps one of its own, so that a file in
-// time order looks up little, and each thread its own.
+// zone's offset stays, and the rule's years worked out last: a conversion
+// keeps one of its own, so that a file in time order looks up little and
+// one in no order works each year of its rule out once, and each thread
+// its own.
 struct zone_period {
     std::int64_t from = 1;  // empty until the first look
     std::int64_t to = 0;
     std::int32_t offset = 0;
+    std::array<rule_year, 8> years{};  // by year, eight apart
 };
 // A rule read whole, or nothing: RFC 8536's extensions too (hours from
 // -167 to 167 in a change's time); a rule without dates is refused, since

@@ -74,28 +74,26 @@ public:
             const std::lock_guard lock{mutex_};
             stopping_ = true;
         }
-        changed_.notify_all();
+        filled_.notify_all();
+        converted_.notify_all();
         for (std::thread& thread : threads_) thread.join();
     }
 
     block_slot& slot_at(std::uint64_t sequence) { return slots_[sequence % slots_.size()]; }
 
-    void wait_until(block_slot& slot, block_slot::stage stage) {
+    // The reader: waits until the writer has emptied the slot.
+    void wait_until_empty(block_slot& slot) {
         std::unique_lock lock{mutex_};
-        changed_.wait(lock, [&slot, stage] { return slot.at == stage; });
+        emptied_.wait(lock, [&slot] { return slot.at == block_slot::stage::empty; });
     }
 
-    block_slot::stage stage_of(const block_slot& slot) {
-        const std::lock_guard lock{mutex_};
-        return slot.at;
-    }
-
-    void set(block_slot& slot, block_slot::stage stage) {
+    // The reader: hands a block over to the workers.
+    void hand_over(block_slot& slot) {
         {
             const std::lock_guard lock{mutex_};
-            slot.at = stage;
+            slot.at = block_slot::stage::to_convert;
         }
-        changed_.notify_all();
+        filled_.notify_one();
     }
 
     // The reader has handed over its last block, the `blocks`th: the writer
@@ -106,7 +104,7 @@ public:
             handed_ = blocks;
             reading_done_ = true;
         }
-        changed_.notify_all();
+        converted_.notify_one();
     }
 
     // Whether a write has failed: the reader stops, and what is left is
@@ -119,7 +117,7 @@ public:
     // Once the writer is done: what the blocks came to, and their lines.
     void wait_for_writer() {
         std::unique_lock lock{mutex_};
-        changed_.wait(lock, [this] { return writer_done_; });
+        emptied_.wait(lock, [this] { return writer_done_; });
     }
     const conversion_summary& total() const { return total_; }
     std::uint64_t lines() const { return lines_; }
@@ -133,7 +131,7 @@ private:
             block_slot* taken = nullptr;
             {
                 std::unique_lock lock{mutex_};
-                changed_.wait(lock, [this] { return stopping_ || next_to_convert().has_value(); });
+                filled_.wait(lock, [this] { return stopping_ || next_to_convert().has_value(); });
                 if (stopping_) return;
                 taken = &slot_at(*next_to_convert());
                 taken->at = block_slot::stage::converting;
@@ -141,7 +139,11 @@ private:
             }
             taken->spill.text.clear();
             taken->result = convert_block(taken->buffers, taken->size, taken->state, settings_, taken->spill);
-            set(*taken, block_slot::stage::converted);
+            {
+                const std::lock_guard lock{mutex_};
+                taken->at = block_slot::stage::converted;
+            }
+            converted_.notify_one();
         }
     }
 
@@ -152,7 +154,7 @@ private:
             block_slot& slot = slot_at(written);
             {
                 std::unique_lock lock{mutex_};
-                changed_.wait(lock, [this, &slot, written] {
+                converted_.wait(lock, [this, &slot, written] {
                     return stopping_ || slot.at == block_slot::stage::converted ||
                            (reading_done_ && written == handed_);
                 });
@@ -170,9 +172,9 @@ private:
                 slot.at = block_slot::stage::empty;
                 write_failed_ = output.error() != 0;
             }
-            changed_.notify_all();
+            emptied_.notify_one();
         }
-        changed_.notify_all();
+        emptied_.notify_one();
     }
 
     std::optional<std::uint64_t> next_to_convert() {
@@ -184,7 +186,12 @@ private:
     std::vector<block_slot> slots_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each role waits on its own, so that a change wakes only who can act
+    // on it: the reader on a slot emptied (and on the writer's end), the
+    // workers on a block handed over, the writer on one converted.
+    std::condition_variable emptied_;
+    std::condition_variable filled_;
+    std::condition_variable converted_;
     std::uint64_t taken_ = 0;  // blocks taken by a worker so far
     bool stopping_ = false;
     std::uint64_t handed_ = 0;  // with reading_done_: the blocks the reader handed over
@@ -280,7 +287,7 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
     // writer writes them, in order.
     while (!ended && !blocks.write_failed()) {
         block_slot& slot = blocks.slot_at(read);
-        blocks.wait_until(slot, block_slot::stage::empty);
+        blocks.wait_until_empty(slot);
         if (!read_block(input, slot, carried, ended) || input.error() != 0) {
             serial_rest = input.error() == 0;
             break;
@@ -298,7 +305,7 @@ conversion_summary convert_in_parallel(byte_source& input, byte_sink& output, co
         }
         if (slot.size == 0) break;
         slot.state = {.line_number = 0, .past_header = read > 0, .added_line_end = added_line_end};
-        blocks.set(slot, block_slot::stage::to_convert);
+        blocks.hand_over(slot);
         ++read;
     }
     blocks.reading_done(read);

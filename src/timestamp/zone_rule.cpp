@@ -124,9 +124,15 @@ std::int64_t rule_year_of(const zone_rule& rule, std::int64_t utc) {
     return year_of_day(day_of(local));
 }
 
+// Floor division of seconds by a length, for the mean year.
+constexpr std::int64_t day_of_mean_year(std::int64_t seconds, std::int64_t length) {
+    return seconds / length - (seconds % length < 0 ? 1 : 0);
+}
+
 // A year of the rule worked out: its stretch of UTC and its changes.
 rule_year year_of_rule(const zone_rule& rule, std::int64_t year) {
-    rule_year worked{.from = days_from_civil(year, 1, 1) * seconds_per_day - rule.standard,
+    rule_year worked{.year = year,
+                     .from = days_from_civil(year, 1, 1) * seconds_per_day - rule.standard,
                      .to = days_from_civil(year + 1, 1, 1) * seconds_per_day - rule.standard,
                      .start = 0,
                      .end = 0};
@@ -141,12 +147,42 @@ rule_year year_of_rule(const zone_rule& rule, std::int64_t year) {
 // The rule's year a moment falls in, from those worked out already where
 // it is one of them.
 const rule_year& year_around(const zone_rule& rule, std::int64_t utc, zone_period& period) {
-    for (const rule_year& known : period.years)
+    // The year from the Gregorian calendar's mean year, 365.2425 days, which
+    // is the year itself but within a day or two of its ends: a year worked
+    // out before that does not hold the moment says which way it lies.
+    constexpr std::int64_t mean_year = std::int64_t{31556952};
+    std::int64_t year = 1970 + day_of_mean_year(utc + rule.standard, mean_year);
+    for (int tries = 0; tries < 2; ++tries) {
+        const rule_year& known = period.years[static_cast<std::size_t>(year & 7)];
+        if (known.year != year) break;
         if (utc >= known.from && utc < known.to) return known;
-    const std::int64_t year = rule_year_of(rule, utc);
+        year += utc < known.from ? -1 : 1;
+    }
+    year = rule_year_of(rule, utc);
     rule_year& slot = period.years[static_cast<std::size_t>(year & 7)];
-    slot = year_of_rule(rule, year);
+    if (slot.year != year) slot = year_of_rule(rule, year);
     return slot;
+}
+
+// The stretch of the year around a moment through which its offset holds:
+// between the year's changes, or from one to the year's end.
+void keep_stretch(const rule_year& year, std::int64_t utc, bool daylight, std::int64_t offset, zone_period& period) {
+    // Each change within the year, as a rule may put one past its end.
+    const std::int64_t first = std::clamp(std::min(year.start, year.end), year.from, year.to);
+    const std::int64_t last = std::clamp(std::max(year.start, year.end), year.from, year.to);
+    // Daylight time lies between the two changes where it starts first.
+    const bool between = daylight == (year.start < year.end);
+    const bool before = utc < first;
+    period.from = between ? first : (before ? year.from : last);
+    period.to = between ? last : (before ? first : year.to);
+    period.offset = static_cast<std::int32_t>(offset);
+}
+
+// Whether a moment of the rule's year falls in its daylight time.
+bool in_daylight(const rule_year& year, std::int64_t utc) {
+    const bool after_start = utc >= year.start;
+    const bool before_end = utc < year.end;
+    return year.start < year.end ? after_start & before_end : after_start | before_end;
 }
 
 }  // namespace
@@ -161,8 +197,7 @@ std::int32_t offset_of_rule(const zone_rule& rule, std::int64_t utc, zone_period
         period.offset = static_cast<std::int32_t>(rule.standard);
         return period.offset;
     }
-    const bool daylight =
-        year.start < year.end ? (utc >= year.start && utc < year.end) : (utc < year.end || utc >= year.start);
+    const bool daylight = in_daylight(year, utc);
     // The changes of the year, each within it, bound the stretch.
     std::int64_t from = year.from;
     std::int64_t to = year.to;
@@ -175,6 +210,32 @@ std::int32_t offset_of_rule(const zone_rule& rule, std::int64_t utc, zone_period
     period.to = to;
     period.offset = static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard);
     return period.offset;
+}
+
+zone_reading rule_utc_of_local(const zone_rule& rule, std::int64_t local, zone_period& period) {
+    if (!rule.daylight) return {zone_reading::kind::one, local - rule.standard};
+    // The clock time read at standard time and at daylight time: where the
+    // first moment falls in daylight time and the second not, the clock was
+    // put forward past it; the other way round, back over it; otherwise it
+    // names the one moment its own offset gives. Worked out without a
+    // branch on which it is, which records in no order could not foretell.
+    const std::int64_t at_standard = local - rule.standard;
+    const std::int64_t at_daylight = local - *rule.daylight;
+    const rule_year& first_year = year_around(rule, at_standard, period);
+    const bool first_in_daylight = in_daylight(first_year, at_standard);
+    const rule_year& second_year = year_around(rule, at_daylight, period);
+    const bool second_in_daylight = in_daylight(second_year, at_daylight);
+    // Daylight time that is behind standard time (Europe/Dublin's) swaps the two.
+    const bool ahead = *rule.daylight > rule.standard;
+    const bool skipped = ahead ? first_in_daylight && !second_in_daylight : !first_in_daylight && second_in_daylight;
+    const bool doubled = ahead ? !first_in_daylight && second_in_daylight : first_in_daylight && !second_in_daylight;
+    if (skipped) return {zone_reading::kind::skipped, 0};
+    if (doubled) return {zone_reading::kind::doubled, 0};
+    const std::int64_t utc = second_in_daylight ? at_daylight : at_standard;
+    // The stretch around it, for the next clock time's short way.
+    keep_stretch(second_in_daylight ? second_year : first_year, utc, second_in_daylight,
+                 second_in_daylight ? *rule.daylight : rule.standard, period);
+    return {zone_reading::kind::one, utc};
 }
 
 std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t utc) {

@@ -6,6 +6,8 @@
 // moment.
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,7 +31,8 @@ struct zone_rule {
 // A year of a rule as it was worked out: the stretch of UTC it covers, and
 // the moments daylight time begins and ends in it.
 struct rule_year {
-    std::int64_t from = 1;  // empty until it is worked out
+    std::int64_t year = INT64_MIN;  // none until it is worked out
+    std::int64_t from = 1;
     std::int64_t to = 0;
     std::int64_t start = 0;
     std::int64_t end = 0;
@@ -44,8 +47,21 @@ struct zone_period {
     std::int64_t from = 1;  // empty until the first look
     std::int64_t to = 0;
     std::int32_t offset = 0;
-    std::array<rule_year, 8> years{};  // by year, eight apart
+    std::array<rule_year, 8> years{};  // by year, eight apart: a file of up to eight years finds each at once
 };
+// What a clock time of a zone names: one moment; none, where the zone's
+// clocks were put forward past it (skipped); or two, where they were put
+// back over it (doubled).
+struct zone_reading {
+    enum class kind { one, skipped, doubled };
+    kind what = kind::one;
+    std::int64_t utc = 0;  // the moment, for one
+};
+// The moment a clock time of the rule names, or that it skips or shows it
+// twice: by the rule's years worked out, kept in `period` as offset_of_rule
+// keeps them, with the stretch around the moment found.
+zone_reading rule_utc_of_local(const zone_rule& rule, std::int64_t local, zone_period& period);
+
 // A rule read whole, or nothing: RFC 8536's extensions too (hours from
 // -167 to 167 in a change's time); a rule without dates is refused, since
 // the tz database never leaves them to the system.

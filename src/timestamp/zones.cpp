@@ -76,6 +76,15 @@ time_zone::time_zone(std::string name, std::vector<std::int64_t> times, std::vec
                      std::optional<zone_rule> rule)
     : name_{std::move(name)}, times_{std::move(times)}, offsets_{std::move(offsets)}, rule_{rule} {}
 
+std::optional<zone_reading> time_zone::reading_by_rule(std::int64_t local, zone_period& period) const {
+    constexpr std::int64_t two_days = std::int64_t{2} * seconds_per_day;
+    if (!rule_ || (!times_.empty() && local - two_days < times_.back())) return std::nullopt;
+    const zone_reading reading = rule_utc_of_local(*rule_, local, period);
+    // The rule's year may begin before the last change: the stretch does not.
+    if (!times_.empty()) period.from = std::max(period.from, times_.back());
+    return reading;
+}
+
 std::int32_t time_zone::offset_at(std::int64_t utc, zone_period& period) const {
     if (utc >= period.from && utc < period.to) return period.offset;
     constexpr std::int64_t always = INT64_MAX;
@@ -291,6 +300,9 @@ zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period
     constexpr std::int64_t two_days = std::int64_t{2} * seconds_per_day;
     if (const std::int64_t utc = local - period.offset; utc - two_days >= period.from && utc + two_days < period.to)
         return {zone_reading::kind::one, utc};
+    // After the table, the rule's years, each worked out once, tell at once,
+    // in whatever order the clock times come.
+    if (const auto reading = zone.reading_by_rule(local, period)) return *reading;
     // No two changes of a zone lie within two days: the offsets a day either
     // side are all the clock time can have been read at.
     const std::int32_t candidates[] = {zone.offset_at(local - seconds_per_day, period),

@@ -33,6 +33,11 @@ public:
     time_zone(std::string name, std::vector<std::int64_t> times, std::vector<std::int32_t> offsets,
               std::optional<zone_rule> rule);
 
+    // The moment a clock time names by the zone's rule alone, where the
+    // rule gives every offset around it (two days or more after the zone's
+    // last change); nothing before, or without a rule.
+    std::optional<zone_reading> reading_by_rule(std::int64_t local, zone_period& period) const;
+
 private:
     std::string name_;
     std::vector<std::int64_t> times_;    // its changes
@@ -91,14 +96,6 @@ std::string_view zone_release();
 // CLDR's release its Windows names come from: "49".
 std::string_view windows_zone_release();
 
-// What a clock time of a zone names: one moment; none, where the zone's
-// clocks were put forward past it (skipped); or two, where they were put
-// back over it (doubled).
-struct zone_reading {
-    enum class kind { one, skipped, doubled };
-    kind what = kind::one;
-    std::int64_t utc = 0;  // the moment, for one
-};
 // `local`: the clock time as seconds since 1970 would count it in UTC.
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period);
 

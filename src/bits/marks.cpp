@@ -51,17 +51,39 @@ struct mark_pair {
 // The CRs that no LF follows, word by word: a CR in a word's last byte waits
 // for the next word's first. One that ends the bytes counts, since its LF
 // may come with the next block.
+// `words`, where given, gets a bit for each word of marks that has one.
 struct lone_carriage_returns {
     std::uint64_t found = 0;
     std::uint64_t waiting = 0;
+    std::uint64_t* words = nullptr;
+    std::size_t word = 0;  // the word of marks added next
 
     void add(const mark_pair& marks) {
         constexpr std::uint64_t last_byte = std::uint64_t{1} << (bytes_per_mark_word - 1);
-        found |= (waiting & ~marks.line_feeds) | (marks.carriage_returns & ~(marks.line_feeds >> 1U) & ~last_byte);
+        const std::uint64_t here =
+            (waiting & ~marks.line_feeds) | (marks.carriage_returns & ~(marks.line_feeds >> 1U) & ~last_byte);
+        found |= here;
+        if (here != 0) note_word(word);
         waiting = marks.carriage_returns >> (bytes_per_mark_word - 1);
+        ++word;
     }
-    bool any() const { return (found | waiting) != 0; }
+    // Whether there was one, the bytes ended: a CR that ends them is one.
+    bool any() {
+        if (waiting != 0 && word > 0) note_word(word - 1);
+        return (found | waiting) != 0;
+    }
+
+private:
+    void note_word(std::size_t at) const {
+        if (words != nullptr) words[at / bytes_per_mark_word] |= std::uint64_t{1} << (at % bytes_per_mark_word);
+    }
 };
+
+// A set of words of lone_cr_words for `bytes`, cleared before the marking.
+lone_carriage_returns watching(std::string_view bytes, std::uint64_t* lone_cr_words) {
+    if (lone_cr_words != nullptr) std::fill_n(lone_cr_words, word_set_words_for(bytes.size()), 0);
+    return {.found = 0, .waiting = 0, .words = lone_cr_words, .word = 0};
+}
 
 // The marks of 64 bytes, sixteen at a time by `sixteen` (the marks of
 // sixteen bytes, in their low bits), gathered in registers: written through
@@ -141,8 +163,9 @@ bool mark_words(std::string_view bytes, std::uint64_t* commas, std::uint64_t* li
 
 // The way every processor of the target has: SSE2 on x86-64, WebAssembly
 // SIMD in the page's module, the portable code elsewhere.
-bool mark_block_baseline(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
-    return mark_words<mark_word>(bytes, commas, line_feeds);
+bool mark_block_baseline(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds,
+                         std::uint64_t* lone_cr_words) {
+    return mark_words<mark_word>(bytes, commas, line_feeds, watching(bytes, lone_cr_words));
 }
 
 #if defined(TAVRIK_AVX2)
@@ -159,12 +182,12 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t marks_of(__m
 // Thirty-two bytes to an instruction: half the work of mark_word for each
 // word. The last bytes, less than a word, go the SSE2 way.
 __attribute__((target("avx2"))) bool mark_block_avx2(std::string_view bytes, std::uint64_t* commas,
-                                                     std::uint64_t* line_feeds) {
+                                                     std::uint64_t* line_feeds, std::uint64_t* lone_cr_words) {
     const __m256i comma = _mm256_set1_epi8(',');
     const __m256i line_feed = _mm256_set1_epi8('\n');
     const __m256i carriage_return = _mm256_set1_epi8('\r');
     const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
-    lone_carriage_returns lone;
+    lone_carriage_returns lone = watching(bytes, lone_cr_words);
     for (std::size_t word = 0; word < whole_words; ++word) {
         const char* const at = bytes.data() + word * bytes_per_mark_word;
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -187,16 +210,18 @@ bool has_avx2() {
 
 }  // namespace
 
-bool mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
+bool mark_block(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds,
+                std::uint64_t* lone_cr_words) {
 #if defined(TAVRIK_AVX2)
     static const bool avx2 = has_avx2();
-    if (avx2) return mark_block_avx2(bytes, commas, line_feeds);
+    if (avx2) return mark_block_avx2(bytes, commas, line_feeds, lone_cr_words);
 #endif
-    return mark_block_baseline(bytes, commas, line_feeds);
+    return mark_block_baseline(bytes, commas, line_feeds, lone_cr_words);
 }
 
-bool mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds) {
-    return mark_words<mark_word_portable>(bytes, commas, line_feeds);
+bool mark_block_portable(std::string_view bytes, std::uint64_t* commas, std::uint64_t* line_feeds,
+                         std::uint64_t* lone_cr_words) {
+    return mark_words<mark_word_portable>(bytes, commas, line_feeds, watching(bytes, lone_cr_words));
 }
 
 std::vector<mark_function> mark_block_ways() {

@@ -27,6 +27,19 @@ bool reference_lone_cr(std::string_view bytes) {
     return false;
 }
 
+// The words of 64 bytes that hold a lone CR, the slow way: a CR in a word's
+// last byte is found with the next word, which its LF would begin, unless it
+// ends the bytes.
+std::vector<std::uint64_t> reference_lone_cr_words(std::string_view bytes) {
+    std::vector<std::uint64_t> words(word_set_words_for(bytes.size()));
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] != '\r' || (at + 1 < bytes.size() && bytes[at + 1] == '\n')) continue;
+        const std::size_t word = at % 64 == 63 && at + 1 < bytes.size() ? at / 64 + 1 : at / 64;
+        words[word / 64] |= std::uint64_t{1} << (word % 64);
+    }
+    return words;
+}
+
 // Random blocks of every length from 0 to 200 bytes, at every alignment in
 // memory, of bytes that are commas, line feeds and CRs or differ from them in
 // one bit, and bytes above 127, marked by every way this processor has.
@@ -42,8 +55,11 @@ TEST(MarkBlock, MarksEveryCommaAndLineFeedAndNothingElse) {
             for (const auto mark : mark_block_ways()) {
                 std::vector<std::uint64_t> commas(mark_words_for(length) + 1, 0x5a5a);
                 std::vector<std::uint64_t> line_feeds(mark_words_for(length) + 1, 0x5a5a);
-                const bool lone = mark(bytes, commas.data(), line_feeds.data());
+                std::vector<std::uint64_t> lone_words(word_set_words_for(length), 0x5a5a);
+                const bool lone = mark(bytes, commas.data(), line_feeds.data(), lone_words.data());
                 ASSERT_EQ(lone, reference_lone_cr(bytes)) << "length " << length << ", alignment " << alignment;
+                ASSERT_EQ(lone_words, reference_lone_cr_words(bytes))
+                    << "length " << length << ", alignment " << alignment;
                 EXPECT_EQ(commas.back(), 0x5a5aU);
                 commas.pop_back();
                 line_feeds.pop_back();
@@ -63,16 +79,29 @@ TEST(MarkBlock, TellsALoneCarriageReturnFromCrLf) {
     for (const auto mark : mark_block_ways()) {
         std::vector<std::uint64_t> commas(mark_words_for(lines.size()));
         std::vector<std::uint64_t> line_feeds(mark_words_for(lines.size()));
-        EXPECT_FALSE(mark(lines, commas.data(), line_feeds.data()));
+        EXPECT_FALSE(mark(lines, commas.data(), line_feeds.data(), nullptr));
         for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
             if (lines[at] != '\r') continue;
             std::string moved = lines;
             std::swap(moved[at], moved[at - 1 < at ? at - 1 : at]);
             if (moved == lines) continue;
-            ASSERT_TRUE(mark(moved, commas.data(), line_feeds.data())) << at;
+            ASSERT_TRUE(mark(moved, commas.data(), line_feeds.data(), nullptr)) << at;
         }
-        EXPECT_TRUE(mark(lines + "\r", commas.data(), line_feeds.data())) << "its LF may come in the next block";
+        EXPECT_TRUE(mark(lines + "\r", commas.data(), line_feeds.data(), nullptr))
+            << "its LF may come in the next block";
     }
+}
+
+// The bytes from `first` to `last` touch a word that is marked, across the
+// 64 words each word of the set holds.
+TEST(AnyWordMarked, LooksAtEveryWordTheBytesTouch) {
+    const std::vector<std::uint64_t> words{std::uint64_t{1} << 3U, std::uint64_t{1}};  // words 3 and 64
+    EXPECT_TRUE(any_word_marked(words.data(), 3 * 64, 3 * 64 + 1));
+    EXPECT_TRUE(any_word_marked(words.data(), 2 * 64 + 10, 3 * 64 + 1));
+    EXPECT_FALSE(any_word_marked(words.data(), 2 * 64 + 10, 3 * 64));
+    EXPECT_FALSE(any_word_marked(words.data(), 4 * 64, 64 * 64));
+    EXPECT_TRUE(any_word_marked(words.data(), 4 * 64, 64 * 64 + 1));
+    EXPECT_FALSE(any_word_marked(words.data(), 100, 100));
 }
 
 TEST(NextMark, FindsTheFirstMarkInARange) {

@@ -50,6 +50,7 @@ struct conversion_buffers {
     raw_bytes input;
     std::vector<std::uint64_t> commas;
     std::vector<std::uint64_t> line_feeds;
+    std::vector<std::uint64_t> lone_cr_words;  // the words of marks that hold a lone CR (mark_block)
     raw_bytes output;
 };
 

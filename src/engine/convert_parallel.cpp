@@ -45,6 +45,7 @@ public:
             slot.buffers.input = raw_bytes{block};
             slot.buffers.commas.resize(mark_room_for(block));
             slot.buffers.line_feeds.resize(mark_room_for(block));
+            slot.buffers.lone_cr_words.resize(word_set_words_for(block));
             // A record may grow by a date field: room for most blocks to grow by half.
             slot.buffers.output = raw_bytes{block + block / 2 + longest_output_growth};
         }

@@ -57,9 +57,12 @@ void make_room(raw_bytes& block, std::size_t capacity, std::size_t kept) {
 }
 
 void make_room_for_marks(conversion_buffers& buffers, std::size_t capacity) {
-    if (buffers.commas.size() >= mark_room_for(capacity)) return;
+    if (buffers.commas.size() >= mark_room_for(capacity) &&
+        buffers.lone_cr_words.size() >= word_set_words_for(capacity))
+        return;
     buffers.commas.resize(mark_room_for(capacity));
     buffers.line_feeds.resize(mark_room_for(capacity));
+    buffers.lone_cr_words.resize(word_set_words_for(capacity));
 }
 
 // One file's conversion under way.
@@ -134,8 +137,8 @@ void refill(input_window& window) {
     window.end += count;
     window.exhausted = count == 0;
     // All of it again: what moved to the front is a part of a line, as a rule.
-    window.lone_cr_held =
-        mark_block({window.data(), window.end}, window.buffers.commas.data(), window.buffers.line_feeds.data());
+    window.lone_cr_held = mark_block({window.data(), window.end}, window.buffers.commas.data(),
+                                     window.buffers.line_feeds.data(), window.buffers.lone_cr_words.data());
 }
 
 void flush(output_block& block) {
@@ -359,6 +362,12 @@ void count_record_after_lone_cr(conversion& run, const lone_cr_watch& watch) {
     count_record_after_lone_cr(run, watch);
 }
 
+// Whether the line lies in a word of marks that holds a lone CR.
+bool holds_lone_cr(const input_window& window, std::string_view text) {
+    const auto first = static_cast<std::size_t>(text.data() - window.data());
+    return any_word_marked(window.buffers.lone_cr_words.data(), first, first + text.size() + 1);
+}
+
 // A whole line in the window. A header line is copied as it stands, and only
 // looked at for a waypoint. Returns the line end it came with.
 std::string_view convert_line(conversion& run, const line_view& line, bool header) {
@@ -368,9 +377,9 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
     auto record = rewritten<rewrite_record>(run, text);
-    // Only a line that holds a CR of its own is looked at byte by byte: the
-    // block's mark says only that one of its lines may.
-    if (window.lone_cr_held && !header && line.text.find('\r') != std::string_view::npos)
+    // Only a line in a word of 64 bytes that holds a lone CR is looked at
+    // byte by byte.
+    if (window.lone_cr_held && !header && holds_lone_cr(window, line.text))
         look_for_record_after_lone_cr(run, line.text);
     if (header || !record || set_aside(run, record)) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
@@ -601,7 +610,8 @@ block_conversion convert_block(conversion_buffers& buffers, std::size_t size, co
                    .line_number = state.line_number,
                    .past_header = state.past_header,
                    .added_line_end = state.added_line_end};
-    run.in.lone_cr_held = mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data());
+    run.in.lone_cr_held = mark_block({buffers.input.data(), size}, buffers.commas.data(), buffers.line_feeds.data(),
+                                     buffers.lone_cr_words.data());
     convert_lines(run);
     end_lines(run);
     return {run.summary, run.line_number - state.line_number, run.out.size};

@@ -96,11 +96,12 @@ TEST(MarkBlock, TellsALoneCarriageReturnFromCrLf) {
 // 64 words each word of the set holds.
 TEST(AnyWordMarked, LooksAtEveryWordTheBytesTouch) {
     const std::vector<std::uint64_t> words{std::uint64_t{1} << 3U, std::uint64_t{1}};  // words 3 and 64
-    EXPECT_TRUE(any_word_marked(words.data(), 3 * 64, 3 * 64 + 1));
-    EXPECT_TRUE(any_word_marked(words.data(), 2 * 64 + 10, 3 * 64 + 1));
-    EXPECT_FALSE(any_word_marked(words.data(), 2 * 64 + 10, 3 * 64));
-    EXPECT_FALSE(any_word_marked(words.data(), 4 * 64, 64 * 64));
-    EXPECT_TRUE(any_word_marked(words.data(), 4 * 64, 64 * 64 + 1));
+    constexpr std::size_t word = bytes_per_mark_word;
+    EXPECT_TRUE(any_word_marked(words.data(), 3 * word, 3 * word + 1));
+    EXPECT_TRUE(any_word_marked(words.data(), 2 * word + 10, 3 * word + 1));
+    EXPECT_FALSE(any_word_marked(words.data(), 2 * word + 10, 3 * word));
+    EXPECT_FALSE(any_word_marked(words.data(), 4 * word, 64 * word));
+    EXPECT_TRUE(any_word_marked(words.data(), 4 * word, 64 * word + 1));
     EXPECT_FALSE(any_word_marked(words.data(), 100, 100));
 }
 

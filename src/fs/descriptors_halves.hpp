@@ -3,6 +3,7 @@
 // The calls of the system that descriptors.cpp makes, one half of them for
 // each system (descriptors_posix.cpp, descriptors_windows.cpp).
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,13 @@ namespace tavrik {
 inline constexpr std::size_t largest_call = std::size_t{1} << 30U;
 
 // What one read(2) or write(2) gives: the bytes it took, or its errno
-// (EINTR too, which the caller tries again).
+// (EINTR too, which the caller tries again); count_or_error makes it of
+// what the system's call returned.
+template <class count>
+fs_result<std::size_t> count_or_error(count returned) {
+    if (returned < 0) return fs_result<std::size_t>::failed(errno);
+    return static_cast<std::size_t>(returned);
+}
 fs_result<std::size_t> read_some(int descriptor, char* data, std::size_t size);
 fs_result<std::size_t> write_some(int descriptor, const char* data, std::size_t size);
 

@@ -28,15 +28,6 @@ file_state state_of(const struct stat& status) {
 
 }  // namespace
 
-namespace {
-
-fs_result<std::size_t> count_or_error(ssize_t count) {
-    if (count < 0) return fs_result<std::size_t>::failed(errno);
-    return static_cast<std::size_t>(count);
-}
-
-}  // namespace
-
 fs_result<std::size_t> read_some(int descriptor, char* data, std::size_t size) {
     return count_or_error(::read(descriptor, data, std::min(size, largest_call)));
 }

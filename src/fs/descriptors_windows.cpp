@@ -15,15 +15,6 @@
 
 namespace tavrik {
 
-namespace {
-
-fs_result<std::size_t> count_or_error(int count) {
-    if (count < 0) return fs_result<std::size_t>::failed(errno);
-    return static_cast<std::size_t>(count);
-}
-
-}  // namespace
-
 fs_result<std::size_t> read_some(int descriptor, char* data, std::size_t size) {
     return count_or_error(_read(descriptor, data, static_cast<unsigned>(std::min(size, largest_call))));
 }

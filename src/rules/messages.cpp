@@ -13,12 +13,6 @@
 namespace tavrik {
 namespace {
 
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
-
 std::string text(std::string_view part) { return std::string{part}; }
 
 }  // namespace

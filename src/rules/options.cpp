@@ -5,12 +5,6 @@
 namespace tavrik {
 namespace {
 
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
-
 // The help's column where each entry's lines start.
 constexpr std::size_t help_column = 23;
 

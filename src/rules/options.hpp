@@ -12,6 +12,13 @@
 
 namespace tavrik {
 
+// Whether this is the Windows build, whose options and texts differ.
+#ifdef _WIN32
+inline constexpr bool on_windows = true;
+#else
+inline constexpr bool on_windows = false;
+#endif
+
 enum class option_id {
     quiet,
     verbose,

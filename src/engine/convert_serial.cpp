@@ -362,10 +362,12 @@ void count_record_after_lone_cr(conversion& run, const lone_cr_watch& watch) {
     count_record_after_lone_cr(run, watch);
 }
 
-// Whether the line lies in a word of marks that holds a lone CR.
+// Whether the line lies in a word of marks that holds a lone CR. A CR that
+// matters has ten commas after it in the line, so that the word that marks
+// it, its own or the next, is one the line covers.
 bool holds_lone_cr(const input_window& window, std::string_view text) {
     const auto first = static_cast<std::size_t>(text.data() - window.data());
-    return any_word_marked(window.buffers.lone_cr_words.data(), first, first + text.size() + 1);
+    return any_word_marked(window.buffers.lone_cr_words.data(), first, first + text.size());
 }
 
 // A whole line in the window. A header line is copied as it stands, and only

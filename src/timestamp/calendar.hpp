@@ -49,11 +49,13 @@ constexpr bool is_leap_year(std::int64_t year) { return year % 4 == 0 && (year %
 inline constexpr std::int32_t serial_of_1970 = 25569;
 inline constexpr std::int32_t seconds_per_day = 86400;
 
-// The day a moment falls on, counted in seconds from a midnight: floor
-// division by a day, so that the seconds before it fall on the day before.
-constexpr std::int64_t day_of(std::int64_t seconds) {
-    return seconds / seconds_per_day - (seconds % seconds_per_day < 0 ? 1 : 0);
-}
+// Division that rounds down, so that a time before the start of what is
+// counted falls in the stretch before it.
+constexpr std::int64_t floor_div(std::int64_t value, std::int64_t by) { return value / by - (value % by < 0 ? 1 : 0); }
+
+// The day a moment falls on, counted in seconds from a midnight: the
+// seconds before it fall on the day before.
+constexpr std::int64_t day_of(std::int64_t seconds) { return floor_div(seconds, seconds_per_day); }
 
 struct day_serial_value {
     std::int32_t day_number;     // whole days since 30 December 1899

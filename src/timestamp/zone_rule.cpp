@@ -124,11 +124,6 @@ std::int64_t rule_year_of(const zone_rule& rule, std::int64_t utc) {
     return year_of_day(day_of(local));
 }
 
-// Floor division of seconds by a length, for the mean year.
-constexpr std::int64_t day_of_mean_year(std::int64_t seconds, std::int64_t length) {
-    return seconds / length - (seconds % length < 0 ? 1 : 0);
-}
-
 // A year of the rule worked out: its stretch of UTC and its changes.
 rule_year year_of_rule(const zone_rule& rule, std::int64_t year) {
     rule_year worked{.year = year,
@@ -151,7 +146,7 @@ const rule_year& year_around(const zone_rule& rule, std::int64_t utc, zone_perio
     // is the year itself but within a day or two of its ends: a year worked
     // out before that does not hold the moment says which way it lies.
     constexpr std::int64_t mean_year = std::int64_t{31556952};
-    std::int64_t year = 1970 + day_of_mean_year(utc + rule.standard, mean_year);
+    std::int64_t year = 1970 + floor_div(utc + rule.standard, mean_year);
     for (int tries = 0; tries < 2; ++tries) {
         const rule_year& known = period.years[static_cast<std::size_t>(year & 7)];
         if (known.year != year) break;
@@ -198,17 +193,7 @@ std::int32_t offset_of_rule(const zone_rule& rule, std::int64_t utc, zone_period
         return period.offset;
     }
     const bool daylight = in_daylight(year, utc);
-    // The changes of the year, each within it, bound the stretch.
-    std::int64_t from = year.from;
-    std::int64_t to = year.to;
-    for (const std::int64_t change : {year.start, year.end}) {
-        const std::int64_t inside = std::clamp(change, year.from, year.to);
-        if (inside <= utc) from = std::max(from, inside);
-        if (inside > utc) to = std::min(to, inside);
-    }
-    period.from = from;
-    period.to = to;
-    period.offset = static_cast<std::int32_t>(daylight ? *rule.daylight : rule.standard);
+    keep_stretch(year, utc, daylight, daylight ? *rule.daylight : rule.standard, period);
     return period.offset;
 }
 

@@ -138,10 +138,13 @@ TEST(ConvertFile, AnyWindowGivesTheSameFile) {
 // Cut into blocks of whole lines and converted by worker threads, a file
 // comes out as the serial conversion gives it, however its lines fall on the
 // blocks: lines longer than a block, a header longer than the first, a last
-// line without its line end.
+// line without its line end, records that grow by more than half, whose
+// block's output spills past its room.
 TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
     std::string many = header;
     for (int line = 0; line < 40; ++line) many += (line % 7 == 3 ? "no stamp" : record) + (line % 2 ? "\r\n" : "\n");
+    std::string growing = header;
+    for (int line = 0; line < 400; ++line) growing += ",,,,,,,,,,5-MAY-09 1:00\n";
     const std::string wide(150, 'w');
     const std::string inputs[] = {
         many,
@@ -151,11 +154,16 @@ TEST(ConvertFile, InParallelGivesTheSameFileWhateverTheBlocks) {
         "H1\nH2\nH3\nH4",
         "H1\rH2\rH3\rH4\r" + record + "\r",
         record + "\r\n" + record + "\r\n" + many,
+        growing,
         "",
     };
     for (const std::string& input : inputs) {
         const converted_file expected = convert(input);
-        for (std::size_t block = 2; block <= 120; ++block) {
+        // Blocks of 2 to 120 bytes, and one whose output outgrows the room
+        // a block's output has (half as much again and 64 bytes).
+        std::vector<std::size_t> blocks{4096};
+        for (std::size_t block = 2; block <= 120; ++block) blocks.push_back(block);
+        for (const std::size_t block : blocks) {
             const converted_file file = convert(input, {.on_finding = {}, .tuning = threaded(block)});
             ASSERT_EQ(file.bytes, expected.bytes) << "block " << block << ": " << input;
             ASSERT_EQ(file.summary, expected.summary) << "block " << block << ": " << input;

@@ -197,32 +197,6 @@ std::int32_t offset_of_rule(const zone_rule& rule, std::int64_t utc, zone_period
     return period.offset;
 }
 
-zone_reading rule_utc_of_local(const zone_rule& rule, std::int64_t local, zone_period& period) {
-    if (!rule.daylight) return {zone_reading::kind::one, local - rule.standard};
-    // The clock time read at standard time and at daylight time: where the
-    // first moment falls in daylight time and the second not, the clock was
-    // put forward past it; the other way round, back over it; otherwise it
-    // names the one moment its own offset gives. Worked out without a
-    // branch on which it is, which records in no order could not foretell.
-    const std::int64_t at_standard = local - rule.standard;
-    const std::int64_t at_daylight = local - *rule.daylight;
-    const rule_year& first_year = year_around(rule, at_standard, period);
-    const bool first_in_daylight = in_daylight(first_year, at_standard);
-    const rule_year& second_year = year_around(rule, at_daylight, period);
-    const bool second_in_daylight = in_daylight(second_year, at_daylight);
-    // Daylight time that is behind standard time (Europe/Dublin's) swaps the two.
-    const bool ahead = *rule.daylight > rule.standard;
-    const bool skipped = ahead ? first_in_daylight && !second_in_daylight : !first_in_daylight && second_in_daylight;
-    const bool doubled = ahead ? !first_in_daylight && second_in_daylight : first_in_daylight && !second_in_daylight;
-    if (skipped) return {zone_reading::kind::skipped, 0};
-    if (doubled) return {zone_reading::kind::doubled, 0};
-    const std::int64_t utc = second_in_daylight ? at_daylight : at_standard;
-    // The stretch around it, for the next clock time's short way.
-    keep_stretch(second_in_daylight ? second_year : first_year, utc, second_in_daylight,
-                 second_in_daylight ? *rule.daylight : rule.standard, period);
-    return {zone_reading::kind::one, utc};
-}
-
 std::optional<std::int32_t> rule_offset_at(std::string_view rule, std::int64_t utc) {
     const auto read = read_rule(rule);
     if (!read) return std::nullopt;

@@ -39,28 +39,15 @@ struct rule_year {
 };
 
 // The stretch of time around the last moment looked up, through which a
-// zone's offset stays, and the rule's years worked out last: a conversion
-// keeps one of its own, so that a file in time order looks up little and
-// one in no order works each year of its rule out once, and each thread
-// its own.
+// zone's offset stays, and the rule's years worked out last: a walk over a
+// zone's changes, or a conversion's clock times that need the careful way,
+// look up little (a conversion keeps one of its own, each thread its own).
 struct zone_period {
     std::int64_t from = 1;  // empty until the first look
     std::int64_t to = 0;
     std::int32_t offset = 0;
     std::array<rule_year, 8> years{};  // by year, eight apart: a file of up to eight years finds each at once
 };
-// What a clock time of a zone names: one moment; none, where the zone's
-// clocks were put forward past it (skipped); or two, where they were put
-// back over it (doubled).
-struct zone_reading {
-    enum class kind { one, skipped, doubled };
-    kind what = kind::one;
-    std::int64_t utc = 0;  // the moment, for one
-};
-// The moment a clock time of the rule names, or that it skips or shows it
-// twice: by the rule's years worked out, kept in `period` as offset_of_rule
-// keeps them, with the stretch around the moment found.
-zone_reading rule_utc_of_local(const zone_rule& rule, std::int64_t local, zone_period& period);
 
 // A rule read whole, or nothing: RFC 8536's extensions too (hours from
 // -167 to 167 in a change's time); a rule without dates is refused, since

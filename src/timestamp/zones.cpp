@@ -40,6 +40,65 @@ std::string_view name_of(const zone_table::link_entry& other) { return text_at(o
 
 char folded(char c) { return ascii_lower(c); }
 
+constexpr std::int64_t start_of_1900 = -2208988800;
+constexpr std::int64_t start_of_2101 = 4133980800;
+
+// The stretches of clock time a zone is read in at once: 2^20 seconds from
+// 1900 on, so that a clock time's stretch is a shift of it.
+constexpr unsigned clock_stretch_bits = 20;
+constexpr std::int64_t first_clock_time = start_of_1900;
+constexpr std::int64_t clock_stretch_count = ((start_of_2101 - first_clock_time) >> clock_stretch_bits) + 1;
+
+// Each change of a zone's offset from `from` to `to`, after the offset it
+// has at `from` (the first pair): the stretches offset_at gives, walked one
+// after the next.
+std::vector<std::pair<std::int64_t, std::int32_t>> changes_between(const time_zone& zone, std::int64_t from,
+                                                                   std::int64_t to) {
+    zone_period period;
+    std::int64_t moment = from;
+    std::int32_t offset = zone.offset_at(moment, period);
+    std::vector<std::pair<std::int64_t, std::int32_t>> changes{{moment, offset}};
+    while (period.to < to && period.to > moment) {
+        moment = period.to;
+        const std::int32_t next = zone.offset_at(moment, period);
+        if (next != offset) changes.emplace_back(moment, next);
+        offset = next;
+    }
+    return changes;
+}
+
+// Each stretch of clock time with the zone's offsets there. A clock time
+// of the stretch, read at any offset of less than a day, names a moment
+// within a day of it, so the changes within a day either side are all that
+// can matter: none, one, or more (the careful way then).
+std::vector<time_zone::clock_stretch> clock_stretches_of(const time_zone& zone) {
+    constexpr std::int64_t width = std::int64_t{1} << clock_stretch_bits;
+    const auto changes = changes_between(zone, first_clock_time - seconds_per_day,
+                                         first_clock_time + clock_stretch_count * width + seconds_per_day);
+    const auto less_than_a_day = [](std::int32_t offset) {
+        return offset > -seconds_per_day && offset < seconds_per_day;
+    };
+    std::vector<time_zone::clock_stretch> stretches(static_cast<std::size_t>(clock_stretch_count));
+    std::size_t last = 0;  // the last change at or before the stretch's first moment that can matter
+    for (std::size_t place = 0; place < stretches.size(); ++place) {
+        const std::int64_t from = first_clock_time + static_cast<std::int64_t>(place) * width - seconds_per_day;
+        const std::int64_t to = from + width + std::int64_t{2} * seconds_per_day;
+        while (last + 1 < changes.size() && changes[last + 1].first <= from) ++last;
+        std::size_t within = last + 1;
+        while (within < changes.size() && changes[within].first < to) ++within;
+        const std::int32_t before = changes[last].second;
+        time_zone::clock_stretch& stretch = stretches[place];
+        if (within == last + 1 && less_than_a_day(before)) {
+            stretch = {INT64_MAX, before, before};
+        } else if (within == last + 2 && less_than_a_day(before) && less_than_a_day(changes[last + 1].second)) {
+            stretch = {changes[last + 1].first, before, changes[last + 1].second};
+        } else {
+            stretch = {0, time_zone::mixed, 0};
+        }
+    }
+    return stretches;
+}
+
 }  // namespace
 
 time_zone::time_zone(std::size_t index) : name_{text_at(entry_of(index).name)} {
@@ -76,13 +135,35 @@ time_zone::time_zone(std::string name, std::vector<std::int64_t> times, std::vec
                      std::optional<zone_rule> rule)
     : name_{std::move(name)}, times_{std::move(times)}, offsets_{std::move(offsets)}, rule_{rule} {}
 
-std::optional<zone_reading> time_zone::reading_by_rule(std::int64_t local, zone_period& period) const {
-    constexpr std::int64_t two_days = std::int64_t{2} * seconds_per_day;
-    if (!rule_ || (!times_.empty() && local - two_days < times_.back())) return std::nullopt;
-    const zone_reading reading = rule_utc_of_local(*rule_, local, period);
-    // The rule's year may begin before the last change: the stretch does not.
-    if (!times_.empty()) period.from = std::max(period.from, times_.back());
-    return reading;
+const std::vector<time_zone::clock_stretch>& time_zone::clock_stretches() const {
+    clock_table& table = *clock_table_;
+    if (!table.ready.load(std::memory_order_acquire)) {
+        std::call_once(table.once, [this, &table] {
+            table.stretches = clock_stretches_of(*this);
+            table.ready.store(true, std::memory_order_release);
+        });
+    }
+    return table.stretches;
+}
+
+std::optional<zone_reading> time_zone::reading_at_once(std::int64_t local) const {
+    const std::vector<clock_stretch>& stretches = clock_stretches();
+    const auto place = static_cast<std::uint64_t>(local - first_clock_time) >> clock_stretch_bits;
+    if (place >= stretches.size()) return std::nullopt;
+    const clock_stretch& stretch = stretches[place];
+    if (stretch.before == mixed) return std::nullopt;
+    // Read at the offset before the change, the clock time must name a
+    // moment before it, and at the one after, a moment after: one of the
+    // two holds, or both (the clock was put back over it), or neither (put
+    // forward past it). Told apart without a branch on which one holds,
+    // which clock times in no order could not foretell.
+    const std::int64_t at_before = local - stretch.before;
+    const std::int64_t at_after = local - stretch.after;
+    const bool before_holds = at_before < stretch.change;
+    const bool after_holds = at_after >= stretch.change;
+    if (before_holds == after_holds)
+        return zone_reading{before_holds ? zone_reading::kind::doubled : zone_reading::kind::skipped, 0};
+    return zone_reading{zone_reading::kind::one, before_holds ? at_before : at_after};
 }
 
 std::int32_t time_zone::offset_at(std::int64_t utc, zone_period& period) const {
@@ -181,25 +262,8 @@ std::optional<time_zone> zone_of_tzif(std::string_view bytes, std::string name) 
     return time_zone{std::move(name), std::move(times), std::move(offsets), rule};
 }
 
-namespace {
-
-constexpr std::int64_t start_of_1900 = -2208988800;
-constexpr std::int64_t start_of_2101 = 4133980800;
-
-}  // namespace
-
 std::vector<std::pair<std::int64_t, std::int32_t>> zone_changes(const time_zone& zone) {
-    zone_period period;
-    std::int64_t moment = start_of_1900;
-    std::int32_t offset = zone.offset_at(moment, period);
-    std::vector<std::pair<std::int64_t, std::int32_t>> changes{{moment, offset}};
-    while (period.to < start_of_2101 && period.to > moment) {
-        moment = period.to;
-        const std::int32_t next = zone.offset_at(moment, period);
-        if (next != offset) changes.emplace_back(moment, next);
-        offset = next;
-    }
-    return changes;
+    return changes_between(zone, start_of_1900, start_of_2101);
 }
 
 bool same_offsets(const time_zone& one, const time_zone& other) { return zone_changes(one) == zone_changes(other); }
@@ -294,15 +358,7 @@ std::string_view zone_release() { return zone_table::release; }
 std::string_view windows_zone_release() { return zone_table::windows_release; }
 
 zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period) {
-    // The short way: a clock time two days or more inside the stretch last
-    // looked up names its one moment there, since no two offsets of a zone
-    // lie more than a day and a half apart.
-    constexpr std::int64_t two_days = std::int64_t{2} * seconds_per_day;
-    if (const std::int64_t utc = local - period.offset; utc - two_days >= period.from && utc + two_days < period.to)
-        return {zone_reading::kind::one, utc};
-    // After the table, the rule's years, each worked out once, tell at once,
-    // in whatever order the clock times come.
-    if (const auto reading = zone.reading_by_rule(local, period)) return *reading;
+    if (const auto reading = zone.reading_at_once(local)) return *reading;
     // No two changes of a zone lie within two days: the offsets a day either
     // side are all the clock time can have been read at.
     const std::int32_t candidates[] = {zone.offset_at(local - seconds_per_day, period),

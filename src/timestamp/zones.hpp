@@ -6,8 +6,12 @@
 // zone file is read: the same stamps give the same moments on every
 // machine.
 
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +21,15 @@
 #include "timestamp/zone_rule.hpp"
 
 namespace tavrik {
+
+// What a clock time of a zone names: one moment; none, where the zone's
+// clocks were put forward past it (skipped); or two, where they were put
+// back over it (doubled).
+struct zone_reading {
+    enum class kind { one, skipped, doubled };
+    kind what = kind::one;
+    std::int64_t utc = 0;  // the moment, for one
+};
 
 // A zone: of the table, by its place there; or one that a zone file
 // (TZif, RFC 8536) or a POSIX TZ rule describes.
@@ -33,16 +46,37 @@ public:
     time_zone(std::string name, std::vector<std::int64_t> times, std::vector<std::int32_t> offsets,
               std::optional<zone_rule> rule);
 
-    // The moment a clock time names by the zone's rule alone, where the
-    // rule gives every offset around it (two days or more after the zone's
-    // last change); nothing before, or without a rule.
-    std::optional<zone_reading> reading_by_rule(std::int64_t local, zone_period& period) const;
+    // The moment a clock time names, at once, from the stretch of clock
+    // time it falls in; nothing for a clock time before 1900 or after 2100,
+    // or in a stretch around which the zone changes more than once.
+    std::optional<zone_reading> reading_at_once(std::int64_t local) const;
+
+    // The clock times of 1900 to 2100 in stretches of 2^20 seconds (about
+    // twelve days): each with the offsets the zone can have been read at
+    // there, which a clock time of it tells apart with two compares and no
+    // search, in whatever order the clock times come. Worked out at the
+    // first clock time read, once for every thread and every copy: a zone
+    // only compared with others (a zone file matched to the table's) never
+    // pays for them.
+    struct clock_stretch {
+        std::int64_t change = 0;  // in UTC; none: after every moment
+        std::int32_t before = 0;  // the offset before it; `mixed`: more than one change
+        std::int32_t after = 0;
+    };
+    static constexpr std::int32_t mixed = INT32_MIN;
 
 private:
     std::string name_;
     std::vector<std::int64_t> times_;    // its changes
     std::vector<std::int32_t> offsets_;  // before the first change, then after each
     std::optional<zone_rule> rule_;      // after its last change
+    struct clock_table {
+        std::once_flag once;
+        std::atomic<bool> ready{false};
+        std::vector<clock_stretch> stretches;
+    };
+    std::shared_ptr<clock_table> clock_table_ = std::make_shared<clock_table>();
+    const std::vector<clock_stretch>& clock_stretches() const;
 };
 
 // The zone a POSIX TZ rule gives, where it is exact: an offset alone

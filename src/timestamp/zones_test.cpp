@@ -63,6 +63,32 @@ TEST(Zones, GiveTheMomentAClockTimeNames) {
     }
 }
 
+// Changes that lie close together, where a clock time cannot be read at
+// once from its stretch: each is still one moment, skipped or doubled.
+TEST(Zones, ReadClockTimesBetweenChangesCloseTogether) {
+    using kind = zone_reading::kind;
+    // +1 from 1 March 2009 for five days, then back to UTC.
+    const time_zone zone{"close", {seconds_of(2009, 3, 1, 0, 0), seconds_of(2009, 3, 6, 0, 0)}, {0, 3600, 0}, {}};
+    const struct {
+        std::int64_t local;
+        kind what;
+        int east;
+    } cases[] = {
+        {seconds_of(2009, 2, 28, 23, 59, 59), kind::one, 0}, {seconds_of(2009, 3, 1, 0, 30), kind::skipped, 0},
+        {seconds_of(2009, 3, 1, 1, 0), kind::one, 3600},     {seconds_of(2009, 3, 5, 23, 59, 59), kind::one, 3600},
+        {seconds_of(2009, 3, 6, 0, 0), kind::doubled, 0},    {seconds_of(2009, 3, 6, 0, 59, 59), kind::doubled, 0},
+        {seconds_of(2009, 3, 6, 1, 0), kind::one, 0},        {seconds_of(2009, 3, 3, 12, 0), kind::one, 3600},
+    };
+    for (const auto& c : cases) {
+        zone_period period;
+        const zone_reading reading = utc_of_local(zone, c.local, period);
+        EXPECT_EQ(reading.what, c.what) << c.local;
+        if (c.what == kind::one) {
+            EXPECT_EQ(reading.utc, c.local - c.east) << c.local;
+        }
+    }
+}
+
 TEST(Zones, KnowTheirNamesAndTheOlderOnesInAnyLetterCase) {
     EXPECT_EQ(find_zone("europe/BERLIN")->name(), "Europe/Berlin");
     EXPECT_EQ(find_zone("Asia/Calcutta")->name(), "Asia/Kolkata");  // a link tz keeps

@@ -67,6 +67,16 @@ struct lone_carriage_returns {
         waiting = marks.carriage_returns >> (bytes_per_mark_word - 1);
         ++word;
     }
+    // A word whose lone CRs were found by other means, with the byte after
+    // each at hand (`bits`: where they lie): one in its last byte counts
+    // with the next word, as add counts it.
+    void add_found(std::uint64_t bits) {
+        constexpr std::uint64_t last_byte = std::uint64_t{1} << (bytes_per_mark_word - 1);
+        found |= bits;
+        if ((bits & ~last_byte) != 0) note_word(word);
+        if ((bits & last_byte) != 0) note_word(word + 1);
+        ++word;
+    }
     // Whether there was one, the bytes ended: a CR that ends them is one.
     bool any() {
         if (waiting != 0 && word > 0) note_word(word - 1);
@@ -179,19 +189,48 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t marks_of(__m
     return bits(_mm256_cmpeq_epi8(low, wanted)) | bits(_mm256_cmpeq_epi8(high, wanted)) << 32U;
 }
 
+__attribute__((target("avx2"), always_inline)) inline __m256i load(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// The CRs of a word of 64 bytes that no LF follows, as 32-byte flags: the
+// same bytes read again one byte on give each CR's next byte in the same
+// place, the next word's first included.
+__attribute__((target("avx2"), always_inline)) inline __m256i lone_crs(__m256i bytes, __m256i next_bytes) {
+    return _mm256_andnot_si256(_mm256_cmpeq_epi8(next_bytes, _mm256_set1_epi8('\n')),
+                               _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')));
+}
+
 // Thirty-two bytes to an instruction: half the work of mark_word for each
-// word. The last bytes, less than a word, go the SSE2 way.
+// word. A word whose next byte lies in the block is looked at for lone CRs
+// by one test of the flags, and their places gathered only where there are
+// any; the last word of a block that ends with a word, and the last bytes,
+// less than a word, go the SSE2 way.
 __attribute__((target("avx2"))) bool mark_block_avx2(std::string_view bytes, std::uint64_t* commas,
                                                      std::uint64_t* line_feeds, std::uint64_t* lone_cr_words) {
     const __m256i comma = _mm256_set1_epi8(',');
     const __m256i line_feed = _mm256_set1_epi8('\n');
     const __m256i carriage_return = _mm256_set1_epi8('\r');
     const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
+    const std::size_t with_next_byte =
+        bytes.empty() ? 0 : std::min(whole_words, (bytes.size() - 1) / bytes_per_mark_word);
     lone_carriage_returns lone = watching(bytes, lone_cr_words);
-    for (std::size_t word = 0; word < whole_words; ++word) {
+    std::size_t word = 0;
+    for (; word < with_next_byte; ++word) {
         const char* const at = bytes.data() + word * bytes_per_mark_word;
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const __m256i low = load(at);
+        const __m256i high = load(at + 32);
+        commas[word] = marks_of(low, high, comma);
+        line_feeds[word] = marks_of(low, high, line_feed);
+        const __m256i lone_low = lone_crs(low, load(at + 1));
+        const __m256i lone_high = lone_crs(high, load(at + 33));
+        const __m256i either = _mm256_or_si256(lone_low, lone_high);
+        lone.add_found(_mm256_testz_si256(either, either) != 0 ? 0 : bits(lone_low) | bits(lone_high) << 32U);
+    }
+    for (; word < whole_words; ++word) {
+        const char* const at = bytes.data() + word * bytes_per_mark_word;
+        const __m256i low = load(at);
+        const __m256i high = load(at + 32);
         const mark_pair marks{marks_of(low, high, comma), marks_of(low, high, line_feed),
                               marks_of(low, high, carriage_return)};
         commas[word] = marks.commas;

@@ -67,15 +67,14 @@ struct lone_carriage_returns {
         waiting = marks.carriage_returns >> (bytes_per_mark_word - 1);
         ++word;
     }
-    // A word whose lone CRs were found by other means, with the byte after
-    // each at hand (`bits`: where they lie): one in its last byte counts
-    // with the next word, as add counts it.
-    void add_found(std::uint64_t bits) {
+    // Word `at`, looked at by other means with the byte after each CR at
+    // hand, has lone CRs (`bits`: where they lie): one in its last byte
+    // counts with the next word, as add counts it.
+    void found_in(std::size_t at, std::uint64_t bits) {
         constexpr std::uint64_t last_byte = std::uint64_t{1} << (bytes_per_mark_word - 1);
         found |= bits;
-        if ((bits & ~last_byte) != 0) note_word(word);
-        if ((bits & last_byte) != 0) note_word(word + 1);
-        ++word;
+        if ((bits & ~last_byte) != 0) note_word(at);
+        if ((bits & last_byte) != 0) note_word(at + 1);
     }
     // Whether there was one, the bytes ended: a CR that ends them is one.
     bool any() {
@@ -225,8 +224,9 @@ __attribute__((target("avx2"))) bool mark_block_avx2(std::string_view bytes, std
         const __m256i lone_low = lone_crs(low, load(at + 1));
         const __m256i lone_high = lone_crs(high, load(at + 33));
         const __m256i either = _mm256_or_si256(lone_low, lone_high);
-        lone.add_found(_mm256_testz_si256(either, either) != 0 ? 0 : bits(lone_low) | bits(lone_high) << 32U);
+        if (_mm256_testz_si256(either, either) == 0) lone.found_in(word, bits(lone_low) | bits(lone_high) << 32U);
     }
+    lone.word = word;
     for (; word < whole_words; ++word) {
         const char* const at = bytes.data() + word * bytes_per_mark_word;
         const __m256i low = load(at);

@@ -124,17 +124,23 @@ std::string_view stamp_text_after(const marked_text& in, std::size_t commas) {
 }
 
 // The bytes of a record, fields 1 to 4 or the rest of the line, are mostly
-// 16 to 64 bytes long: copied sixteen at a time without a call, the last
-// sixteen overlapping those before, the way memcpy routines copy short
-// texts.
+// 16 to 64 bytes long: copied as four pieces of sixteen without a call or a
+// loop, two from each end, overlapping where the text is shorter than 64,
+// the way memcpy routines copy short texts; how many pieces a text needs
+// would be a branch that the records' lengths could not foretell.
 char* put_bytes(char* out, std::string_view bytes) {
     constexpr std::size_t step = 16;
     const std::size_t size = bytes.size();
+    const char* const from = bytes.data();
     if (size >= step && size <= 4 * step) {
-        for (std::size_t at = 0; at + step < size; at += step) std::memcpy(out + at, bytes.data() + at, step);
-        std::memcpy(out + size - step, bytes.data() + size - step, step);
+        const std::size_t second = std::min(step, size - step);
+        const std::size_t third = size >= 2 * step ? size - 2 * step : 0;
+        std::memcpy(out, from, step);
+        std::memcpy(out + second, from + second, step);
+        std::memcpy(out + third, from + third, step);
+        std::memcpy(out + size - step, from + size - step, step);
     } else {
-        std::memcpy(out, bytes.data(), size);
+        std::memcpy(out, from, size);
     }
     return out + size;
 }

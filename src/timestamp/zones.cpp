@@ -150,7 +150,8 @@ std::optional<zone_reading> time_zone::reading_at_once(std::int64_t local) const
     const std::vector<clock_stretch>& stretches = clock_stretches();
     const auto place = static_cast<std::uint64_t>(local - first_clock_time) >> clock_stretch_bits;
     if (place >= stretches.size()) return std::nullopt;
-    const clock_stretch& stretch = stretches[place];
+    // Told to be in range before it is an index, which on a 32-bit target could wrap.
+    const clock_stretch& stretch = stretches[static_cast<std::size_t>(place)];
     if (stretch.before == mixed) return std::nullopt;
     // Read at the offset before the change, the clock time must name a
     // moment before it, and at the one after, a moment after: one of the

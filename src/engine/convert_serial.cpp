@@ -226,7 +226,7 @@ bool more_lines(input_window& window) {
 }
 
 // The record's moment moved by the run's shift.
-void shift(rewritten_record& record, shift_seconds seconds) {
+[[gnu::noinline]] void shift(rewritten_record& record, shift_seconds seconds) {
     const day_serial_value moment = shifted({record.day_number, record.second_of_day}, seconds);
     record.day_number = moment.day_number;
     record.second_of_day = moment.second_of_day;
@@ -250,7 +250,8 @@ void to_utc(conversion& run, rewritten_record& record) {
         run.set_aside = record_finding::zone_gap;
         return;
     }
-    const day_serial_value utc = serial_of_moment(reading.utc);
+    // The clock time moved by the offset found, as --shift moves a moment.
+    const day_serial_value utc = shifted({record.day_number, record.second_of_day}, reading.utc - local);
     record.day_number = utc.day_number;
     record.second_of_day = utc.second_of_day;
 }

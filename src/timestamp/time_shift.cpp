@@ -57,17 +57,21 @@ std::optional<shift_seconds> read_time_shift(std::string_view text) {
 }
 
 day_serial_value shifted(day_serial_value moment, shift_seconds seconds) {
-    // Floor division: a moment moved back past midnight lands on the day before.
-    auto second = static_cast<std::int32_t>(moment.second_of_day + seconds % seconds_per_day);
-    auto day = static_cast<std::int32_t>(moment.day_number + seconds / seconds_per_day);
-    if (second < 0) {
-        second += seconds_per_day;
-        --day;
-    } else if (second >= seconds_per_day) {
-        second -= seconds_per_day;
-        ++day;
+    // The whole days apart only for a shift of a day or more: a zone's
+    // offset, which every record of a run with --zone is moved by, never
+    // is, and needs no division.
+    shift_seconds days = 0;
+    if (seconds <= -seconds_per_day || seconds >= seconds_per_day) {
+        days = seconds / seconds_per_day;
+        seconds %= seconds_per_day;
     }
-    return {day, second};
+    auto second = static_cast<std::int32_t>(moment.second_of_day + seconds);
+    // Floor division: a moment moved back past midnight lands on the day
+    // before. Without a branch, which the records' times of day could not
+    // foretell.
+    const int carry = (second >= seconds_per_day ? 1 : 0) - (second < 0 ? 1 : 0);
+    second -= carry * seconds_per_day;
+    return {static_cast<std::int32_t>(moment.day_number + days + carry), second};
 }
 
 bool fits_date_field(const day_serial_value& moment) {

@@ -137,13 +137,18 @@ time_zone::time_zone(std::string name, std::vector<std::int64_t> times, std::vec
 
 const std::vector<time_zone::clock_stretch>& time_zone::clock_stretches() const {
     clock_table& table = *clock_table_;
-    if (!table.ready.load(std::memory_order_acquire)) {
-        std::call_once(table.once, [this, &table] {
-            table.stretches = clock_stretches_of(*this);
-            table.ready.store(true, std::memory_order_release);
-        });
-    }
+    if (!table.ready.load(std::memory_order_acquire)) work_out_clock_stretches();
     return table.stretches;
+}
+
+// Once, for the first clock time any thread reads: out of the way of the
+// registers of the reading that follows every time after.
+[[gnu::noinline]] void time_zone::work_out_clock_stretches() const {
+    clock_table& table = *clock_table_;
+    std::call_once(table.once, [this, &table] {
+        table.stretches = clock_stretches_of(*this);
+        table.ready.store(true, std::memory_order_release);
+    });
 }
 
 std::optional<zone_reading> time_zone::reading_at_once(std::int64_t local) const {
@@ -358,8 +363,12 @@ std::string_view zone_release() { return zone_table::release; }
 
 std::string_view windows_zone_release() { return zone_table::windows_release; }
 
-zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period) {
-    if (const auto reading = zone.reading_at_once(local)) return *reading;
+namespace {
+
+// The offsets a day either side of a clock time, each tried: out of the
+// way of the conversion's own registers, for the few clock times the
+// zone's stretches do not tell at once.
+[[gnu::noinline]] zone_reading careful_utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period) {
     // No two changes of a zone lie within two days: the offsets a day either
     // side are all the clock time can have been read at.
     const std::int32_t candidates[] = {zone.offset_at(local - seconds_per_day, period),
@@ -378,6 +387,13 @@ zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period
     if (!first) return {zone_reading::kind::skipped, 0};
     if (second) return {zone_reading::kind::doubled, 0};
     return {zone_reading::kind::one, *first};
+}
+
+}  // namespace
+
+zone_reading utc_of_local(const time_zone& zone, std::int64_t local, zone_period& period) {
+    if (const auto reading = zone.reading_at_once(local)) return *reading;
+    return careful_utc_of_local(zone, local, period);
 }
 
 }  // namespace tavrik

@@ -77,6 +77,7 @@ private:
     };
     std::shared_ptr<clock_table> clock_table_ = std::make_shared<clock_table>();
     const std::vector<clock_stretch>& clock_stretches() const;
+    void work_out_clock_stretches() const;
 };
 
 // The zone a POSIX TZ rule gives, where it is exact: an offset alone

@@ -148,7 +148,7 @@ void flush(output_block& block) {
 
 // Room for `size` more bytes, after flushing the block if need be. The block
 // grows only for a record that the input window had to grow for.
-char* room_for(output_block& block, std::size_t size) {
+[[gnu::always_inline]] inline char* room_for(output_block& block, std::size_t size) {
     if (size > block.capacity - block.size) flush(block);
     if (size > block.capacity) {
         block.capacity = size;
@@ -256,15 +256,19 @@ void to_utc(conversion& run, rewritten_record& record) {
     record.second_of_day = utc.second_of_day;
 }
 
-// The record rewritten, or nothing: a line whole (`rewrite`:
-// rewrite_record), or the part of a long line from its date field on
-// (rewrite_from_date_field); in UTC where the run names a zone, and moved by
-// its shift. A record whose moment is set aside keeps its reading.
-template <auto rewrite>
-record_rewriting rewritten(conversion& run, const marked_text& text) {
-    auto record = rewrite(text, run.forms);
+// Whether the run asks nothing of a record beyond its conversion: no zone,
+// no shift, nothing compared, nothing told of each record converted. Its
+// lines, where the window holds no lone CR, go a way that tests for none
+// of those (`plain`), and no record of it is ever set aside.
+bool asks_nothing_more(const conversion& run) {
+    return run.zone == nullptr && run.shift == 0 && !run.settings.compare && !run.settings.on_converted;
+}
+
+// What the run does with a record read: in UTC where it names a zone, and
+// moved by its shift. A record whose moment is set aside keeps its reading.
+void take_in(conversion& run, record_rewriting& record) {
     run.set_aside.reset();
-    if (!record) return record;
+    if (!record) return;
     if (run.zone != nullptr) to_utc(run, *record);
     run.read_moment = {record->day_number, record->second_of_day};
     if (run.shift != 0) {
@@ -272,6 +276,15 @@ record_rewriting rewritten(conversion& run, const marked_text& text) {
         if (!run.set_aside && !fits_date_field({record->day_number, record->second_of_day}))
             run.set_aside = record_finding::shifted_out;
     }
+}
+
+// The record rewritten, or nothing: a line whole (`rewrite`:
+// rewrite_record), or the part of a long line from its date field on
+// (rewrite_from_date_field), and taken in by the run.
+template <auto rewrite>
+record_rewriting rewritten(conversion& run, const marked_text& text) {
+    auto record = rewrite(text, run.forms);
+    take_in(run, record);
     return record;
 }
 
@@ -371,20 +384,15 @@ bool holds_lone_cr(const input_window& window, std::string_view text) {
     return any_word_marked(window.buffers.lone_cr_words.data(), first, first + text.size());
 }
 
-// A whole line in the window. A header line is copied as it stands, and only
-// looked at for a waypoint. Returns the line end it came with.
-std::string_view convert_line(conversion& run, const line_view& line, bool header) {
-    input_window& window = run.in;
+// A whole line in the window, its record read (`record`), written out: as
+// it stands, a header line or one left unchanged, or converted. `plain`:
+// the run asks nothing more of it (asks_nothing_more) and the window holds
+// no lone CR, so that none of those is tested for.
+template <bool plain>
+std::string_view write_line(conversion& run, const line_view& line, bool header, const marked_text& text,
+                            record_rewriting& record) {
     output_block& block = run.out;
-    // The views stay valid: the window moves only when it is refilled.
-    window.begin += line.text.size() + line.end.size();
-    const marked_text text = marked(window, line.text);
-    auto record = rewritten<rewrite_record>(run, text);
-    // Only a line in a word of 64 bytes that holds a lone CR is looked at
-    // byte by byte.
-    if (window.lone_cr_held && !header && holds_lone_cr(window, line.text))
-        look_for_record_after_lone_cr(run, line.text);
-    if (header || !record || set_aside(run, record)) {
+    if (header || !record || (!plain && set_aside(run, record))) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
         append(block, {line.text.data(), line.text.size() + line.end.size()});
         return line.end;
@@ -396,16 +404,36 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     }
     char* out = room_for(block, line.text.size() + line.end.size() + longest_date_field);
     char* const date = out + record->before_date.size();
-    const std::string_view old_date =
-        between(record->before_date.data() + record->before_date.size(), record->after_date.data());
     // The rest of the line and its line end follow each other in the window: one piece.
     record->after_date = {record->after_date.data(), record->after_date.size() + line.end.size()};
     out = write_record(out, *record);
-    const std::string_view new_date{date, static_cast<std::size_t>(out - date) - record->after_date.size()};
-    if (run.settings.compare) compare_date_field(run, old_date, new_date);
-    if (run.settings.on_converted) tell_converted(run, *record, time_stamp_text(text), new_date);
+    if constexpr (!plain) {
+        const std::string_view old_date =
+            between(record->before_date.data() + record->before_date.size(), record->after_date.data());
+        const std::string_view new_date{date, static_cast<std::size_t>(out - date) - record->after_date.size()};
+        if (run.settings.compare) compare_date_field(run, old_date, new_date);
+        if (run.settings.on_converted) tell_converted(run, *record, time_stamp_text(text), new_date);
+    }
     block.size = static_cast<std::size_t>(out - block.data());
     return line.end;
+}
+
+// A whole line in the window. A header line is copied as it stands, and only
+// looked at for a waypoint. Returns the line end it came with. `plain_run`:
+// the run asks nothing more of a record (asks_nothing_more).
+std::string_view convert_line(conversion& run, const line_view& line, bool header, bool plain_run) {
+    input_window& window = run.in;
+    // The views stay valid: the window moves only when it is refilled.
+    window.begin += line.text.size() + line.end.size();
+    const marked_text text = marked(window, line.text);
+    auto record = rewrite_record(text, run.forms);
+    if (plain_run && !window.lone_cr_held) return write_line<true>(run, line, header, text, record);
+    take_in(run, record);
+    // Only a line in a word of 64 bytes that holds a lone CR is looked at
+    // byte by byte.
+    if (window.lone_cr_held && !header && holds_lone_cr(window, line.text))
+        look_for_record_after_lone_cr(run, line.text);
+    return write_line<false>(run, line, header, text, record);
 }
 
 // Lines longer than the window go through in pieces. The window keeps the
@@ -512,6 +540,7 @@ void convert_lines(conversion& run) {
         copy_unchanged(run);
         return;
     }
+    const bool plain_run = asks_nothing_more(run);
     while (run.out.sink.error() == 0 && more_lines(run.in)) {
         // A whole line comes only from a source that has not failed; a
         // longer one is read on, and may fail, as it is converted.
@@ -524,7 +553,8 @@ void convert_lines(conversion& run) {
         }
         ++run.line_number;
         const bool header = !run.past_header && run.line_number <= header_lines;
-        const std::string_view end = line ? convert_line(run, *line, header) : convert_long_line(run, header);
+        const std::string_view end =
+            line ? convert_line(run, *line, header, plain_run) : convert_long_line(run, header);
         if (!line && failed(run.in)) break;
         if (first_lines && run.line_number == 1 && end == "\r\n") run.added_line_end = "\r\n";
         // The last line's line end, unless the file has none that is read as one.

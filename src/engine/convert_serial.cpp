@@ -235,7 +235,7 @@ bool more_lines(input_window& window) {
 // The record's clock time taken in the run's zone: its moment in UTC; set
 // aside where the zone skips that clock time or shows it twice, and as
 // doubtful where the stamp's own zone is in doubt.
-void to_utc(conversion& run, rewritten_record& record) {
+[[gnu::noinline]] void to_utc(conversion& run, rewritten_record& record) {
     // A zone's abbreviation or two offsets that disagree: no one moment.
     if (record.stated_offset == doubtful_offset) {
         run.set_aside = record_finding::doubtful_stamp;
@@ -256,12 +256,12 @@ void to_utc(conversion& run, rewritten_record& record) {
     record.second_of_day = utc.second_of_day;
 }
 
-// Whether the run asks nothing of a record beyond its conversion: no zone,
-// no shift, nothing compared, nothing told of each record converted. Its
-// lines, where the window holds no lone CR, go a way that tests for none
-// of those (`plain`), and no record of it is ever set aside.
+// Whether the run asks nothing of a record beyond its conversion but
+// perhaps its clock time taken in a zone: no shift, nothing compared,
+// nothing told of each record converted. Its lines, where the window holds
+// no lone CR, go a way that tests for none of those (`plain`).
 bool asks_nothing_more(const conversion& run) {
-    return run.zone == nullptr && run.shift == 0 && !run.settings.compare && !run.settings.on_converted;
+    return run.shift == 0 && !run.settings.compare && !run.settings.on_converted;
 }
 
 // What the run does with a record read: in UTC where it names a zone, and
@@ -386,11 +386,12 @@ bool holds_lone_cr(const input_window& window, std::string_view text) {
 
 // A whole line in the window, its record read (`record`), written out: as
 // it stands, a header line or one left unchanged, or converted. `plain`:
-// the run asks nothing more of it (asks_nothing_more) and the window holds
-// no lone CR, so that none of those is tested for.
+// the run asks nothing more of it (asks_nothing_more), the window holds no
+// lone CR and the record is not set aside, so that none of those is tested
+// for.
 template <bool plain>
-std::string_view write_line(conversion& run, const line_view& line, bool header, const marked_text& text,
-                            record_rewriting& record) {
+[[gnu::flatten]] std::string_view write_line(conversion& run, const line_view& line, bool header,
+                                             const marked_text& text, record_rewriting& record) {
     output_block& block = run.out;
     if (header || !record || (!plain && set_aside(run, record))) {
         if (header || !is_blank_line(line.text)) count_record(run, header, record, text, time_stamp_text);
@@ -418,6 +419,12 @@ std::string_view write_line(conversion& run, const line_view& line, bool header,
     return line.end;
 }
 
+// A line whose record the zone leaves as it stands, out of the plain way.
+[[gnu::noinline]] std::string_view write_set_aside_line(conversion& run, const line_view& line, bool header,
+                                                        const marked_text& text, record_rewriting& record) {
+    return write_line<false>(run, line, header, text, record);
+}
+
 // A whole line in the window. A header line is copied as it stands, and only
 // looked at for a waypoint. Returns the line end it came with. `plain_run`:
 // the run asks nothing more of a record (asks_nothing_more).
@@ -427,7 +434,16 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
     auto record = rewrite_record(text, run.forms);
-    if (plain_run && !window.lone_cr_held) return write_line<true>(run, line, header, text, record);
+    if (plain_run && !window.lone_cr_held) {
+        if (run.zone != nullptr) {
+            // Taken in the zone; one it leaves as it stands (a clock time the
+            // zone skips or shows twice) goes the way that counts it.
+            run.set_aside.reset();
+            if (record) to_utc(run, *record);
+            if (run.set_aside) return write_set_aside_line(run, line, header, text, record);
+        }
+        return write_line<true>(run, line, header, text, record);
+    }
     take_in(run, record);
     // Only a line in a word of 64 bytes that holds a lone CR is looked at
     // byte by byte.

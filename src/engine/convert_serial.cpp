@@ -258,8 +258,8 @@ bool more_lines(input_window& window) {
 
 // Whether the run asks nothing of a record beyond its conversion but
 // perhaps its clock time taken in a zone: no shift, nothing compared,
-// nothing told of each record converted. Its lines, where the window holds
-// no lone CR, go a way that tests for none of those (`plain`).
+// nothing told of each record converted. Its lines, where no lone CR lies
+// near them, go a way that tests for none of those (`plain`).
 bool asks_nothing_more(const conversion& run) {
     return run.shift == 0 && !run.settings.compare && !run.settings.on_converted;
 }
@@ -386,9 +386,8 @@ bool holds_lone_cr(const input_window& window, std::string_view text) {
 
 // A whole line in the window, its record read (`record`), written out: as
 // it stands, a header line or one left unchanged, or converted. `plain`:
-// the run asks nothing more of it (asks_nothing_more), the window holds no
-// lone CR and the record is not set aside, so that none of those is tested
-// for.
+// the run asks nothing more of it (asks_nothing_more), no lone CR lies near
+// it and the record is not set aside, so that none of those is tested for.
 template <bool plain>
 [[gnu::flatten]] std::string_view write_line(conversion& run, const line_view& line, bool header,
                                              const marked_text& text, record_rewriting& record) {
@@ -434,7 +433,10 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
     window.begin += line.text.size() + line.end.size();
     const marked_text text = marked(window, line.text);
     auto record = rewrite_record(text, run.forms);
-    if (plain_run && !window.lone_cr_held) {
+    // Only a line in a word of 64 bytes that holds a lone CR is looked at
+    // byte by byte.
+    const bool near_lone_cr = window.lone_cr_held && !header && holds_lone_cr(window, line.text);
+    if (plain_run && !near_lone_cr) {
         if (run.zone != nullptr) {
             // Taken in the zone; one it leaves as it stands (a clock time the
             // zone skips or shows twice) goes the way that counts it.
@@ -445,10 +447,7 @@ std::string_view convert_line(conversion& run, const line_view& line, bool heade
         return write_line<true>(run, line, header, text, record);
     }
     take_in(run, record);
-    // Only a line in a word of 64 bytes that holds a lone CR is looked at
-    // byte by byte.
-    if (window.lone_cr_held && !header && holds_lone_cr(window, line.text))
-        look_for_record_after_lone_cr(run, line.text);
+    if (near_lone_cr) look_for_record_after_lone_cr(run, line.text);
     return write_line<false>(run, line, header, text, record);
 }
 

@@ -266,6 +266,9 @@ bool asks_nothing_more(const conversion& run) {
 
 // What the run does with a record read: in UTC where it names a zone, and
 // moved by its shift. A record whose moment is set aside keeps its reading.
+// (The record is changed through its reading's operator*, which cppcheck
+// takes for the const one.)
+// cppcheck-suppress constParameter
 void take_in(conversion& run, record_rewriting& record) {
     run.set_aside.reset();
     if (!record) return;

@@ -68,15 +68,9 @@ struct day_serial_value {
     friend bool operator==(const day_serial_value&, const day_serial_value&) = default;
 };
 
-// A day serial's moment in seconds since 1970, as UTC counts them, and the
-// day and second of day of such a moment.
+// A day serial's moment in seconds since 1970, as UTC counts them.
 constexpr std::int64_t seconds_since_1970(std::int32_t day_number, std::int32_t second_of_day) {
     return (std::int64_t{day_number} - serial_of_1970) * std::int64_t{seconds_per_day} + second_of_day;
-}
-constexpr day_serial_value serial_of_moment(std::int64_t seconds) {
-    const std::int64_t day = day_of(seconds);
-    return {static_cast<std::int32_t>(day + serial_of_1970),
-            static_cast<std::int32_t>(seconds - day * seconds_per_day)};
 }
 
 // What a field 11 is found to hold: one moment beyond doubt; no time stamp;

@@ -501,7 +501,7 @@ TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
 
 // The calendar arithmetic of the usual stamp against std::chrono, for every
 // day of the years a four-digit year can name.
-// A moment's day, before 1970 too, and a day serial's moment and back.
+// A moment's day, before 1970 too, and a day serial's moment.
 TEST(DaySerial, CountsMomentsInSecondsEitherSideOf1970) {
     EXPECT_EQ(day_of(0), 0);
     EXPECT_EQ(day_of(86399), 0);
@@ -511,11 +511,9 @@ TEST(DaySerial, CountsMomentsInSecondsEitherSideOf1970) {
     EXPECT_EQ(day_of(-86401), -2);
     EXPECT_EQ(seconds_since_1970(25569, 0), 0);
     EXPECT_EQ(seconds_since_1970(39938, 48030), 1241529630);  // 2009-05-05 13:20:30 UTC
-    for (const day_serial_value serial : {day_serial_value{39938, 48030}, day_serial_value{0, 0},
-                                          day_serial_value{-415, 18000}, day_serial_value{99999, 86399}}) {
-        const day_serial_value back = serial_of_moment(seconds_since_1970(serial.day_number, serial.second_of_day));
-        EXPECT_EQ(std::pair(back.day_number, back.second_of_day), std::pair(serial.day_number, serial.second_of_day));
-    }
+    EXPECT_EQ(seconds_since_1970(0, 0), -2209161600);         // 1899-12-30, the serial's day 0
+    EXPECT_EQ(seconds_since_1970(-415, 18000), -2244999600);  // 1898-11-10 05:00:00 UTC
+    EXPECT_EQ(seconds_since_1970(99999, 86399), 6430838399);  // 2173-10-13 23:59:59 UTC
 }
 
 TEST(DaySerial, CountsEveryDayAsTheCalendarDoes) {

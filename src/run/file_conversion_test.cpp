@@ -53,10 +53,7 @@ TEST(ConvertWaypointFile, WritesTheOutputAndReplacesAnEarlierOne) {
 // The command line cannot name an output in a folder that is gone, since the
 // input lies in the same folder; the library call can.
 TEST(ConvertWaypointFile, OutputFolderThatDoesNotExist) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
+    const std::filesystem::path folder = scratch_folder();
     const std::filesystem::path input = folder / "trip.wpt";
     std::ofstream{input} << "H1\nH2\nH3\nH4\n";
     const std::filesystem::path output = folder / "gone" / "trip_.wpt";
@@ -73,9 +70,7 @@ TEST(ConvertWaypointFile, OutputFolderThatDoesNotExist) {
 // its records are found) is not converted: no output, the earlier one kept;
 // and a check of it fails.
 TEST(ConvertWaypointFile, RefusesAnInputThatChangesWhileItIsRead) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tavrik-driver-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = scratch_folder();
     const std::filesystem::path input = folder / "trip.wpt";
     const std::filesystem::path output = folder / "trip_.wpt";
     const std::string stamped = "WP,1,A,46.5,,11.7,18,1,0,100.0,05-MAY-09 1:20:30PM,r\n";

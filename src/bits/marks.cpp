@@ -209,10 +209,8 @@ __attribute__((target("avx2"))) bool mark_block_avx2(std::string_view bytes, std
                                                      std::uint64_t* line_feeds, std::uint64_t* lone_cr_words) {
     const __m256i comma = _mm256_set1_epi8(',');
     const __m256i line_feed = _mm256_set1_epi8('\n');
-    const __m256i carriage_return = _mm256_set1_epi8('\r');
-    const std::size_t whole_words = bytes.size() / bytes_per_mark_word;
-    const std::size_t with_next_byte =
-        bytes.empty() ? 0 : std::min(whole_words, (bytes.size() - 1) / bytes_per_mark_word);
+    // The words whose next byte lies in the block: all but one that ends it.
+    const std::size_t with_next_byte = bytes.empty() ? 0 : (bytes.size() - 1) / bytes_per_mark_word;
     lone_carriage_returns lone = watching(bytes, lone_cr_words);
     std::size_t word = 0;
     for (; word < with_next_byte; ++word) {
@@ -227,18 +225,8 @@ __attribute__((target("avx2"))) bool mark_block_avx2(std::string_view bytes, std
         if (_mm256_testz_si256(either, either) == 0) lone.found_in(word, bits(lone_low) | bits(lone_high) << 32U);
     }
     lone.word = word;
-    for (; word < whole_words; ++word) {
-        const char* const at = bytes.data() + word * bytes_per_mark_word;
-        const __m256i low = load(at);
-        const __m256i high = load(at + 32);
-        const mark_pair marks{marks_of(low, high, comma), marks_of(low, high, line_feed),
-                              marks_of(low, high, carriage_return)};
-        commas[word] = marks.commas;
-        line_feeds[word] = marks.line_feeds;
-        lone.add(marks);
-    }
-    const std::size_t done = whole_words * bytes_per_mark_word;
-    return mark_words<mark_word>(bytes.substr(done), commas + whole_words, line_feeds + whole_words, lone);
+    const std::size_t done = word * bytes_per_mark_word;
+    return mark_words<mark_word>(bytes.substr(done), commas + word, line_feeds + word, lone);
 }
 
 bool has_avx2() {

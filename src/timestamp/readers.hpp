@@ -230,7 +230,7 @@ inline std::optional<int> four_digit_year(int year) {
 
 // Two digits read as POSIX strptime reads %y: 69 to 99 are 1969 to 1999, 00
 // to 68 are 2000 to 2068.
-inline int two_digit_year(int year) { return year + (year < 69 ? 2000 : 1900); }
+constexpr int two_digit_year(int year) { return year + (year < 69 ? 2000 : 1900); }
 
 // Seconds may carry a fraction, which is dropped: the date field holds whole
 // seconds, as receivers stamp them.

@@ -188,9 +188,11 @@ day_serial_value serial_in_range(const stamp_time& time) {
 // shape (byte_shape.hpp), the rest byte by byte. A function for each number
 // of hour digits, so that every place is a constant. A stamp followed by
 // anything, which the rest of the field is held to (puts_in_doubt), goes
-// the general way.
-template <std::size_t hour_digits>
-stamp_reading read_usual_shape_with(std::string_view text) {
+// the general way. What it read is handed to `make` as it stands: the two
+// digits of the year, the month (0 to 11), the day, the hour on the 24-hour
+// clock, the minute and the second.
+template <std::size_t hour_digits, typename maker>
+auto read_usual_shape_with(std::string_view text, maker make) -> decltype(make(0, 0, 0, 0, 0, 0)) {
     constexpr std::size_t end = 18 + hour_digits;
     constexpr byte_shape first_sixteen = byte_shape_of(hour_digits == 1 ? "99-___-99 9:99:9" : "99-___-99 99:99:");
     const char* const at = text.data();
@@ -207,21 +209,60 @@ stamp_reading read_usual_shape_with(std::string_view text) {
     const half_day half = half_letter == 'p' ? half_day::pm : half_day::am;
     if (half_day_contradicts(hour, half)) return std::nullopt;  // doubtful: the general way says so
     const char* const minutes = at + end - 7;
-    return stamp_time{two_digit_year(value(at + 7)), month,          value(at),
-                      twenty_four_hour(hour, half),  value(minutes), value(minutes + 3)};
+    return make(value(at + 7), month, value(at), twenty_four_hour(hour, half), value(minutes), value(minutes + 3));
 }
 
-stamp_reading read_usual_shape(std::string_view text) {
+template <typename maker>
+auto read_usual_shape(std::string_view text, maker make) -> decltype(make(0, 0, 0, 0, 0, 0)) {
     constexpr std::size_t short_shape = 19;  // with a one-digit hour
     if (text.size() < short_shape || text.size() > short_shape + 1) return std::nullopt;
-    if (text[11] == ':') return read_usual_shape_with<1>(text);
+    if (text[11] == ':') return read_usual_shape_with<1>(text, make);
     if (text.size() == short_shape) return std::nullopt;
-    return read_usual_shape_with<2>(text);
+    return read_usual_shape_with<2>(text, make);
 }
+
+// The usual stamp as the time it states.
+constexpr auto usual_stamp_time = [](int year, int month, int day, int hour, int minute, int second) {
+    return stamp_reading{stamp_time{two_digit_year(year), month, day, hour, minute, second}};
+};
+
+// Each month of the hundred years that two digits name (two_digit_year),
+// month by month from January 2000 of "00": the day serial of its first
+// day, times 32, and its number of days. A usual stamp's date is then one
+// look-up, checked and counted from without the calendar's arithmetic.
+constexpr std::size_t months_a_year = 12;
+constexpr std::size_t month_of_two_digit_year(int digits, int month) {
+    return static_cast<std::size_t>(digits) * months_a_year + static_cast<std::size_t>(month);
+}
+constexpr std::array<std::uint32_t, 100 * months_a_year> months_of_two_digit_years = [] {
+    constexpr std::uint32_t first_day = days_from_march_of_year_minus_4000(1899, 12, 30);
+    std::array<std::uint32_t, 100 * months_a_year> months{};
+    for (int digits = 0; digits < 100; ++digits) {
+        for (int month = 1; month <= 12; ++month) {
+            const int year = two_digit_year(digits);
+            const std::uint32_t serial = days_from_march_of_year_minus_4000(year, month, 1) - first_day;
+            months[month_of_two_digit_year(digits, month - 1)] =
+                serial * 32 + static_cast<std::uint32_t>(last_day_of_month(year, month));
+        }
+    }
+    return months;
+}();
+
+// The usual stamp as its day serial, where every field is in range; one
+// past its range goes the general way, which carries it.
+constexpr auto usual_stamp_day_serial = [](int year, int month, int day, int hour, int minute,
+                                           int second) -> serial_reading {
+    const std::uint32_t month_entry = months_of_two_digit_years[month_of_two_digit_year(year, month)];
+    const bool in_range =
+        static_cast<std::uint32_t>(day - 1) < (month_entry & 31U) && hour < 24 && minute < 60 && second < 60;
+    if (!in_range) return std::nullopt;
+    return day_serial_value{static_cast<std::int32_t>(month_entry / 32) + day - 1, hour * 3600 + minute * 60 + second,
+                            false, no_stated_offset};
+};
 
 }  // namespace
 
-stamp_reading decode_usual_shape(std::string_view text) { return read_usual_shape(text); }
+stamp_reading decode_usual_shape(std::string_view text) { return read_usual_shape(text, usual_stamp_time); }
 
 namespace {
 
@@ -291,11 +332,7 @@ serial_reading serial_of(const stamp_reading& time) {
     return day_serial(*time);
 }
 
-serial_reading usual_stamp_serial(std::string_view text) {
-    const auto time = read_usual_shape(text);
-    if (!time || !in_range(*time)) return std::nullopt;
-    return serial_in_range(*time);
-}
+serial_reading usual_stamp_serial(std::string_view text) { return read_usual_shape(text, usual_stamp_day_serial); }
 
 namespace {
 [[gnu::noinline]] serial_reading general_stamp_serial(std::string_view text) {

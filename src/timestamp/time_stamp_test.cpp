@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <locale>
 #include <optional>
@@ -499,8 +500,6 @@ TEST(TimeStamp, TheShortWayReadsAsTheGeneralWay) {
     }
 }
 
-// The calendar arithmetic of the usual stamp against std::chrono, for every
-// day of the years a four-digit year can name.
 // A moment's day, before 1970 too, and a day serial's moment.
 TEST(DaySerial, CountsMomentsInSecondsEitherSideOf1970) {
     EXPECT_EQ(day_of(0), 0);
@@ -516,6 +515,8 @@ TEST(DaySerial, CountsMomentsInSecondsEitherSideOf1970) {
     EXPECT_EQ(seconds_since_1970(99999, 86399), 6430838399);  // 2173-10-13 23:59:59 UTC
 }
 
+// The calendar arithmetic against std::chrono, for every day of the years a
+// four-digit year can name.
 TEST(DaySerial, CountsEveryDayAsTheCalendarDoes) {
     using namespace std::chrono;
     constexpr sys_days day_zero = year{1899} / December / 30;
@@ -530,6 +531,34 @@ TEST(DaySerial, CountsEveryDayAsTheCalendarDoes) {
         const day_serial_value serial = day_serial(time);
         ASSERT_EQ(serial.day_number, (day - day_zero).count()) << static_cast<int>(date.year()) << ' ' << time.month;
         ASSERT_EQ(serial.second_of_day, 86399);
+    }
+}
+
+// The usual stamp's date, every day of every month that two digits of a
+// year name and the day before and after each month, against std::chrono:
+// a day of the month is its serial, any other none (the general way carries it).
+TEST(DaySerial, ReadsEveryUsualDateAsTheCalendarDoes) {
+    using namespace std::chrono;
+    constexpr sys_days day_zero = year{1899} / December / 30;
+    constexpr std::array<const char*, 12> names{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    for (int digits = 0; digits < 100; ++digits) {
+        const year stated{digits < 69 ? 2000 + digits : 1900 + digits};
+        for (unsigned month = 1; month <= 12; ++month) {
+            for (unsigned day = 0; day <= 32; ++day) {
+                std::array<char, 32> text{};
+                std::snprintf(text.data(), text.size(), "%02u-%s-%02d 1:02:03PM", day, names[month - 1], digits);
+                const serial_reading serial = usual_stamp_serial(text.data());
+                const year_month_day date{stated, std::chrono::month{month}, std::chrono::day{day}};
+                if (!date.ok()) {
+                    ASSERT_FALSE(serial.has_value()) << text.data();
+                    continue;
+                }
+                ASSERT_TRUE(serial.has_value()) << text.data();
+                ASSERT_EQ(serial->day_number, (sys_days{date} - day_zero).count()) << text.data();
+                ASSERT_EQ(serial->second_of_day, 13 * 3600 + 2 * 60 + 3) << text.data();
+            }
+        }
     }
 }
 

@@ -96,8 +96,10 @@ std::optional<record_places> usual_record_places(const marked_text& line) {
     return record_places{date_start, date_end, stamp_start, line.text.size()};
 }
 
-// Inlined where the hot loop calls it: its result then stays in registers.
-inline record_rewriting rewrite_at(std::string_view text, const record_places& places, const stamp_forms* forms) {
+// Written into the line loop, where its result stays in registers; left to
+// itself, GCC keeps it out of line, 10 instructions a record dearer.
+[[gnu::always_inline]] inline record_rewriting rewrite_at(std::string_view text, const record_places& places,
+                                                          const stamp_forms* forms) {
     const std::string_view stamp{text.data() + places.stamp_start, places.stamp_end - places.stamp_start};
     const serial_reading serial = forms == nullptr ? stamp_serial(stamp) : serial_of(decode_time_stamp(stamp, *forms));
     if (!serial) return record_rewriting::without_value(serial);

@@ -52,14 +52,20 @@ struct record_places {
     std::size_t stamp_end;    // the comma that closes it, or the end of the text
 };
 
-// The comma marks of the 64 bytes of the text from place `from` on, bit i
-// for text[from + i]; the marks past the text's end are cleared.
+// A read of eight bytes of marks from the byte that holds a place's mark
+// gives the marks of at least this many bytes from that place on.
+constexpr std::size_t marks_at_once = bytes_per_mark_word - 7;
+
+// The comma marks of the text from place `from` on, bit i for text[from + i],
+// for marks_at_once bytes or more; the marks past the text's end are
+// cleared. The words of marks are little-endian (word_bits.hpp), so their
+// bytes hold the marks in order: eight of them read from any byte, with no
+// word boundary to join.
 std::uint64_t marks_from(const marked_text& in, std::size_t from) {
     const std::size_t bit = in.first_mark + from;
-    const std::size_t word = bit / bytes_per_mark_word;
-    const std::size_t shift = bit % bytes_per_mark_word;
-    // The next word's marks shifted up in two steps, so that a shift of 0 takes none of them.
-    const std::uint64_t marks = in.comma_marks[word] >> shift | (in.comma_marks[word + 1] << 1U) << (63 - shift);
+    std::uint64_t marks = 0;
+    std::memcpy(&marks, reinterpret_cast<const unsigned char*>(in.comma_marks) + bit / 8, sizeof marks);
+    marks >>= bit % 8;
     const std::size_t left = in.text.size() - from;
     return left >= bytes_per_mark_word ? marks : marks & ((std::uint64_t{1} << left) - 1);
 }
@@ -73,8 +79,8 @@ constexpr std::uint64_t without_lowest(std::uint64_t marks) {
 }
 
 // The places in a usual record, or nothing: its fields 1 to 4 lie within
-// the first 64 bytes of the line, and fields 6 to 11 within the 64 after the
-// comma that closes the date field. Two reads of 64 marks then find them,
+// the first marks_at_once bytes of the line, and fields 6 to 11 within as
+// many after the comma that closes the date field. Two reads of 64 marks then find them,
 // with a test for each comma wanted but none for each comma passed over;
 // find_commas finds them in any record.
 std::optional<record_places> usual_record_places(const marked_text& line) {
@@ -92,7 +98,7 @@ std::optional<record_places> usual_record_places(const marked_text& line) {
         return record_places{date_start, date_end, stamp_start,
                              after_date + static_cast<std::size_t>(std::countr_zero(tail))};
     // No comma closes the stamp: it ends the line if the marks reached the end.
-    if (line.text.size() - after_date > bytes_per_mark_word) return std::nullopt;
+    if (line.text.size() - after_date > marks_at_once) return std::nullopt;
     return record_places{date_start, date_end, stamp_start, line.text.size()};
 }
 

@@ -80,9 +80,9 @@ constexpr std::uint64_t without_lowest(std::uint64_t marks) {
 
 // The places in a usual record, or nothing: its fields 1 to 4 lie within
 // the first marks_at_once bytes of the line, and fields 6 to 11 within as
-// many after the comma that closes the date field. Two reads of 64 marks then find them,
-// with a test for each comma wanted but none for each comma passed over;
-// find_commas finds them in any record.
+// many after the comma that closes the date field. Two reads of marks then
+// find them, with a test for each comma wanted but none for each comma
+// passed over; find_commas finds them in any record.
 std::optional<record_places> usual_record_places(const marked_text& line) {
     std::uint64_t head = without_lowest<date_field - 2>(marks_from(line, 0));
     if ((head & (head - 1)) == 0) return std::nullopt;  // the commas before and after the date field

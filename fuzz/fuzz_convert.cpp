@@ -25,6 +25,7 @@
 
 #include "engine/convert_bytes.hpp"
 #include "timestamp/time_stamp.hpp"
+#include "timestamp/usual_stamp.hpp"
 
 namespace {
 

@@ -45,6 +45,29 @@ struct stamp_time {
 // centuries not divisible by 400.
 constexpr bool is_leap_year(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+// Days from 1 March of year -4000 to a date of the proleptic Gregorian
+// calendar (month 1 to 12, year -3999 or later), in the manner of Neri and
+// Schneider, "Euclidean affine functions and their application to calendar
+// algorithms" (2022): the year counted from March, so that the leap day
+// ends it; 365.25 days a year less the leap days of the centuries but every
+// fourth; and the days before each month, from March, as (979M - 2919)/32.
+// Multiplies and shifts only; a test holds it to std::chrono for every day
+// of the years 1 to 9999.
+constexpr std::uint32_t days_from_march_of_year_minus_4000(int year, int month, int day) {
+    const bool january_or_february = month <= 2;
+    const auto march_year = static_cast<std::uint32_t>(year + 4000 - (january_or_february ? 1 : 0));
+    const auto march_month = static_cast<std::uint32_t>(month + (january_or_february ? 12 : 0));
+    const std::uint32_t century = march_year / 100;
+    return 1461 * march_year / 4 - century + century / 4 + (979 * march_month - 2919) / 32 +
+           static_cast<std::uint32_t>(day - 1);
+}
+
+// The days of a month (1 to 12).
+constexpr int last_day_of_month(int year, int month) {
+    constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap_year(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
+}
+
 // The day serial of 1 January 1970, from which UTC's seconds are counted.
 inline constexpr std::int32_t serial_of_1970 = 25569;
 inline constexpr std::int32_t seconds_per_day = 86400;

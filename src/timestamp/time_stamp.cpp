@@ -6,6 +6,7 @@
 
 #include "bits/byte_shape.hpp"
 #include "timestamp/readers.hpp"
+#include "timestamp/usual_stamp.hpp"
 
 namespace tavrik {
 namespace {
@@ -103,28 +104,6 @@ std::optional<calendar_date> read_date(cursor& text, date_form& form) {
     return date;
 }
 
-// Days from 1 March of year -4000 to a date of the proleptic Gregorian
-// calendar (month 1 to 12, year -3999 or later), in the manner of Neri and
-// Schneider, "Euclidean affine functions and their application to calendar
-// algorithms" (2022): the year counted from March, so that the leap day
-// ends it; 365.25 days a year less the leap days of the centuries but every
-// fourth; and the days before each month, from March, as (979M - 2919)/32.
-// Multiplies and shifts only; a test holds it to std::chrono for every day
-// of the years 1 to 9999.
-constexpr std::uint32_t days_from_march_of_year_minus_4000(int year, int month, int day) {
-    const bool january_or_february = month <= 2;
-    const auto march_year = static_cast<std::uint32_t>(year + 4000 - (january_or_february ? 1 : 0));
-    const auto march_month = static_cast<std::uint32_t>(month + (january_or_february ? 12 : 0));
-    const std::uint32_t century = march_year / 100;
-    return 1461 * march_year / 4 - century + century / 4 + (979 * march_month - 2919) / 32 +
-           static_cast<std::uint32_t>(day - 1);
-}
-
-constexpr int last_day_of_month(int year, int month) {
-    constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap_year(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
-}
-
 constexpr std::ptrdiff_t date_field_width = 13;
 
 // A number below 100,000 in five digits, leading zeros included.
@@ -183,86 +162,16 @@ day_serial_value serial_in_range(const stamp_time& time) {
         time.hour * 3600 + time.minute * 60 + time.second, false, time.offset};
 }
 
-// "05-MAY-09 1:20:30PM" or, with two hour digits, "05-MAY-09 11:20:30AM",
-// the whole of a text of its length: its first sixteen bytes matched as one
-// shape (byte_shape.hpp), the rest byte by byte. A function for each number
-// of hour digits, so that every place is a constant. A stamp followed by
-// anything, which the rest of the field is held to (puts_in_doubt), goes
-// the general way. What it read is handed to `make` as it stands: the two
-// digits of the year, the month (0 to 11), the day, the hour on the 24-hour
-// clock, the minute and the second.
-template <std::size_t hour_digits, typename maker>
-auto read_usual_shape_with(std::string_view text, maker make) -> decltype(make(0, 0, 0, 0, 0, 0)) {
-    constexpr std::size_t end = 18 + hour_digits;
-    constexpr byte_shape first_sixteen = byte_shape_of(hour_digits == 1 ? "99-___-99 9:99:9" : "99-___-99 99:99:");
-    const char* const at = text.data();
-    const char half_letter = static_cast<char>(at[end - 2] | case_bit);
-    // After the sixteen: the seconds' last digits, AM or PM, and the end.
-    if (text.size() != end || !matches(at, first_sixteen) || !is_digit(at[16]) || !is_digit(at[end - 3]) ||
-        (half_letter != 'a' && half_letter != 'p') || (at[end - 1] | case_bit) != 'm') {
-        return std::nullopt;
-    }
-    const int month = month_of(at + 3);
-    if (month < 0) return std::nullopt;
-    const auto value = [](const char* digits) { return (digits[0] - '0') * 10 + (digits[1] - '0'); };
-    const int hour = hour_digits == 1 ? at[10] - '0' : value(at + 10);
-    const half_day half = half_letter == 'p' ? half_day::pm : half_day::am;
-    if (half_day_contradicts(hour, half)) return std::nullopt;  // doubtful: the general way says so
-    const char* const minutes = at + end - 7;
-    return make(value(at + 7), month, value(at), twenty_four_hour(hour, half), value(minutes), value(minutes + 3));
-}
-
-template <typename maker>
-auto read_usual_shape(std::string_view text, maker make) -> decltype(make(0, 0, 0, 0, 0, 0)) {
-    constexpr std::size_t short_shape = 19;  // with a one-digit hour
-    if (text.size() < short_shape || text.size() > short_shape + 1) return std::nullopt;
-    if (text[11] == ':') return read_usual_shape_with<1>(text, make);
-    if (text.size() == short_shape) return std::nullopt;
-    return read_usual_shape_with<2>(text, make);
-}
-
 // The usual stamp as the time it states.
 constexpr auto usual_stamp_time = [](int year, int month, int day, int hour, int minute, int second) {
     return stamp_reading{stamp_time{two_digit_year(year), month, day, hour, minute, second}};
 };
 
-// Each month of the hundred years that two digits name (two_digit_year),
-// month by month from January 2000 of "00": the day serial of its first
-// day, times 32, and its number of days. A usual stamp's date is then one
-// look-up, checked and counted from without the calendar's arithmetic.
-constexpr std::size_t months_a_year = 12;
-constexpr std::size_t month_of_two_digit_year(int digits, int month) {
-    return static_cast<std::size_t>(digits) * months_a_year + static_cast<std::size_t>(month);
-}
-constexpr std::array<std::uint32_t, 100 * months_a_year> months_of_two_digit_years = [] {
-    constexpr std::uint32_t first_day = days_from_march_of_year_minus_4000(1899, 12, 30);
-    std::array<std::uint32_t, 100 * months_a_year> months{};
-    for (int digits = 0; digits < 100; ++digits) {
-        for (int month = 1; month <= 12; ++month) {
-            const int year = two_digit_year(digits);
-            const std::uint32_t serial = days_from_march_of_year_minus_4000(year, month, 1) - first_day;
-            months[month_of_two_digit_year(digits, month - 1)] =
-                serial * 32 + static_cast<std::uint32_t>(last_day_of_month(year, month));
-        }
-    }
-    return months;
-}();
-
-// The usual stamp as its day serial, where every field is in range; one
-// past its range goes the general way, which carries it.
-constexpr auto usual_stamp_day_serial = [](int year, int month, int day, int hour, int minute,
-                                           int second) -> serial_reading {
-    const std::uint32_t month_entry = months_of_two_digit_years[month_of_two_digit_year(year, month)];
-    const bool in_range =
-        static_cast<std::uint32_t>(day - 1) < (month_entry & 31U) && hour < 24 && minute < 60 && second < 60;
-    if (!in_range) return std::nullopt;
-    return day_serial_value{static_cast<std::int32_t>(month_entry / 32) + day - 1, hour * 3600 + minute * 60 + second,
-                            false, no_stated_offset};
-};
-
 }  // namespace
 
-stamp_reading decode_usual_shape(std::string_view text) { return read_usual_shape(text, usual_stamp_time); }
+stamp_reading decode_usual_shape(std::string_view text) {
+    return usual_stamp::read_usual_shape(text, usual_stamp_time);
+}
 
 namespace {
 
@@ -332,17 +241,9 @@ serial_reading serial_of(const stamp_reading& time) {
     return day_serial(*time);
 }
 
-serial_reading usual_stamp_serial(std::string_view text) { return read_usual_shape(text, usual_stamp_day_serial); }
-
-namespace {
+// Out of the line loop, which stamp_serial writes its short way into.
 [[gnu::noinline]] serial_reading general_stamp_serial(std::string_view text) {
     return serial_of(decode_time_stamp_generally(text));
-}
-}  // namespace
-
-serial_reading stamp_serial(std::string_view text) {
-    if (auto serial = usual_stamp_serial(text)) return serial;
-    return general_stamp_serial(text);
 }
 
 namespace {

@@ -54,14 +54,10 @@ using serial_reading = stamp_reading_of<day_serial_value>;
 // day_serial of a reading's stamp; none or doubtful as the reading is.
 serial_reading serial_of(const stamp_reading& time);
 
-// The day serial of the time stamp at the start of `text`, read in the
-// built-in forms: day_serial of decode_time_stamp, none or doubtful where
-// that is. Its short way, as a guarded early return, takes the receiver's
-// two shapes (decode_usual_shape) with every field in range straight to the
-// serial; the tests hold it to the long way.
-serial_reading stamp_serial(std::string_view text);
-// The short way alone: none for any other text.
-serial_reading usual_stamp_serial(std::string_view text);
+// serial_of the general reading (decode_time_stamp_generally). The day
+// serial of any stamp is stamp_serial (usual_stamp.hpp), which asks this
+// for what its short way does not read.
+serial_reading general_stamp_serial(std::string_view text);
 
 // Room enough for any date field.
 inline constexpr std::size_t longest_date_field = 32;

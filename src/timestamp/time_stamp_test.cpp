@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "timestamp/usual_stamp.hpp"
+
 namespace tavrik {
 namespace {
 

@@ -8,6 +8,7 @@
 #include "bits/marks.hpp"
 #include "bits/word_bits.hpp"
 #include "timestamp/time_stamp.hpp"
+#include "timestamp/usual_stamp.hpp"
 
 namespace tavrik {
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 
 // Sixteen bytes checked against a shape at once, such as the first sixteen
-// of the receiver's usual time stamp, "99-___-99 9:99:9": '9' stands for a
-// digit, '_' for any byte, every other character for itself. With SSE2 on
-// x86-64, a few vector instructions; elsewhere two words of eight bytes
+// of the receiver's usual time stamp, "99-___-99 9:59:5": a digit stands for
+// a digit from '0' up to it ('9' for any digit), '_' for any byte, every
+// other character for itself (word_bits::range_of). With SSE2 on x86-64, a
+// few vector instructions; elsewhere two words of eight bytes
 // (word_bits.hpp).
 
 #include <array>
@@ -19,9 +20,9 @@
 namespace tavrik {
 
 struct byte_shape {
-    std::uint32_t digits = 0;  // bit i: byte i is a digit
-    std::uint32_t fixed = 0;   // bit i: byte i is characters[i]
-    std::array<char, 16> characters{};
+    std::uint32_t held = 0;  // bit i: byte i is held to a range
+    std::array<char, 16> lowest{};
+    std::array<char, 16> highest{};
     word_bits::shape first_half;  // the same for the portable way
     word_bits::shape second_half;
 };
@@ -29,12 +30,11 @@ struct byte_shape {
 constexpr byte_shape byte_shape_of(std::string_view text) {
     byte_shape made;
     for (unsigned byte = 0; byte < 16 && byte < text.size(); ++byte) {
-        if (text[byte] == '9') {
-            made.digits |= 1U << byte;
-        } else if (text[byte] != '_') {
-            made.fixed |= 1U << byte;
-            made.characters[byte] = text[byte];
-        }
+        const word_bits::byte_range range = word_bits::range_of(text[byte]);
+        if (!range.held) continue;
+        made.held |= 1U << byte;
+        made.lowest[byte] = static_cast<char>(range.lowest);
+        made.highest[byte] = static_cast<char>(range.highest);
     }
     made.first_half = word_bits::shape_of(text.substr(0, 8));
     made.second_half = word_bits::shape_of(text.substr(8, 8));
@@ -48,19 +48,17 @@ inline bool matches_portably(const char* at, const byte_shape& shape) {
 }
 
 #if defined(__SSE2__)
-// A digit is a byte above '0' - 1 and below '9' + 1, compared as signed
-// bytes, so that the bytes from 0x80 on, negative, are neither. Each test
-// gives a flag byte, and one instruction gathers sixteen flags
-// (_mm_movemask_epi8).
+// Each byte compared, as a signed byte, with the lowest and the highest its
+// place allows: the bytes from 0x80 on, negative, lie below every ASCII
+// range. Each compare gives a flag byte where the byte lies outside, and
+// one instruction gathers sixteen flags (_mm_movemask_epi8).
 inline bool matches(const char* at, const byte_shape& shape) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const auto flags = [](__m128i flag_bytes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(flag_bytes)); };
-    const std::uint32_t above = flags(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)));
-    const std::uint32_t below = flags(_mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
-    const std::uint32_t same =
-        flags(_mm_cmpeq_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shape.characters.data()))));
-    const std::uint32_t found = (above & below & shape.digits) | (same & shape.fixed);
-    return found == (shape.digits | shape.fixed);
+    const auto load = [](const char* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
+    const __m128i bytes = load(at);
+    const __m128i below = _mm_cmplt_epi8(bytes, load(shape.lowest.data()));
+    const __m128i above = _mm_cmpgt_epi8(bytes, load(shape.highest.data()));
+    const auto outside = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(below, above)));
+    return (outside & shape.held) == 0;
 }
 #else
 inline bool matches(const char* at, const byte_shape& shape) { return matches_portably(at, shape); }

@@ -32,41 +32,54 @@ inline std::uint64_t load(const char* at) {
 
 constexpr std::uint64_t every_byte(unsigned char byte) { return 0x0101010101010101U * byte; }
 
-// Whether each byte of `bytes` under `digits` (0xff or 0 in each byte) is an
-// ASCII digit, 0x30 to 0x39: its high half is 3 and stays 3 when 6 is added.
-// A byte outside 0x30 to 0x3f fails the first test; adding 6 to the others
-// carries into no neighbour. The SWAR digit test of fast_float (Lemire).
-constexpr bool all_digits(std::uint64_t bytes, std::uint64_t digits) {
-    const std::uint64_t kept = bytes & digits;
-    const std::uint64_t high_halves = every_byte(0xf0) & digits;
-    const std::uint64_t threes = every_byte(0x30) & digits;
-    return ((kept & high_halves) == threes) & (((kept + (every_byte(6) & digits)) & high_halves) == threes);
+// What a byte of a shape allows: '_' any byte; a digit, a digit from '0' up
+// to it ('9' for any digit); any other ASCII character, itself.
+struct byte_range {
+    unsigned char lowest = 0;
+    unsigned char highest = 0;
+    bool held = false;  // false: any byte
+};
+
+constexpr byte_range range_of(char wanted) {
+    if (wanted == '_') return {};
+    if (static_cast<unsigned char>(wanted) > 0x7f) throw "a shape is written in ASCII";
+    const auto byte = static_cast<unsigned char>(wanted);
+    if (wanted >= '0' && wanted <= '9') return {'0', byte, true};
+    return {byte, byte, true};
 }
 
-// Eight bytes as a shape to match, such as "99-___-9": '9' stands for a
-// digit, '_' for any byte, and every other character for itself.
+// Eight bytes as a shape to match, such as "39-___-9" (range_of): for each
+// byte held to a range, what the range test below adds to it.
 struct shape {
-    std::uint64_t digits = 0;      // 0xff in each byte of a digit
-    std::uint64_t fixed = 0;       // 0xff in each byte of a character of its own
-    std::uint64_t characters = 0;  // those characters in their bytes
+    std::uint64_t from_lowest = 0;   // 0x80 less the lowest byte allowed
+    std::uint64_t past_highest = 0;  // 0x7f less the highest byte allowed
+    std::uint64_t held = 0;          // 0x80 in each byte held to a range
 };
 
 constexpr shape shape_of(std::string_view text) {
     shape made;
     for (unsigned byte = 0; byte < 8 && byte < text.size(); ++byte) {
-        const std::uint64_t place = std::uint64_t{0xff} << (8 * byte);
-        if (text[byte] == '9') {
-            made.digits |= place;
-        } else if (text[byte] != '_') {
-            made.fixed |= place;
-            made.characters |= std::uint64_t{static_cast<unsigned char>(text[byte])} << (8 * byte);
-        }
+        const byte_range range = range_of(text[byte]);
+        if (!range.held) continue;
+        made.from_lowest |= std::uint64_t{0x80U - range.lowest} << (8 * byte);
+        made.past_highest |= std::uint64_t{0x7fU - range.highest} << (8 * byte);
+        made.held |= std::uint64_t{0x80} << (8 * byte);
     }
     return made;
 }
 
+// Whether each byte held to a range lies in it. A byte's low seven bits
+// plus 0x80 less the lowest reach its top bit just when the byte is the
+// lowest or more, and plus 0x7f less the highest just when it is above the
+// highest; neither sum passes 0xff, so no byte carries into the next. A
+// byte whose own top bit is set is no ASCII byte, and fails. The byte-wise
+// compares of Bit Twiddling Hacks (Anderson: whether a word has a byte
+// less than, or more than, n).
 constexpr bool matches(std::uint64_t bytes, const shape& wanted) {
-    return all_digits(bytes, wanted.digits) & ((bytes & wanted.fixed) == wanted.characters);
+    const std::uint64_t low_bits = bytes & every_byte(0x7f);
+    const std::uint64_t at_least_lowest = low_bits + wanted.from_lowest;
+    const std::uint64_t above_highest = low_bits + wanted.past_highest;
+    return ((~at_least_lowest | above_highest | bytes) & wanted.held) == 0;
 }
 
 }  // namespace tavrik::word_bits

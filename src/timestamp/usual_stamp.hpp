@@ -36,19 +36,24 @@ using stamp_readers::two_digit_year;
 // shape (byte_shape.hpp), the rest byte by byte. A function for each number
 // of hour digits, so that every place is a constant. A stamp followed by
 // anything, which the rest of the field is held to (puts_in_doubt), goes
-// the general way. What it read is handed to `make` as it stands: the two
-// digits of the year, the month (0 to 11), the day, the hour on the 24-hour
-// clock, the minute and the second.
+// the general way. The shape holds the clock in range: the tens of the
+// minutes and the seconds to 5, and of a two-digit hour to 1, which the
+// 24-hour clock takes to 23 at most; a clock past those goes the general
+// way too, which carries it. What it read is handed to `make` as it stands:
+// the two digits of the year, the month (0 to 11), the day, the hour on the
+// 24-hour clock, the minute and the second.
 template <std::size_t hour_digits, typename maker>
 [[gnu::always_inline]] inline auto read_usual_shape_with(std::string_view text, maker make)
     -> decltype(make(0, 0, 0, 0, 0, 0)) {
     constexpr std::size_t end = 18 + hour_digits;
-    constexpr byte_shape first_sixteen = byte_shape_of(hour_digits == 1 ? "99-___-99 9:99:9" : "99-___-99 99:99:");
+    constexpr byte_shape first_sixteen = byte_shape_of(hour_digits == 1 ? "99-___-99 9:59:5" : "99-___-99 19:59:");
+    // Byte 16: the seconds' last digit, or with two hour digits their tens.
+    constexpr char highest_at_16 = hour_digits == 1 ? '9' : '5';
     const char* const at = text.data();
     const char half_letter = static_cast<char>(at[end - 2] | case_bit);
-    // After the sixteen: the seconds' last digits, AM or PM, and the end.
-    if (text.size() != end || !matches(at, first_sixteen) || !is_digit(at[16]) || !is_digit(at[end - 3]) ||
-        (half_letter != 'a' && half_letter != 'p') || (at[end - 1] | case_bit) != 'm') {
+    // After the sixteen: the rest of the seconds, AM or PM, and the end.
+    if (text.size() != end || !matches(at, first_sixteen) || at[16] < '0' || at[16] > highest_at_16 ||
+        !is_digit(at[end - 3]) || (half_letter != 'a' && half_letter != 'p') || (at[end - 1] | case_bit) != 'm') {
         return std::nullopt;
     }
     const int month = month_of(at + 3);
@@ -93,14 +98,13 @@ inline constexpr std::array<std::uint32_t, 100 * months_a_year> months_of_two_di
     return months;
 }();
 
-// The usual stamp as its day serial, where every field is in range; one
-// past its range goes the general way, which carries it.
+// The usual stamp as its day serial, where its day is one of its month's
+// (the shape has held its clock in range); a day past it goes the general
+// way, which carries it.
 inline constexpr auto usual_stamp_day_serial = [](int year, int month, int day, int hour, int minute, int second)
                                                    __attribute__((always_inline)) -> serial_reading {
     const std::uint32_t month_entry = months_of_two_digit_years[month_of_two_digit_year(year, month)];
-    const bool in_range =
-        static_cast<std::uint32_t>(day - 1) < (month_entry & 31U) && hour < 24 && minute < 60 && second < 60;
-    if (!in_range) return std::nullopt;
+    if (static_cast<std::uint32_t>(day - 1) >= (month_entry & 31U)) return std::nullopt;
     return day_serial_value{static_cast<std::int32_t>(month_entry / 32) + day - 1, hour * 3600 + minute * 60 + second,
                             false, no_stated_offset};
 };

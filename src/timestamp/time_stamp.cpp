@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 
-#include "bits/byte_shape.hpp"
 #include "timestamp/readers.hpp"
 #include "timestamp/usual_stamp.hpp"
 

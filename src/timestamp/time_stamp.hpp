@@ -34,8 +34,9 @@ stamp_reading decode_time_stamp(std::string_view text);
 // The short way: the receiver's own two shapes read from fixed places,
 // "05-MAY-09 1:20:30PM" and "05-MAY-09 11:20:30AM", letters in any case,
 // as the whole text. None for any other text (a stamp followed by a remark
-// included, which the general reading holds to its remark), and for any
-// text of these shapes that is no stamp.
+// included, which the general reading holds to its remark), for any text
+// of these shapes that is no stamp, and for one whose clock lies past its
+// range (1:60:00PM, 21:00:00PM), which the general reading carries.
 stamp_reading decode_usual_shape(std::string_view text);
 // The general reading of the three forms.
 stamp_reading decode_time_stamp_generally(std::string_view text);
